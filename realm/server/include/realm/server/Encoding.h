@@ -13,6 +13,10 @@ std::optional<std::string> Base64UrlDecode(std::string_view text);
 std::string Hex(std::string_view bytes);  // lower case
 // Cryptographically strong random bytes; throws std::runtime_error when none are available.
 std::string RandomBytes(std::size_t count);
+// Percent-encodes everything but unreserved characters (A-Z a-z 0-9 - . _ ~).
+std::string PercentEncode(std::string_view text);
+// SHA-256 of the bytes as lower-case hex (tokens are stored hashed).
+std::string Sha256Hex(std::string_view bytes);
 // A fresh random token: 32 random bytes as hex.
 std::string RandomToken();
 

@@ -26,6 +26,9 @@ class EventLoop {
   void Stop();
   // Runs fn on the event thread.
   void Post(std::function<void()> fn);
+  // On SIGINT or SIGTERM: runs beforeStop on the event thread (close listeners and sessions),
+  // lets the close handshakes run for a second, then stops the loop.
+  void StopOnSignals(std::function<void()> beforeStop);
 
   struct Impl;
   Impl& impl() { return *impl_; }
