@@ -27,7 +27,9 @@ struct GameModule::Call {
 
 namespace {
 
-const char* MethodName(Method m) { return m == Method::Get ? "GET" : "POST"; }
+const char* MethodName(Method m) {
+  return m == Method::Get ? "GET" : "POST";
+}
 
 template <class I>
 I Number(std::string_view v) {
@@ -141,7 +143,8 @@ Response GameModule::Serve(const Operation& op, Implementation impl, const Reque
 Response GameModule::Exchange(const Request& request) {
   const std::string* idToken = request.Query("token");
   if (idToken == nullptr || idToken->empty())
-    return Response::Error(400, "bad_parameter", "The parameter token (a cloud ID token) is missing.");
+    return Response::Error(400, "bad_parameter",
+                           "The parameter token (a cloud ID token) is missing.");
   velmora::AuthorizationMSG answer;
   const auto claims = context_.idTokens.Verify(*idToken);
   if (!claims || claims->uid.empty()) {
@@ -171,25 +174,29 @@ Response GameModule::InventoryAnswer(std::string_view accountId) const {
   return Response::Json(200, velmora::EncodeAs(list));
 }
 
-Response GameModule::Inventory(const Call& call) { return InventoryAnswer(call.accountId); }
+Response GameModule::Inventory(const Call& call) {
+  return InventoryAnswer(call.accountId);
+}
 
 Response GameModule::MoveItem(const Call& call) {
   auto body = ItemBody(call.request);
   if (auto* error = std::get_if<Response>(&body)) return std::move(*error);
   const auto& item = std::get<velmora::Ptr<velmora::Item>>(body);
-  const MoveResult r = heroes_.MoveItem(call.accountId, item->id, item->inventorycell, item->equipped);
+  const MoveResult r =
+      heroes_.MoveItem(call.accountId, item->id, item->inventorycell, item->equipped);
   switch (r.status) {
     case MoveStatus::NotOwned:
       return Response::Error(403, "not_your_item",
                              "Item " + std::to_string(item->id) + " is not in your inventory.");
     case MoveStatus::CellOutOfRange:
-      return Response::Error(400, "bad_cell",
-                             "Cell " + std::to_string(item->inventorycell) +
-                                 " is outside your inventory.");
+      return Response::Error(
+          400, "bad_cell",
+          "Cell " + std::to_string(item->inventorycell) + " is outside your inventory.");
     case MoveStatus::RequirementsNotMet:
       return Response::Error(409, "requirements",
                              "Not enough character stats. Check item requirements.");
-    case MoveStatus::Moved: break;
+    case MoveStatus::Moved:
+      break;
   }
   if (r.equipmentChanged) realtime_.PushHero(call.accountId);
   return InventoryAnswer(call.accountId);
@@ -229,7 +236,8 @@ Response GameModule::WorldTile(const Call& call) {
   const auto id = Number<std::int64_t>(QueryValue(call.request, "tile"));
   const Tile* t = content_.FindTile(id);
   if (t == nullptr)
-    return Response::Error(404, "no_tile", "There is no world location " + std::to_string(id) + ".");
+    return Response::Error(404, "no_tile",
+                           "There is no world location " + std::to_string(id) + ".");
   return Response::Json(200, velmora::Encode(MakeTile(*t, heroes_.Wins(t->id))));
 }
 
@@ -245,8 +253,8 @@ Response GameModule::UpdateExploredCells(const Call& call) {
   std::vector<Cell> cells;
   for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
     const auto& c = doc[i];
-    const bool ok = c.IsObject() && c.HasMember("x") && c["x"].IsInt() && c.HasMember("y") &&
-                    c["y"].IsInt();
+    const bool ok =
+        c.IsObject() && c.HasMember("x") && c["x"].IsInt() && c.HasMember("y") && c["y"].IsInt();
     if (!ok)
       return Response::Error(400, "bad_body",
                              "Cell " + std::to_string(i) + " needs integer members x and y.");
@@ -294,7 +302,8 @@ Response GameModule::AdminMail(const Request& request) {
       w.count = r.HasMember("count") && r["count"].IsInt() ? r["count"].GetInt() : 1;
       w.item = id("item");
       w.consumable = id("consumable");
-      if (w.count < 1) return Response::Error(400, "bad_body", "A reward's count must be at least 1.");
+      if (w.count < 1)
+        return Response::Error(400, "bad_body", "A reward's count must be at least 1.");
       if (*type == velmora::DropType::ITEM && !content_.Item(w.item))
         return Response::Error(400, "bad_body", "No item template " + std::to_string(w.item) + ".");
       if (*type == velmora::DropType::CONSUMABLES && !content_.consumables.contains(w.consumable))

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "Transaction.h"
 #include "realm/game/Mailbox.h"
 #include "realm/server/Statement.h"
+#include "realm/server/Transaction.h"
 
 namespace realm::game {
 

@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-
 #include "client/net/Json.h"
 #include "engine/log/Log.h"
 #include "realm/game/Sessions.h"
@@ -37,7 +36,9 @@ Realtime::Realtime(SocketHub& hub, const Sessions& sessions, HeroSource hero)
 SocketHandler Realtime::Handler() {
   return {[this](SessionId s, const Request&) { open_[s]; },
           [this](SessionId s, const std::string& text) { OnText(s, text); },
-          [this](SessionId s) { OnClose(s); }};
+          [this](SessionId s) {
+            OnClose(s);
+          }};
 }
 
 std::string Realtime::Envelope(velmora::Command command, velmora::Code code,
@@ -80,20 +81,19 @@ void Realtime::OnText(SessionId session, const std::string& text) {
       const auto it = open_.find(session);
       const bool signedIn = it != open_.end() && !it->second.empty();
       engine::log::Info("Socket session {} ({}) sent {}: not served by this realm yet", session,
-                        signedIn ? "signed in" : "not signed in",
-                        velmora::EnumName(*command));
+                        signedIn ? "signed in" : "not signed in", velmora::EnumName(*command));
     }
   }
 }
 
-void Realtime::Authenticate(SessionId session, std::string_view token,
-                            std::string_view accountId) {
+void Realtime::Authenticate(SessionId session, std::string_view token, std::string_view accountId) {
   std::optional<velmora::VelmoraCharacter> hero;
   if (sessions_.Belongs(token, accountId)) hero = hero_(accountId);
   if (!hero) {
-    engine::log::Warning("Socket session {} failed AUTH: the session token does not belong to "
-                         "the account; closing it",
-                         session);
+    engine::log::Warning(
+        "Socket session {} failed AUTH: the session token does not belong to "
+        "the account; closing it",
+        session);
     hub_.Send(session, Envelope(velmora::Command::AUTH, velmora::Code::ERROR));
     hub_.Close(session, kPolicyViolation);
     return;
@@ -125,8 +125,7 @@ void Realtime::PushHero(std::string_view accountId) {
 }
 
 int Realtime::RestartNotice() {
-  const std::string notice =
-      Envelope(velmora::Command::UPDATE, velmora::Code::UPDATE_DISCONNECTED);
+  const std::string notice = Envelope(velmora::Command::UPDATE, velmora::Code::UPDATE_DISCONNECTED);
   for (const auto& [session, account] : open_) hub_.Send(session, notice);
   return static_cast<int>(open_.size());
 }

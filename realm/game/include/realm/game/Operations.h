@@ -12,7 +12,17 @@ enum class Method { Get, Post };
 
 // How a query value is written: text unchanged, decimal integers, "True"/"False", or the member
 // name of an enumeration.
-enum class ValueKind { Text, Int32, Int64, Bool, BattleType, ArenaLeague, EventKind, EventType, DropType };
+enum class ValueKind {
+  Text,
+  Int32,
+  Int64,
+  Bool,
+  BattleType,
+  ArenaLeague,
+  EventKind,
+  EventType,
+  DropType
+};
 
 // Body forms: none; the JSON of a record; a plain text; a JSON text built by the caller.
 enum class BodyForm { None, Record, Text, CallerJson };

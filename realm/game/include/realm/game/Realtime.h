@@ -44,7 +44,7 @@ class Realtime {
   SocketHub& hub_;
   const Sessions& sessions_;
   HeroSource hero_;
-  std::map<SessionId, std::string> open_;        // every open session -> its account ("" = none yet)
+  std::map<SessionId, std::string> open_;  // every open session -> its account ("" = none yet)
   std::map<std::string, SessionId, std::less<>> live_;  // account -> its one live session
 };
 
