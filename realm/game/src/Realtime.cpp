@@ -99,6 +99,11 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
     return;
   }
   const std::string account(accountId);
+  // A session that signs in again (perhaps as another account) gives up its earlier account.
+  if (const auto& previous = open_[session]; !previous.empty() && previous != account) {
+    if (const auto live = live_.find(previous); live != live_.end() && live->second == session)
+      live_.erase(live);
+  }
   if (const auto old = live_.find(account); old != live_.end() && old->second != session) {
     // The newer connection wins; the old one is told to stop without reconnecting.
     open_[old->second].clear();
