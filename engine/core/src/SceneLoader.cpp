@@ -259,7 +259,11 @@ class SceneLoader::Reader final : public LoadContext {
       field_ = p.field;
       Object* target = nullptr;
       if (p.prefab) {
-        target = &engine::LoadPrefab(p.id);
+        try {
+          target = &engine::LoadPrefab(p.id);
+        } catch (const SceneError& e) {
+          Fail(fmt::format("prefab {} cannot be loaded: {}", Quote(p.id), e.what()));
+        }
       } else {
         auto it = ids_.find(p.id);
         if (it == ids_.end()) Fail(fmt::format("unknown reference {}", Quote(p.id)));
