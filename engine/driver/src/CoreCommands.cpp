@@ -270,9 +270,10 @@ Value Logs(const Request& r) {
   return lines;
 }
 
+// The owner of the frame loop stops once the answer is sent.
 Value Quit(const Request&) {
-  RequestQuit();
-  if (Engine::Current() != nullptr) Application::Quit();
+  RequireEngine();
+  Application::Quit();
   return Value();
 }
 

@@ -18,8 +18,6 @@ std::map<std::string, Handler, std::less<>>& Table() {
   return table;
 }
 
-bool quitRequested = false;
-
 const char* TypeName(const Value& v) {
   if (v.IsNull()) return "null";
   if (v.IsBool()) return "a boolean";
@@ -142,13 +140,6 @@ std::string Dispatch(std::string_view line) {
     log::Error("Driver command \"{}\" failed with an unknown exception", name);
     return ErrorAnswer(id, fmt::format("{} failed", name), alloc);
   }
-}
-
-bool QuitRequested() {
-  return quitRequested;
-}
-void RequestQuit() {
-  quitRequested = true;
 }
 
 }  // namespace engine::driver

@@ -87,7 +87,6 @@ struct Server::Impl {
       c.out += Dispatch(line);
       c.out += '\n';
       ++ran;
-      if (QuitRequested()) break;
     }
     c.in.erase(0, start);
     if (c.in.size() > kMaxLine) {
@@ -178,7 +177,6 @@ int Server::Poll(int timeoutMs) {
       if (!alive) c.closing = true;
     }
     if (!Impl::Write(c) || (c.closing && c.out.empty())) drop[i] = true;
-    if (QuitRequested()) break;
   }
   for (std::size_t i = drop.size(); i-- > 0;) {
     if (drop[i]) {

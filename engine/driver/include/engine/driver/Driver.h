@@ -60,8 +60,4 @@ bool HasCommand(std::string_view name);
 // Runs one request line and gives the answer line (without the newline). Never throws.
 std::string Dispatch(std::string_view line);
 
-// Set by the "quit" command (registered with the core commands); the frame loop ends on it.
-bool QuitRequested();
-void RequestQuit();
-
 }  // namespace engine::driver
