@@ -70,31 +70,14 @@ class Store {
 
   std::optional<PlayerPrefs::Value> Get(std::string_view key) {
     std::lock_guard lock(mutex_);
-    if (!EnsureOpen()) return std::nullopt;
-    Use u(get_);
-    BindKey(u.s, key);
-    const int rc = sqlite3_step(u.s);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-      Fail("read", key);
-      return std::nullopt;
-    }
-    switch (static_cast<Type>(sqlite3_column_int(u.s, 0))) {
-      case Type::String: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(u.s, 1));
-        const int n = sqlite3_column_bytes(u.s, 1);
-        return PlayerPrefs::Value(text == nullptr ? std::string() : std::string(text, n));
-      }
-      case Type::Int:
-        return PlayerPrefs::Value(static_cast<int>(sqlite3_column_int64(u.s, 1)));
-      case Type::Float:
-        return PlayerPrefs::Value(static_cast<float>(sqlite3_column_double(u.s, 1)));
-    }
-    return std::nullopt;
+    return GetLocked(key);
   }
 
+  // Storing what a key already holds writes nothing: some screens store a value every frame, and
+  // each real write waits for the disk.
   void Set(std::string_view key, const PlayerPrefs::Value& value) {
     std::lock_guard lock(mutex_);
+    if (GetLocked(key) == value) return;
     if (!EnsureOpen()) return;
     Use u(set_);
     BindKey(u.s, key);
@@ -124,6 +107,30 @@ class Store {
   }
 
  private:
+  std::optional<PlayerPrefs::Value> GetLocked(std::string_view key) {
+    if (!EnsureOpen()) return std::nullopt;
+    Use u(get_);
+    BindKey(u.s, key);
+    const int rc = sqlite3_step(u.s);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+      Fail("read", key);
+      return std::nullopt;
+    }
+    switch (static_cast<Type>(sqlite3_column_int(u.s, 0))) {
+      case Type::String: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(u.s, 1));
+        const int n = sqlite3_column_bytes(u.s, 1);
+        return PlayerPrefs::Value(text == nullptr ? std::string() : std::string(text, n));
+      }
+      case Type::Int:
+        return PlayerPrefs::Value(static_cast<int>(sqlite3_column_int64(u.s, 1)));
+      case Type::Float:
+        return PlayerPrefs::Value(static_cast<float>(sqlite3_column_double(u.s, 1)));
+    }
+    return std::nullopt;
+  }
+
   bool OpenLocked(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Error();

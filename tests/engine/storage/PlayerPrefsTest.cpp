@@ -87,6 +87,17 @@ TEST_F(PlayerPrefsTest, ValuesSurviveReopeningAndDeletesStick) {
   EXPECT_FALSE(PlayerPrefs::HasKey("lastLocationId"));
 }
 
+TEST_F(PlayerPrefsTest, StoringTheValueAKeyAlreadyHoldsWritesNothing) {
+  const auto wal = dir.path / "prefs.sqlite3-wal";
+  PlayerPrefs::SetString("email", "player@example.org");
+  const auto before = std::filesystem::file_size(wal);
+  for (int i = 0; i < 50; ++i) PlayerPrefs::SetString("email", "player@example.org");
+  EXPECT_EQ(std::filesystem::file_size(wal), before);
+  PlayerPrefs::SetInt("email", 1);  // same key, another type: a real change
+  EXPECT_GT(std::filesystem::file_size(wal), before);
+  EXPECT_EQ(PlayerPrefs::GetInt("email"), 1);
+}
+
 std::string IntegrityCheck(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   std::string result = "cannot open";
