@@ -185,7 +185,8 @@ TEST_F(DriverCommandsTest, ReportsPrefsLogsAndTheRegisteredGameState) {
   EXPECT_TRUE(Ok(R"({"cmd":"prefs","key":"absent"})")["result"].IsNull());
 
   engine::log::Info("driver sees this line");
-  auto lines = Ok(R"({"cmd":"logs"})")["result"].GetArray();
+  const auto logs = Ok(R"({"cmd":"logs"})");
+  const auto lines = logs["result"].GetArray();
   ASSERT_FALSE(lines.Empty());
   const auto& last = lines[lines.Size() - 1];
   EXPECT_STREQ(last["text"].GetString(), "driver sees this line");
