@@ -49,6 +49,9 @@ std::optional<std::string> Base64UrlDecode(std::string_view text) {
                           static_cast<int>(b64.size()));
   if (n < 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(n) - pad);
+  // Only the canonical spelling decodes: unused low bits in the last character would otherwise
+  // let several texts stand for one value (a changed signature character that still verifies).
+  if (Base64Url(out) != text) return std::nullopt;
   return out;
 }
 
