@@ -41,6 +41,7 @@
 #include "engine/core/Arg.h"
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector.h"
 
 namespace engine {
@@ -143,6 +144,14 @@ template <class C, class B>
 C& As(B& c) {
   return static_cast<C&>(c);
 }
+template <class R, class C, class F, class... A>
+void Call(C& target, F fn, A&&... args) {
+  if constexpr (std::is_same_v<R, Routine>) {
+    target.StartCoroutine((target.*fn)(std::forward<A>(args)...));
+  } else {
+    (target.*fn)(std::forward<A>(args)...);
+  }
+}
 // Converts a handler argument to the parameter type A; throws ArgumentError.
 template <class A>
 decltype(auto) ArgCast(const Arg& arg, const std::string& where);
@@ -169,16 +178,29 @@ class TypeBuilder {
     return *this;
   }
 
+  // Handlers take no argument or one; a handler returning a Routine is started on its component.
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*fn)()) {
     return AddMethod(std::move(name), false,
-                     [fn](Component& c, const Arg&) { (detail::As<C>(c).*fn)(); });
+                     [fn](Component& c, const Arg&) { detail::Call<R>(detail::As<C>(c), fn); });
+  }
+  template <class C, class R>
+  TypeBuilder& Method(std::string name, R (C::*fn)() const) {
+    return AddMethod(std::move(name), false,
+                     [fn](Component& c, const Arg&) { detail::Call<R>(detail::As<C>(c), fn); });
   }
   template <class C, class R, class A>
   TypeBuilder& Method(std::string name, R (C::*fn)(A)) {
     std::string where = type_.name() + "." + name;
     return AddMethod(std::move(name), true, [fn, where](Component& c, const Arg& arg) {
-      (detail::As<C>(c).*fn)(detail::ArgCast<A>(arg, where));
+      detail::Call<R>(detail::As<C>(c), fn, detail::ArgCast<A>(arg, where));
+    });
+  }
+  template <class C, class R, class A>
+  TypeBuilder& Method(std::string name, R (C::*fn)(A) const) {
+    std::string where = type_.name() + "." + name;
+    return AddMethod(std::move(name), true, [fn, where](Component& c, const Arg& arg) {
+      detail::Call<R>(detail::As<C>(c), fn, detail::ArgCast<A>(arg, where));
     });
   }
 
