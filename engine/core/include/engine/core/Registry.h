@@ -127,6 +127,7 @@ class TypeInfo {
   std::unique_ptr<Component> Create() const;
   // Which per-frame callbacks the type overrides (bit 0 FixedUpdate, 1 Update, 2 LateUpdate).
   std::uint8_t callbacks() const { return callbacks_; }
+  static const TypeInfo& Unregistered();
 
  private:
   friend class TypeBuilder;
