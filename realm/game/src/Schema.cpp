@@ -1,0 +1,79 @@
+#include "realm/game/Schema.h"
+
+namespace realm::game {
+
+const std::vector<std::string>& SchemaSteps() {
+  // Shipped steps are never edited; append new ones.
+  static const std::vector<std::string> steps = {
+      R"(CREATE TABLE game_heroes (
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           account_id TEXT NOT NULL UNIQUE,
+           name TEXT,
+           avatar_id INTEGER NOT NULL,
+           lvl INTEGER NOT NULL,
+           exp INTEGER NOT NULL,
+           points INTEGER NOT NULL,
+           hp INTEGER NOT NULL,
+           mp INTEGER NOT NULL,
+           strength INTEGER NOT NULL,
+           agility INTEGER NOT NULL,
+           intuition INTEGER NOT NULL,
+           wisdom INTEGER NOT NULL,
+           vitality INTEGER NOT NULL,
+           intelligence INTEGER NOT NULL,
+           gold INTEGER NOT NULL,
+           crystals INTEGER NOT NULL,
+           inventory_size INTEGER NOT NULL,
+           arena_rating INTEGER NOT NULL DEFAULT 0,
+           skills_branch INTEGER NOT NULL DEFAULT 0,
+           no_ads INTEGER NOT NULL DEFAULT 0,
+           chat_ban INTEGER NOT NULL DEFAULT 0,
+           language TEXT NOT NULL DEFAULT '',
+           created_at INTEGER NOT NULL);
+         CREATE TABLE game_items (
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           template_id INTEGER NOT NULL,
+           cell INTEGER NOT NULL,
+           equipped INTEGER NOT NULL,
+           count INTEGER NOT NULL);
+         CREATE INDEX game_items_by_account ON game_items(account_id);
+         CREATE TABLE game_consumables (
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           consumable_id INTEGER NOT NULL,
+           count INTEGER NOT NULL,
+           UNIQUE(account_id, consumable_id));
+         CREATE TABLE game_explored (
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           seq INTEGER NOT NULL,
+           x INTEGER NOT NULL,
+           y INTEGER NOT NULL,
+           PRIMARY KEY(account_id, x, y));
+         CREATE TABLE game_mail (
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           title TEXT NOT NULL,
+           message TEXT NOT NULL,
+           is_read INTEGER NOT NULL DEFAULT 0,
+           created_at INTEGER NOT NULL);
+         CREATE INDEX game_mail_by_account ON game_mail(account_id);
+         CREATE TABLE game_mail_rewards (
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           mail_id INTEGER NOT NULL REFERENCES game_mail(id),
+           type INTEGER NOT NULL,
+           item_template_id INTEGER NOT NULL DEFAULT 0,
+           consumable_id INTEGER NOT NULL DEFAULT 0,
+           count INTEGER NOT NULL);
+         CREATE TABLE game_sessions (
+           account_id TEXT PRIMARY KEY,
+           token_hash TEXT NOT NULL UNIQUE,
+           created_at INTEGER NOT NULL);
+         CREATE TABLE game_location_wins (
+           tile_id INTEGER PRIMARY KEY,
+           wins INTEGER NOT NULL);)",
+  };
+  return steps;
+}
+
+}  // namespace realm::game

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace realm {
+
+struct Response {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // extra headers
+
+  static Response Json(int status, std::string body);
+  static Response Text(int status, std::string body);
+  // A JSON error answer: {"error":"<message>"} (the message is escaped).
+  static Response Error(int status, std::string_view message);
+  // A JSON error answer with a stable machine code: {"error":"<code>","message":"<message>"}.
+  static Response Error(int status, std::string_view code, std::string_view message);
+};
+
+}  // namespace realm

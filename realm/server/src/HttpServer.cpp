@@ -1,0 +1,477 @@
+// Beast/Asio transport of the realm. The only translation unit that includes them.
+#include "realm/server/HttpServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/log/Log.h"
+
+namespace realm {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using error_code = beast::error_code;
+
+namespace {
+
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
+// A session whose peer stops reading is dropped once this much waits to be sent.
+constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent-decoding; '+' stays '+' (tokens and names are sent percent-encoded).
+std::optional<std::string> PercentDecode(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    if (i + 2 >= in.size()) return std::nullopt;
+    int hi = HexValue(in[i + 1]);
+    int lo = HexValue(in[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+// Splits the request target into path and query; false when it is not a valid origin-form.
+bool ParseTarget(std::string_view target, Request& out) {
+  if (target.empty() || target.front() != '/') return false;
+  auto mark = target.find('?');
+  auto path = PercentDecode(target.substr(0, mark));
+  if (!path) return false;
+  out.path = std::move(*path);
+  if (mark == std::string_view::npos) return true;
+  std::string_view query = target.substr(mark + 1);
+  while (!query.empty()) {
+    auto amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    auto eq = pair.find('=');
+    auto key = PercentDecode(pair.substr(0, eq));
+    auto value = PercentDecode(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+    if (!key || !value) return false;
+    out.query.emplace_back(std::move(*key), std::move(*value));
+  }
+  return true;
+}
+
+using BeastRequest = http::request<http::string_body>;
+using BeastResponse = http::response<http::string_body>;
+
+BeastResponse ToBeast(const Response& r, unsigned version, bool keepAlive) {
+  BeastResponse res{static_cast<http::status>(r.status), version};
+  res.set(http::field::server, "velmora-realm");
+  res.set(http::field::content_type, r.contentType);
+  for (const auto& [name, value] : r.headers) res.set(name, value);
+  res.keep_alive(keepAlive);
+  res.body() = r.body;
+  res.prepare_payload();
+  return res;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+struct EventLoop::Impl {
+  asio::io_context ioc{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ioc);
+};
+
+EventLoop::EventLoop() : impl_(std::make_unique<Impl>()) {}
+EventLoop::~EventLoop() = default;
+void EventLoop::Run() {
+  impl_->ioc.run();
+}
+void EventLoop::Stop() {
+  impl_->ioc.stop();
+}
+void EventLoop::Post(std::function<void()> fn) {
+  asio::post(impl_->ioc, std::move(fn));
+}
+
+void EventLoop::StopOnSignals(std::function<void()> beforeStop) {
+  auto signals = std::make_shared<asio::signal_set>(impl_->ioc, SIGINT, SIGTERM);
+  signals->async_wait([this, signals, beforeStop = std::move(beforeStop)](error_code ec, int sig) {
+    if (ec) return;
+    engine::log::Info("Signal {} received: closing sessions and stopping.", sig);
+    if (beforeStop) beforeStop();
+    // Give the close handshakes and the modules' onClose a moment, then stop.
+    auto grace = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::seconds(1));
+    grace->async_wait([this, grace](error_code) { Stop(); });
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+struct WsSessionBase {
+  virtual ~WsSessionBase() = default;
+  virtual void Send(std::string text) = 0;
+  virtual void Close(std::uint16_t code) = 0;
+};
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+  Impl(asio::io_context& ioc, const Router& router, ServerOptions options)
+      : ioc(ioc), router(router), options(std::move(options)), acceptor(ioc) {}
+
+  asio::io_context& ioc;
+  const Router& router;
+  ServerOptions options;
+  tcp::acceptor acceptor;
+  std::optional<asio::ssl::context> ssl;
+  std::map<SessionId, std::shared_ptr<WsSessionBase>> sessions;
+  SessionId nextSession = 1;
+  bool shuttingDown = false;
+
+  void Accept();
+  template <class Stream>
+  void StartHttp(Stream stream, std::string remote);
+};
+
+// ---------------------------------------------------------------------------------------------
+template <class Stream>
+class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSession<Stream>> {
+ public:
+  WsSession(std::shared_ptr<HttpServer::Impl> server, Stream&& stream, SessionId id,
+            const SocketHandler& handler, Request upgrade)
+      : server_(std::move(server)),
+        ws_(std::move(stream)),
+        id_(id),
+        handler_(handler),
+        upgrade_(std::move(upgrade)) {}
+
+  void Start(BeastRequest req) {
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = std::chrono::seconds(30);
+    timeouts.idle_timeout = std::chrono::seconds(60);  // pings the peer after 30 s of silence
+    timeouts.keep_alive_pings = true;
+    ws_.set_option(timeouts);
+    ws_.read_message_max(server_->options.maxFrameBytes);
+    ws_.auto_fragment(false);
+    ws_.async_accept(req, [self = this->shared_from_this()](error_code ec) { self->OnAccept(ec); });
+  }
+
+  void Send(std::string text) override {
+    if (closed_ || closing_) return;
+    queuedBytes_ += text.size();
+    if (queuedBytes_ > kMaxQueuedBytes) {
+      engine::log::Warning("Socket session {} does not read its messages; dropping it.", id_);
+      beast::get_lowest_layer(ws_).close();
+      return;
+    }
+    queue_.push_back(std::move(text));
+    if (queue_.size() == 1) Write();
+  }
+
+  void Close(std::uint16_t code) override {
+    if (closed_ || closing_) return;
+    closing_ = true;
+    closeCode_ = code;
+    if (queue_.empty()) DoClose();
+  }
+
+ private:
+  void OnAccept(error_code ec) {
+    if (ec) {
+      // Never opened: no onOpen, so no onClose either.
+      server_->sessions.erase(id_);
+      return;
+    }
+    opened_ = true;
+    Invoke([&] {
+      if (handler_.onOpen) handler_.onOpen(id_, upgrade_);
+    });
+    Read();
+  }
+
+  void Read() {
+    ws_.async_read(buffer_, [self = this->shared_from_this()](error_code ec, std::size_t) {
+      self->OnRead(ec);
+    });
+  }
+
+  void OnRead(error_code ec) {
+    if (ec) return Finish(ec);
+    if (!ws_.got_text()) {
+      // Binary messages are not part of the protocol.
+      buffer_.consume(buffer_.size());
+      Close(static_cast<std::uint16_t>(websocket::close_code::unknown_data));
+      return Read();
+    }
+    std::string text = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
+    Invoke([&] {
+      if (handler_.onText) handler_.onText(id_, text);
+    });
+    Read();
+  }
+
+  void Write() {
+    ws_.text(true);
+    ws_.async_write(
+        asio::buffer(queue_.front()),
+        [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnWrite(ec); });
+  }
+
+  void OnWrite(error_code ec) {
+    if (ec) {
+      beast::get_lowest_layer(ws_).close();  // the pending read ends the session
+      return;
+    }
+    queuedBytes_ -= queue_.front().size();
+    queue_.pop_front();
+    if (!queue_.empty()) return Write();
+    if (closing_) DoClose();
+  }
+
+  void DoClose() {
+    ws_.async_close(websocket::close_reason(closeCode_),
+                    [self = this->shared_from_this()](error_code) {});
+  }
+
+  void Finish(error_code ec) {
+    if (closed_) return;
+    closed_ = true;
+    if (ec != websocket::error::closed && ec != asio::error::operation_aborted) {
+      engine::log::Info("Socket session {} ended: {}", id_, ec.message());
+    }
+    auto keep = this->shared_from_this();
+    server_->sessions.erase(id_);
+    if (opened_) {
+      Invoke([&] {
+        if (handler_.onClose) handler_.onClose(id_);
+      });
+    }
+  }
+
+  template <class F>
+  void Invoke(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      engine::log::Error("Socket handler for {} failed: {}", upgrade_.path, e.what());
+    } catch (...) {
+      engine::log::Error("Socket handler for {} failed with an unknown exception", upgrade_.path);
+    }
+  }
+
+  std::shared_ptr<HttpServer::Impl> server_;
+  websocket::stream<Stream> ws_;
+  SessionId id_;
+  const SocketHandler& handler_;
+  Request upgrade_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> queue_;
+  std::size_t queuedBytes_ = 0;
+  bool opened_ = false;
+  bool closing_ = false;
+  bool closed_ = false;
+  std::uint16_t closeCode_ = 1000;
+};
+
+// ---------------------------------------------------------------------------------------------
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
+ public:
+  HttpSession(std::shared_ptr<HttpServer::Impl> server, Stream&& stream, std::string remote)
+      : server_(std::move(server)), stream_(std::move(stream)), remote_(std::move(remote)) {}
+
+  void Read() {
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(server_->options.maxBodyBytes);
+    beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnRead(ec); });
+  }
+
+ private:
+  void OnRead(error_code ec) {
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+        ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+        ec == asio::ssl::error::stream_truncated) {
+      return Shutdown();
+    }
+    if (ec == http::error::body_limit) {
+      return Reply(Response::Error(413, "body_too_large", "The request body is too large."), 11,
+                   false);
+    }
+    if (ec == http::error::header_limit) {
+      return Reply(Response::Error(431, "headers_too_large", "The request headers are too large."),
+                   11, false);
+    }
+    if (ec) {
+      if (ec == asio::error::eof || ec == http::error::partial_message) return Shutdown();
+      return Reply(Response::Error(400, "bad_request", "Malformed HTTP request."), 11, false);
+    }
+    BeastRequest req = parser_->release();
+    Request request;
+    request.method = std::string(req.method_string());
+    request.body = req.body();
+    request.remoteAddress = remote_;
+    for (const auto& field : req) {
+      request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    if (!ParseTarget(std::string_view(req.target().data(), req.target().size()), request)) {
+      return Reply(Response::Error(400, "bad_target", "The request address is not valid."),
+                   req.version(), false);
+    }
+    if (websocket::is_upgrade(req)) return Upgrade(std::move(req), std::move(request));
+    Reply(server_->router.Dispatch(request), req.version(), req.keep_alive());
+  }
+
+  void Upgrade(BeastRequest req, Request request) {
+    const SocketHandler* handler = server_->router.FindSocket(request.path);
+    if (handler == nullptr || server_->shuttingDown) {
+      return Reply(Response::Error(404, "not_found", "No socket at " + request.path), req.version(),
+                   false);
+    }
+    SessionId id = server_->nextSession++;
+    auto session = std::make_shared<WsSession<Stream>>(server_, std::move(stream_), id, *handler,
+                                                       std::move(request));
+    server_->sessions[id] = session;
+    session->Start(std::move(req));
+  }
+
+  void Reply(const Response& response, unsigned version, bool keepAlive) {
+    auto res = std::make_shared<BeastResponse>(ToBeast(response, version, keepAlive));
+    http::async_write(
+        stream_, *res,
+        [self = this->shared_from_this(), res, keepAlive](error_code ec, std::size_t) {
+          if (ec || !keepAlive) return self->Shutdown();
+          self->Read();
+        });
+  }
+
+  void Shutdown() {
+    error_code ignored;
+    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    beast::get_lowest_layer(stream_).close();
+  }
+
+  std::shared_ptr<HttpServer::Impl> server_;
+  Stream stream_;
+  std::string remote_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+// ---------------------------------------------------------------------------------------------
+void HttpServer::Impl::Accept() {
+  acceptor.async_accept(ioc, [self = shared_from_this()](error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+    if (!ec) {
+      error_code ignored;
+      auto endpoint = socket.remote_endpoint(ignored);
+      std::string remote = ignored ? "" : endpoint.address().to_string();
+      socket.set_option(tcp::no_delay(true), ignored);
+      beast::tcp_stream tcpStream(std::move(socket));
+      if (self->ssl) {
+        auto tlsStream = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(
+            std::move(tcpStream), *self->ssl);
+        beast::get_lowest_layer(*tlsStream).expires_after(kRequestTimeout);
+        tlsStream->async_handshake(asio::ssl::stream_base::server,
+                                   [self, tlsStream, remote](error_code hec) {
+                                     if (hec) return;  // a failed handshake only ends that peer
+                                     self->StartHttp(std::move(*tlsStream), remote);
+                                   });
+      } else {
+        self->StartHttp(std::move(tcpStream), std::move(remote));
+      }
+    }
+    self->Accept();
+  });
+}
+
+template <class Stream>
+void HttpServer::Impl::StartHttp(Stream stream, std::string remote) {
+  std::make_shared<HttpSession<Stream>>(shared_from_this(), std::move(stream), std::move(remote))
+      ->Read();
+}
+
+// ---------------------------------------------------------------------------------------------
+HttpServer::HttpServer(EventLoop& loop, const Router& router, ServerOptions options)
+    : impl_(std::make_shared<Impl>(loop.impl().ioc, router, std::move(options))) {
+  Impl& s = *impl_;
+  if (!s.options.certificateFile.empty() && !s.options.keyFile.empty()) {
+    s.ssl.emplace(asio::ssl::context::tls_server);
+    s.ssl->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                       asio::ssl::context::no_tlsv1_1);
+    s.ssl->use_certificate_chain_file(s.options.certificateFile.string());
+    s.ssl->use_private_key_file(s.options.keyFile.string(), asio::ssl::context::pem);
+  }
+  error_code ec;
+  tcp::endpoint endpoint(asio::ip::make_address(s.options.address, ec), s.options.port);
+  if (!ec) s.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) s.acceptor.bind(endpoint, ec);
+  if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    throw std::runtime_error("cannot listen on " + s.options.address + ":" +
+                             std::to_string(s.options.port) + ": " + ec.message());
+  }
+  asio::post(s.ioc, [impl = impl_] { impl->Accept(); });
+}
+
+HttpServer::~HttpServer() {
+  error_code ignored;
+  impl_->acceptor.close(ignored);
+}
+
+std::uint16_t HttpServer::port() const {
+  error_code ignored;
+  return impl_->acceptor.local_endpoint(ignored).port();
+}
+
+bool HttpServer::tls() const {
+  return impl_->ssl.has_value();
+}
+
+void HttpServer::Send(SessionId session, std::string text) {
+  auto it = impl_->sessions.find(session);
+  if (it != impl_->sessions.end()) it->second->Send(std::move(text));
+}
+
+void HttpServer::Close(SessionId session, std::uint16_t code) {
+  auto it = impl_->sessions.find(session);
+  if (it != impl_->sessions.end()) it->second->Close(code);
+}
+
+void HttpServer::Shutdown() {
+  impl_->shuttingDown = true;
+  error_code ignored;
+  impl_->acceptor.close(ignored);
+  auto sessions = impl_->sessions;  // Close may end sessions and change the map
+  for (auto& [id, session] : sessions) session->Close(1001);
+}
+
+}  // namespace realm

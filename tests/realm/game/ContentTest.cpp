@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "realm/game/Content.h"
+
+namespace fs = std::filesystem;
+using realm::game::ContentError;
+using realm::game::LoadContent;
+
+namespace {
+
+const fs::path kSeed = fs::path(VELMORA_SOURCE_DIR) / "realm" / "data";
+
+// A copy of the seed content in a fresh temp folder, one file of which the test rewrites.
+class ContentCopy {
+ public:
+  ContentCopy() {
+    dir_ =
+        fs::temp_directory_path() / ("velmora-content-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    for (const auto& e : fs::directory_iterator(kSeed))
+      if (e.path().extension() == ".json") fs::copy_file(e.path(), dir_ / e.path().filename());
+  }
+  ~ContentCopy() { fs::remove_all(dir_); }
+  const fs::path& dir() const { return dir_; }
+
+  // Replaces the first occurrence of `from` in the file; fails the test when it is absent.
+  void Replace(const std::string& file, const std::string& from, const std::string& to) {
+    std::ifstream in(dir_ / file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+    text.replace(at, from.size(), to);
+    std::ofstream(dir_ / file, std::ios::trunc) << text;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST(Content, SeedContentLoadsAndHoldsAPlayableWorld) {
+  const auto c = LoadContent(kSeed);
+  EXPECT_GE(c.levels.size(), 10u);
+  EXPECT_EQ(c.levels.front().level, 1);
+  EXPECT_EQ(c.branches.size(), 8u);
+  EXPECT_EQ(c.branches[0].name, "Knight");
+  EXPECT_EQ(c.branches[7].name, "Frost Mage");
+  for (int v = 1; v <= 4; ++v) EXPECT_TRUE(c.vendors.contains(v)) << v;
+  // Every item type of the wire enumeration has at least one template.
+  for (int type = 0; type <= 11; ++type) {
+    bool found = false;
+    for (const auto& [id, t] : c.items) found = found || t.itemType == type;
+    EXPECT_TRUE(found) << "item type " << type;
+  }
+  // The first castle has id 1: the castle screen picks vendors 1 and 2 by that id.
+  const auto* first = c.FindTile(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->type, 0);
+  EXPECT_TRUE(c.map.Contains(c.map.startX, c.map.startY));
+  EXPECT_FALSE(c.start.equipped.empty());
+  EXPECT_FALSE(c.start.items.empty());
+}
+
+struct BrokenCase {
+  const char* name;
+  const char* file;
+  const char* from;
+  const char* to;
+  const char* field;  // the field the error must name
+};
+
+class BrokenContent : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenContent, IsRefusedNamingFileEntryAndField) {
+  const auto& p = GetParam();
+  ContentCopy copy;
+  copy.Replace(p.file, p.from, p.to);
+  try {
+    LoadContent(copy.dir());
+    FAIL() << "loaded broken content";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.file(), p.file) << e.what();
+    EXPECT_EQ(e.field(), p.field) << e.what();
+    EXPECT_NE(std::string(e.what()).find(p.file), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenContent,
+    testing::Values(
+        BrokenCase{"UnknownItemType", "items.json", "\"itemType\": \"RIGHT_HAND\"",
+                   "\"itemType\": \"RIGHTHAND\"", "itemType"},
+        BrokenCase{"PriceNotANumber", "items.json", "\"price\": 20", "\"price\": \"20\"", "price"},
+        BrokenCase{"UnknownBonus", "items.json", "\"attack\": 3", "\"atack\": 3", "bonuses.atack"},
+        BrokenCase{"VendorSellsUnknownItem", "vendors.json", "1001,", "999999,", "items"},
+        BrokenCase{"TileOffTheMap", "world.json", "\"x\": -2,\n      \"y\": 1",
+                   "\"x\": 500,\n      \"y\": 1", "x"},
+        BrokenCase{"TileWithUnknownMonster", "world.json", "\"monsters\": [\n        1\n      ]",
+                   "\"monsters\": [\n        77\n      ]", "monsters"},
+        BrokenCase{"LevelGap", "heroes.json", "\"level\": 2", "\"level\": 3", "level"},
+        BrokenCase{"DropChanceAboveOne", "monsters.json", "\"chance\": 0.9", "\"chance\": 9",
+                   "chance"},
+        BrokenCase{"SkillWithoutName", "skills.json", "\"name\": \"Shield Wall\"", "\"name\": \"\"",
+                   "name"},
+        BrokenCase{"AvatarWithUnknownSkin", "avatars.json", "\"skinId\": 1", "\"skinId\": 99",
+                   "skinId"},
+        BrokenCase{"EventRewardUnknownItem", "events.json", "\"item\": 1202", "\"item\": 4242",
+                   "item"},
+        BrokenCase{"InvalidJson", "mail.json", "{", "{{", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Content, ErrorNamesTheEntryById) {
+  ContentCopy copy;
+  copy.Replace("items.json", "\"quality\": \"MAGIC\"", "\"quality\": \"SHINY\"");
+  try {
+    LoadContent(copy.dir());
+    FAIL();
+  } catch (const ContentError& e) {
+    EXPECT_NE(e.entry().find("(id 1004)"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("SHINY"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Content, MissingFileIsNamed) {
+  ContentCopy copy;
+  fs::remove(copy.dir() / "vendors.json");
+  try {
+    LoadContent(copy.dir());
+    FAIL();
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.file(), "vendors.json");
+  }
+}
