@@ -20,9 +20,9 @@ void BM_FrameOverUpdateComponents(benchmark::State& state) {
   for (int i = 0; i < count; ++i) engine::GameObject::Create("Object").AddComponent<Spinner>();
   engine.RunFrame();  // Start runs once, outside the measurement
   for (auto _ : state) engine.RunFrame();
-  state.counters["time_per_callback"] = benchmark::Counter(
-      static_cast<double>(count) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_callback"] =
+      benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FrameOverUpdateComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -9,26 +9,30 @@ namespace engine {
 Component::~Component() = default;
 
 Transform& Component::transform() const {
-  return gameObject_->transform();
+  return gameObject().transform();
 }
 const std::string& Component::name() const {
-  return gameObject_->name();
+  return gameObject().name();
 }
 const std::string& Component::tag() const {
-  return gameObject_->tag();
+  return gameObject().tag();
 }
 bool Component::CompareTag(std::string_view tag) const {
-  return gameObject_->CompareTag(tag);
+  return gameObject().CompareTag(tag);
+}
+
+const TypeInfo& Component::typeInfo() const {
+  return typeInfo_ ? *typeInfo_ : TypeInfo::Unregistered();
 }
 
 bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_->activeInHierarchy();
+  return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (gameObject_->transform_ == this) return;  // a Transform is always on
+  if (!gameObject_ || gameObject_->transform_ == this) return;  // a Transform is always on
   World* world = gameObject_->world_;
   if (!world || !gameObject_->activeInHierarchy() || destroying_) return;
   if (enabled) {
@@ -40,10 +44,10 @@ void Component::SetEnabled(bool enabled) {
 }
 
 Coroutine Component::StartCoroutine(Routine routine) {
-  World* world = gameObject_->world_;
+  World* world = gameObject_ ? gameObject_->world_ : nullptr;
   if (!world || !isActiveAndEnabled() || destroying_) {
     log::Warning("StartCoroutine: {} on '{}' is not active and enabled; the routine does not run",
-                 typeInfo_ ? typeInfo_->name() : "component", gameObject_->path());
+                 typeInfo().name(), gameObject_ ? gameObject_->path() : "no object");
     return {};
   }
   return world->routines.Start(*this, std::move(routine));
@@ -51,20 +55,21 @@ Coroutine Component::StartCoroutine(Routine routine) {
 
 void Component::StopCoroutine(const Coroutine& routine) {
   auto entry = routine.entry_.lock();
-  if (!entry || entry->owner != this) return;
+  if (!entry || entry->owner != this || !gameObject_) return;
   if (World* world = gameObject_->world_) world->routines.Stop(*entry);
 }
 
 void Component::StopAllCoroutines() {
+  if (!gameObject_) return;
   if (World* world = gameObject_->world_) world->routines.StopAll(*this);
 }
 
 void Component::SendMessage(std::string_view method, const Arg& arg) const {
-  gameObject_->SendMessage(method, arg);
+  gameObject().SendMessage(method, arg);
 }
 
 void Component::SendMessageUpwards(std::string_view method, const Arg& arg) const {
-  gameObject_->SendMessageUpwards(method, arg);
+  gameObject().SendMessageUpwards(method, arg);
 }
 
 }  // namespace engine

@@ -61,6 +61,8 @@ void Engine::Advance(double seconds) {
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
+  if (world_->inFrame)
+    throw std::logic_error("LoadSceneNow inside a frame; use SceneManager::LoadScene there");
   world_->SwitchScene(name);
 }
 
@@ -89,13 +91,13 @@ void Engine::SendApplicationQuit() {
 
 int Engine::AddPump(std::function<void()> pump) {
   const int id = world_->nextPumpId++;
-  world_->pumps.emplace_back(id, std::move(pump));
+  world_->pumps.push_back(std::make_unique<World::Pump>(World::Pump{id, std::move(pump)}));
   return id;
 }
 
 void Engine::RemovePump(int id) {
-  for (auto& [pumpId, fn] : world_->pumps)
-    if (pumpId == id) fn = nullptr;  // removed from the list between frames
+  for (auto& pump : world_->pumps)
+    if (pump->id == id) pump->removed = true;  // freed after the frame: it may be running
 }
 
 const EngineOptions& Engine::options() const {

@@ -34,6 +34,15 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
   return nullptr;
 }
 
+const TypeInfo& TypeInfo::Unregistered() {
+  static const TypeInfo empty = [] {
+    TypeInfo t;
+    t.name_ = "unregistered";
+    return t;
+  }();
+  return empty;
+}
+
 std::unique_ptr<Component> TypeInfo::Create() const {
   return create_ ? create_() : nullptr;
 }

@@ -150,9 +150,12 @@ bool RoutineScheduler::Ready(RoutineEntry& e) {
     case W::Realtime:
       return Time::realtimeSinceStartup() + World::kEpsilon >= e.until;
     case W::Until: {
-      bool ready = false;
-      World::Guard(e.owner, "A WaitUntil condition",
-                   [&] { ready = !e.predicate || e.predicate(); });
+      bool ready = false, failed = true;
+      World::Guard(e.owner, "A WaitUntil condition", [&] {
+        ready = !e.predicate || e.predicate();
+        failed = false;
+      });
+      if (failed) Stop(e);  // a condition that throws would never hold
       return ready;
     }
     case W::Routine: {

@@ -40,3 +40,9 @@ std::filesystem::path SceneManager::PrefabPath(std::string_view name) {
 }
 
 }  // namespace engine
+
+namespace engine {
+std::vector<GameObject*> SceneManager::GetDontDestroyOnLoadRoots() {
+  return CurrentWorld().keptRoots;
+}
+}  // namespace engine

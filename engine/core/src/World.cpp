@@ -65,11 +65,11 @@ void World::AdvanceClock() {
 
 void World::RunFrame() {
   if (shutDown) return;
+  inFrame = true;
   AdvanceClock();
   for (std::size_t i = 0; i < pumps.size(); ++i) {
-    if (!pumps[i].second) continue;
-    auto pump = pumps[i].second;  // the pump may remove itself
-    Guard(nullptr, "a pump", pump);
+    Pump* pump = pumps[i].get();
+    if (!pump->removed) Guard(nullptr, "A pump", [pump] { pump->run(); });
   }
   RunStarts();
   for (int steps = 0; clock.fixedTime + kFixedStep <= clock.time + kEpsilon; ++steps) {
@@ -89,7 +89,8 @@ void World::RunFrame() {
   ProcessDestroys();
   ProcessSceneLoad();
   CompactLists();
-  std::erase_if(pumps, [](const auto& p) { return !p.second; });
+  std::erase_if(pumps, [](const auto& p) { return p->removed; });
+  inFrame = false;
 }
 
 void World::RunStarts() {
@@ -376,8 +377,13 @@ void World::Shutdown() {
     Broadcast([](Component& c) { c.OnApplicationQuit(); }, "OnApplicationQuit");
   }
   shutDown = true;
-  while (!roots.empty()) DestroyNow(*roots.back());
-  while (!keptRoots.empty()) DestroyNow(*keptRoots.back());
+  // OnDestroy handlers may still create objects; those go too, within a bound.
+  for (int guard = 0; guard < 100000 && !(roots.empty() && keptRoots.empty()); ++guard)
+    DestroyNow(roots.empty() ? *keptRoots.back() : *roots.back());
+  for (auto* list : {&roots, &keptRoots}) {
+    for (GameObject* o : *list) Free(o);
+    list->clear();
+  }
   routines.Clear();
   for (auto& [name, templ] : prefabs) Free(templ);
   prefabs.clear();

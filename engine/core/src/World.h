@@ -145,12 +145,18 @@ class World {
   };
   std::vector<DestroyRequest> destroyQueue;
   std::optional<std::string> pendingScene;
-  std::vector<std::pair<int, std::function<void()>>> pumps;
+  struct Pump {
+    int id = 0;
+    std::function<void()> run;
+    bool removed = false;
+  };
+  std::vector<std::unique_ptr<Pump>> pumps;  // stable: a pump may add or remove pumps
   int nextPumpId = 1;
   bool focused = true;
   bool quitRequested = false;
   bool quitSent = false;
   bool shutDown = false;
+  bool inFrame = false;
 
  private:
   void AdvanceClock();

@@ -27,9 +27,15 @@ class Group : public engine::Component {
   }
   void Ping() { Note(label + " ping"); }
   void Count(int n) { Note(label + " count " + std::to_string(n)); }
+  void Describe() const { Note(label + " described"); }
+  engine::Routine Later(std::string what) {
+    co_await engine::NextFrame{};
+    Note(label + " later " + what);
+  }
   static void Reflect(engine::TypeBuilder& t) {
     t.Method("OnGroupEvent", &Group::OnGroupEvent).Method("Ping", &Group::Ping);
-    t.Method("Count", &Group::Count);
+    t.Method("Count", &Group::Count).Method("Describe", &Group::Describe);
+    t.Method("Later", &Group::Later);
   }
 };
 
@@ -100,7 +106,12 @@ TEST_F(FindingTest, SendMessageUpwardsCallsEveryAncestorWithTheHandlerAndSkipsTh
   slot->SendMessage("Ping");
   slot->SendMessage("NoSuchHandler");
   slot->SendMessage("Count", 3.0);  // numbers convert to the handler's parameter type
-  EXPECT_THAT(Journal(), ElementsAre("slot ping", "slot count 3"));
+  slot->SendMessage("Describe");
+  slot->SendMessage("Later", "on");  // a handler returning a routine runs as one
+  EXPECT_THAT(Journal(), ElementsAre("slot ping", "slot count 3", "slot described"));
+  engine().RunFrame();
+  EXPECT_THAT(Journal(),
+              ElementsAre("slot ping", "slot count 3", "slot described", "slot later on"));
   EXPECT_THROW(slot->SendMessage("Count", "three"), engine::ArgumentError);
   EXPECT_THROW(slot->SendMessage("OnGroupEvent"), engine::ArgumentError);
 }

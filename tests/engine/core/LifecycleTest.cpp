@@ -230,6 +230,36 @@ TEST_F(LifecycleTest, AnExceptionInACallbackIsReportedAndTheFrameGoesOn) {
   EXPECT_EQ(engine::Time::frameCount(), 3);
 }
 
+TEST_F(LifecycleTest, PumpsRunEachFrameBeforeStartAndMayRemoveThemselves) {
+  GameObject::Create("Starter").AddComponent<Recorder>();
+  int runs = 0;
+  int id = 0;
+  id = engine().AddPump([&] {
+    Note("pump");
+    if (++runs == 2) engine().RemovePump(id);
+  });
+  engine().Step(3);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(Journal().at(2), "pump");
+  EXPECT_EQ(Journal().at(3), "Starter.Start");
+}
+
+TEST_F(LifecycleTest, LoadingASceneNowInsideAFrameIsRefused) {
+  struct Impatient : engine::Component {
+    bool refused = false;
+    void Update() override {
+      try {
+        engine::Engine::Current()->LoadSceneNow("Anything");
+      } catch (const std::logic_error&) {
+        refused = true;
+      }
+    }
+  };
+  auto& c = GameObject::Create("Impatient").AddComponent<Impatient>();
+  engine().RunFrame();
+  EXPECT_TRUE(c.refused);
+}
+
 TEST_F(LifecycleTest, FocusPauseAndQuitReachEnabledComponentsOnly) {
   struct Watcher : engine::Component {
     std::vector<std::string> seen;

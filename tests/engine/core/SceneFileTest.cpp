@@ -164,6 +164,27 @@ TEST_F(SceneFileTest, AnUnreadableSceneFailsWithTheFileTheObjectPathAndTheField)
   }
 }
 
+TEST_F(SceneFileTest,
+       ABindingWithoutALiteralPassesTheEventsArgumentAndOwnedListenersDieWithTheirOwner) {
+  content.Scene("Toggle", R"({"objects": [{"name": "T", "id": "t", "components": [
+      {"type": "Target"},
+      {"type": "Widget", "fields": {"onClick": [{"target": {"ref": "t"}, "method": "Target.Say"}]}}]}]})");
+  engine().LoadSceneNow("Toggle");
+  Widget* w = GameObject::Find("T")->GetComponent<Widget>();
+  ASSERT_NE(w, nullptr);
+  GameObject& owner = GameObject::Create("Owner");
+  w->onClick.AddListener(owner, [](const engine::Arg&) { coretest::Note("owned listener"); });
+  w->onClick.Invoke(std::string("dynamic"));
+  engine::Object::Destroy(owner);
+  engine().RunFrame();
+  w->onClick.Invoke(engine::Arg(true));  // Say takes a text: reported, the others still run
+  EXPECT_THAT(Journal(), ElementsAre("said dynamic", "owned listener"));
+
+  Widget loose;  // never added to an object
+  EXPECT_EQ(loose.typeInfo().name(), "unregistered");
+  EXPECT_THROW((void)loose.gameObject(), engine::MissingReferenceError);
+}
+
 TEST_F(SceneFileTest, PrefabsMayReferToThemselvesAndEachOther) {
   content.Prefab("Ping", R"({"object": {"name": "Ping", "components": [
       {"type": "Widget", "fields": {"prefab": {"prefab": "Pong"}, "window": {"prefab": "Ping"}}}]}})");

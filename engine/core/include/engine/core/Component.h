@@ -40,8 +40,12 @@ class Component : public Object {
   Component() = default;
   ~Component() override;
 
-  // The owner; valid for the whole life of the component.
-  GameObject& gameObject() const { return *gameObject_; }
+  // The owner; valid for the whole life of the component. Throws MissingReferenceError for a
+  // component constructed by hand and never added to an object.
+  GameObject& gameObject() const {
+    if (!gameObject_) detail::ThrowMissing("a component that is not on any object");
+    return *gameObject_;
+  }
   Transform& transform() const;
   const std::string& name() const;
   const std::string& tag() const;
@@ -52,7 +56,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
 
   // The registered type of this component (set when it is added to an object).
-  const TypeInfo& typeInfo() const { return *typeInfo_; }
+  // (An empty record named "unregistered" for a component never added to an object.)
+  const TypeInfo& typeInfo() const;
 
   template <class T>
   T* GetComponent() const;

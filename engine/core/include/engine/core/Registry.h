@@ -41,6 +41,7 @@
 #include "engine/core/Arg.h"
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector.h"
 
 namespace engine {
@@ -126,6 +127,7 @@ class TypeInfo {
   std::unique_ptr<Component> Create() const;
   // Which per-frame callbacks the type overrides (bit 0 FixedUpdate, 1 Update, 2 LateUpdate).
   std::uint8_t callbacks() const { return callbacks_; }
+  static const TypeInfo& Unregistered();
 
  private:
   friend class TypeBuilder;
@@ -142,6 +144,14 @@ namespace detail {
 template <class C, class B>
 C& As(B& c) {
   return static_cast<C&>(c);
+}
+template <class R, class C, class F, class... A>
+void Call(C& target, F fn, A&&... args) {
+  if constexpr (std::is_same_v<R, Routine>) {
+    target.StartCoroutine((target.*fn)(std::forward<A>(args)...));
+  } else {
+    (target.*fn)(std::forward<A>(args)...);
+  }
 }
 // Converts a handler argument to the parameter type A; throws ArgumentError.
 template <class A>
@@ -169,16 +179,29 @@ class TypeBuilder {
     return *this;
   }
 
+  // Handlers take no argument or one; a handler returning a Routine is started on its component.
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*fn)()) {
     return AddMethod(std::move(name), false,
-                     [fn](Component& c, const Arg&) { (detail::As<C>(c).*fn)(); });
+                     [fn](Component& c, const Arg&) { detail::Call<R>(detail::As<C>(c), fn); });
+  }
+  template <class C, class R>
+  TypeBuilder& Method(std::string name, R (C::*fn)() const) {
+    return AddMethod(std::move(name), false,
+                     [fn](Component& c, const Arg&) { detail::Call<R>(detail::As<C>(c), fn); });
   }
   template <class C, class R, class A>
   TypeBuilder& Method(std::string name, R (C::*fn)(A)) {
     std::string where = type_.name() + "." + name;
     return AddMethod(std::move(name), true, [fn, where](Component& c, const Arg& arg) {
-      (detail::As<C>(c).*fn)(detail::ArgCast<A>(arg, where));
+      detail::Call<R>(detail::As<C>(c), fn, detail::ArgCast<A>(arg, where));
+    });
+  }
+  template <class C, class R, class A>
+  TypeBuilder& Method(std::string name, R (C::*fn)(A) const) {
+    std::string where = type_.name() + "." + name;
+    return AddMethod(std::move(name), true, [fn, where](Component& c, const Arg& arg) {
+      detail::Call<R>(detail::As<C>(c), fn, detail::ArgCast<A>(arg, where));
     });
   }
 

@@ -76,6 +76,7 @@ class Coroutine {
 class AsyncOperation {
  public:
   static std::shared_ptr<AsyncOperation> Create() { return std::make_shared<AsyncOperation>(); }
+  virtual ~AsyncOperation() = default;  // operations may extend it with their results
 
   bool isDone() const { return done_; }
   bool isCancelled() const { return cancelled_; }

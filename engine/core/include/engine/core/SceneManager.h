@@ -30,6 +30,8 @@ class SceneManager {
   // Loads NAME at the end of this frame (a later call in the same frame wins).
   static void LoadScene(std::string name);
   static const Scene& GetActiveScene();
+  // Roots of the objects kept across loads (DontDestroyOnLoad), in order.
+  static std::vector<GameObject*> GetDontDestroyOnLoadRoots();
   // The file a scene name stands for under the content root.
   static std::filesystem::path ScenePath(std::string_view name);
   static std::filesystem::path PrefabPath(std::string_view name);
