@@ -96,6 +96,10 @@ State& S() {
   return state;
 }
 
+// Installs the redacting logger as spdlog's default before main, so that even a direct spdlog
+// call made before the first use of this facade passes the filter.
+const bool installed = (S(), true);
+
 }  // namespace
 
 void Init(const std::filesystem::path& dataDir) {

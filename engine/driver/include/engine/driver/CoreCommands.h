@@ -4,7 +4,11 @@
 //
 // Paths are object names from the scene root joined by "/" (GameObject::FindByPath). An object
 // is described as {"name","path","tag","active","activeInHierarchy","components":[type names]};
-// `tree` adds "children" recursively. Main thread only.
+// `tree` adds "children" recursively (without a path: the active scene's roots). `step`,
+// `advance` and `wait` answer with the clock, {"frame","time"}. `wait {text}` holds once an
+// enabled component of an active object has a serialized field "text" containing the text;
+// `wait` fails (an error answer) when its timeout, 10 s of clock time by default, runs out.
+// `prefs {key}` gives the stored value with its JSON type, or null. Main thread only.
 #include <functional>
 #include <string_view>
 
