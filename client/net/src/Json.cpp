@@ -1,11 +1,9 @@
 #include "client/net/Json.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <array>
 #include <charconv>
@@ -21,13 +19,10 @@ namespace velmora {
 namespace wire {
 namespace {
 
-using Value = rapidjson::Value;
-
-// Iterative parsing keeps hostile nesting off the call stack; full precision keeps doubles exact
-// across a round trip; text that is not UTF-8 is not JSON.
-constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseFullPrecisionFlag |
-                                 rapidjson::kParseValidateEncodingFlag;
+// Full precision keeps doubles exact across a round trip. Text is checked for UTF-8 only where a
+// string is kept (IsUtf8), which costs far less than checking every byte inside the parser. The
+// reader refuses deep nesting before the recursive parser descends (Handler::kMaxDepth).
+constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
 
 template <class T>
     struct IsRecord : std::bool_constant < requires {
@@ -52,177 +47,347 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t code = 0, min = 0;
+    if ((*p & 0xE0) == 0xC0) {
+      length = 2, code = *p & 0x1F, min = 0x80;
+    } else if ((*p & 0xF0) == 0xE0) {
+      length = 3, code = *p & 0x0F, min = 0x800;
+    } else if ((*p & 0xF8) == 0xF0) {
+      length = 4, code = *p & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (std::size_t(end - p) < length) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    p += length;
+  }
+  return true;
+}
+
 // A short, printable excerpt of outside text for an error message.
 std::string Excerpt(std::string_view text) {
   constexpr std::size_t kMax = 40;
-  std::string out;
-  for (char c : text.substr(0, kMax)) {
-    out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  std::string out(text.substr(0, kMax));
+  bool utf8 = IsUtf8(out);
+  for (char& c : out) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || (byte >= 0x80 && !utf8)) c = '?';
   }
   if (text.size() > kMax) out += "...";
   return out;
 }
 
-std::string Describe(const Value& v) {
+// One parser event: a scalar value or the start of an object or array.
+struct Event {
+  enum Kind { Null, Bool, Integer, BigUnsigned, Double, String, StartObject, StartArray };
+  Kind kind = Null;
+  bool boolean = false;
+  std::int64_t integer = 0;
+  std::uint64_t bigUnsigned = 0;
+  double number = 0;
+  std::string_view text;
+};
+
+std::string Describe(const Event& e) {
   char buffer[32];
-  switch (v.GetType()) {
-    case rapidjson::kNullType:
-      return "null";
-    case rapidjson::kFalseType:
-      return "false";
-    case rapidjson::kTrueType:
-      return "true";
-    case rapidjson::kObjectType:
-      return "an object";
-    case rapidjson::kArrayType:
-      return "an array";
-    case rapidjson::kStringType:
-      return "\"" + Excerpt({v.GetString(), v.GetStringLength()}) + "\"";
-    case rapidjson::kNumberType:
-      break;
-  }
   std::to_chars_result end{};
-  if (v.IsInt64()) {
-    end = std::to_chars(buffer, buffer + sizeof buffer, v.GetInt64());
-  } else if (v.IsUint64()) {
-    end = std::to_chars(buffer, buffer + sizeof buffer, v.GetUint64());
-  } else {
-    end = std::to_chars(buffer, buffer + sizeof buffer, v.GetDouble());
+  switch (e.kind) {
+    case Event::Null:
+      return "null";
+    case Event::Bool:
+      return e.boolean ? "true" : "false";
+    case Event::StartObject:
+      return "an object";
+    case Event::StartArray:
+      return "an array";
+    case Event::String:
+      return "\"" + Excerpt(e.text) + "\"";
+    case Event::Integer:
+      end = std::to_chars(buffer, buffer + sizeof buffer, e.integer);
+      break;
+    case Event::BigUnsigned:
+      end = std::to_chars(buffer, buffer + sizeof buffer, e.bigUnsigned);
+      break;
+    case Event::Double:
+      end = std::to_chars(buffer, buffer + sizeof buffer, e.number);
+      break;
   }
   return "the number " + std::string(buffer, end.ptr);
 }
 
+class Handler;
+
+// An object or array being filled. Children point into their parent's storage, which stays put
+// while the child is open: a parent container only grows between its children.
+struct Frame {
+  using KeyFn = void (*)(Frame&, std::string_view);
+  using ValueFn = void (*)(Frame&, Handler&, const Event&);
+
+  void* target = nullptr;
+  KeyFn onKey = nullptr;
+  ValueFn onValue = nullptr;
+  std::string_view record;  // set on record frames, for messages
+  std::size_t field = 0;    // record: the field of the current key, or the field count
+  std::size_t hint = 0;     // record: the field expected next
+  std::string_view key;     // record: the current field's key; map: the current key
+  std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> positions;  // big maps
+};
+
 template <class R>
 struct Table;
 
-// Reads a parsed document into records. Keeps the record and key being read for error messages.
-class Reader {
+// Receives parser events and fills the records straight from them, without a document tree.
+class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
  public:
-  Reader(std::string_view topName, bool enumsOnlyAsIntegers)
-      : record_(topName), intOnly_(enumsOnlyAsIntegers) {}
+  // Deeper nesting than any record needs is refused before the parser recurses into it.
+  static constexpr std::size_t kMaxDepth = 256;
 
-  template <class R>
-  void ReadRecord(R& out, const Value& v) {
-    if (!v.IsObject()) Fail(std::string("a ") + std::string(Fields<R>::name) + " object", v);
-    std::string_view outerRecord = std::exchange(record_, Fields<R>::name);
-    std::string_view outerKey = key_;
-    std::size_t hint = 0;
-    for (const auto& member : v.GetObject()) {
-      std::string_view key{member.name.GetString(), member.name.GetStringLength()};
-      std::size_t index = Table<R>::Find(key, hint);
-      if (index == Table<R>::size) continue;
-      hint = index + 1;
-      key_ = Table<R>::keys[index];
-      Table<R>::decoders[index](*this, out, member.value);
+  template <class T>
+  Handler(T& root, std::string_view typeName, bool enumsOnlyAsIntegers)
+      : typeName_(typeName), intOnly_(enumsOnlyAsIntegers) {
+    frames_.reserve(16);
+    Frame& frame = frames_.emplace_back();
+    frame.target = &root;
+    frame.onValue = [](Frame& self, Handler& h, const Event& e) {
+      h.Accept(*static_cast<T*>(self.target), e);
+    };
+  }
+
+  const std::optional<std::string>& Error() const { return error_; }
+  std::string_view LastKey() const { return lastKey_; }
+
+  // Value events, routed to the open frame.
+  bool Null() { return Dispatch({.kind = Event::Null}); }
+  bool Bool(bool b) { return Dispatch({.kind = Event::Bool, .boolean = b}); }
+  bool Int(int i) { return Dispatch({.kind = Event::Integer, .integer = i}); }
+  bool Uint(unsigned u) { return Dispatch({.kind = Event::Integer, .integer = u}); }
+  bool Int64(std::int64_t i) { return Dispatch({.kind = Event::Integer, .integer = i}); }
+  bool Uint64(std::uint64_t u) {
+    if (u <= std::uint64_t(INT64_MAX)) {
+      return Dispatch({.kind = Event::Integer, .integer = std::int64_t(u)});
     }
-    record_ = outerRecord;
-    key_ = outerKey;
+    return Dispatch({.kind = Event::BigUnsigned, .bigUnsigned = u});
   }
+  bool Double(double d) { return Dispatch({.kind = Event::Double, .number = d}); }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    return Dispatch({.kind = Event::String, .text = {s, n}});
+  }
+  bool StartObject() { return Open(Event::StartObject); }
+  bool StartArray() { return Open(Event::StartArray); }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    lastKey_ = {s, n};
+    if (skipDepth_ == 0) frames_.back().onKey(frames_.back(), lastKey_);
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
 
-  void Read(bool& out, const Value& v, EnumForm) {
-    if (!v.IsBool()) Fail("a boolean", v);
-    out = v.GetBool();
+  // The slot types. Each takes one event; objects and arrays open a frame for what follows.
+  void Accept(bool& out, const Event& e) {
+    if (e.kind != Event::Bool) Fail("a boolean", e);
+    out = e.boolean;
   }
-  void Read(std::int32_t& out, const Value& v, EnumForm) {
-    if (!v.IsInt()) Fail("an int32 integer", v);
-    out = v.GetInt();
+  void Accept(std::int32_t& out, const Event& e) {
+    if (e.kind != Event::Integer || e.integer < INT32_MIN || e.integer > INT32_MAX) {
+      Fail("an int32 integer", e);
+    }
+    out = std::int32_t(e.integer);
   }
-  void Read(std::int64_t& out, const Value& v, EnumForm) {
-    if (!v.IsInt64()) Fail("an int64 integer", v);
-    out = v.GetInt64();
+  void Accept(std::int64_t& out, const Event& e) {
+    if (e.kind != Event::Integer) Fail("an int64 integer", e);
+    out = e.integer;
   }
-  void Read(double& out, const Value& v, EnumForm) {
-    if (!v.IsNumber()) Fail("a number", v);
-    out = v.GetDouble();
+  void Accept(double& out, const Event& e) {
+    switch (e.kind) {
+      case Event::Double:
+        out = e.number;
+        break;
+      case Event::Integer:
+        out = double(e.integer);
+        break;
+      case Event::BigUnsigned:
+        out = double(e.bigUnsigned);
+        break;
+      default:
+        Fail("a number", e);
+    }
   }
-  void Read(std::string& out, const Value& v, EnumForm) {
-    if (!v.IsString()) Fail("a string", v);
-    out.assign(v.GetString(), v.GetStringLength());
+  void Accept(std::string& out, const Event& e) {
+    if (e.kind != Event::String) Fail("a string", e);
+    if (!IsUtf8(e.text)) Fail("a UTF-8 string", e);
+    out.assign(e.text);
   }
-  void Read(DateTime& out, const Value& v, EnumForm) {
+  void Accept(DateTime& out, const Event& e) {
     std::optional<DateTime> time;
-    if (v.IsString()) time = ParseDateTime({v.GetString(), v.GetStringLength()});
-    if (!time) Fail("an ISO 8601 date-time text", v);
+    if (e.kind == Event::String) time = ParseDateTime(e.text);
+    if (!time) Fail("an ISO 8601 date-time text", e);
     out = *time;
   }
   template <class E>
   requires std::is_enum_v<E>
-  void Read(E& out, const Value& v, EnumForm) {
+  void Accept(E& out, const Event& e) {
     std::optional<E> value;
-    if (v.IsInt64()) {
-      value = EnumFromInt<E>(v.GetInt64());
-    } else if (v.IsString() && !intOnly_) {
-      value = EnumFromName<E>({v.GetString(), v.GetStringLength()});
+    if (e.kind == Event::Integer) {
+      value = EnumFromInt<E>(e.integer);
+    } else if (e.kind == Event::String && !intOnly_) {
+      value = EnumFromName<E>(e.text);
     }
     if (!value) {
       Fail(std::string(intOnly_ ? "an integer value of " : "a member name or integer value of ") +
                std::string(EnumInfo<E>::typeName),
-           v);
+           e);
     }
     out = *value;
   }
   template <class T>
-  void Read(std::optional<T>& out, const Value& v, EnumForm form) {
-    if (v.IsNull()) {
+  void Accept(std::optional<T>& out, const Event& e) {
+    if (e.kind == Event::Null) {
       out.reset();
-      return;
+    } else {
+      Accept(out.emplace(), e);
     }
-    Read(out.emplace(), v, form);
   }
   template <class R>
-  void Read(Ptr<R>& out, const Value& v, EnumForm) {
-    if (v.IsNull()) {
+  void Accept(Ptr<R>& out, const Event& e) {
+    if (e.kind == Event::Null) {
       out.reset();
       return;
     }
-    auto record = std::make_shared<R>();
-    ReadRecord(*record, v);
-    out = std::move(record);
+    if (e.kind != Event::StartObject) Fail("an object or null", e);
+    out = std::make_shared<R>();
+    Frame& frame = Push(out.get());
+    frame.record = Fields<R>::name;
+    frame.field = Table<R>::size;
+    frame.onKey = [](Frame& self, std::string_view key) {
+      self.field = Table<R>::Find(key, self.hint);
+      if (self.field != Table<R>::size) {
+        self.hint = self.field + 1;
+        self.key = Table<R>::keys[self.field];
+      }
+    };
+    frame.onValue = [](Frame& self, Handler& h, const Event& event) {
+      if (self.field == Table<R>::size) return h.Skip(event);
+      Table<R>::accept[self.field](h, *static_cast<R*>(self.target), event);
+    };
   }
   template <class T>
-  void Read(std::vector<T>& out, const Value& v, EnumForm form) {
-    if (!v.IsArray()) Fail("an array or null", v);
+  void Accept(std::vector<T>& out, const Event& e) {
+    if (e.kind != Event::StartArray) Fail("an array or null", e);
     out.clear();
-    out.reserve(v.Size());
-    for (const auto& element : v.GetArray()) Read(out.emplace_back(), element, form);
+    Frame& frame = Push(&out);
+    frame.onValue = [](Frame& self, Handler& h, const Event& event) {
+      h.Accept(static_cast<std::vector<T>*>(self.target)->emplace_back(), event);
+    };
   }
   template <class T>
-  void Read(OrderedMap<T>& out, const Value& v, EnumForm form) {
-    if (!v.IsObject()) Fail("an object or null", v);
+  void Accept(OrderedMap<T>& out, const Event& e) {
+    if (e.kind != Event::StartObject) Fail("an object or null", e);
     out = {};
-    out.Reserve(v.MemberCount());
-    // A repeated key keeps its first place and its last value; big maps find repeats by hash so
-    // that a hostile text cannot make reading quadratic.
-    constexpr std::size_t kLinearLimit = 16;
-    std::unordered_map<std::string_view, std::size_t> positions;
-    for (const auto& member : v.GetObject()) {
-      std::string key{member.name.GetString(), member.name.GetStringLength()};
-      T value{};
-      Read(value, member.value, form);
-      if (v.MemberCount() <= kLinearLimit) {
-        out.Set(std::move(key), std::move(value));
-        continue;
-      }
-      auto [at, fresh] = positions.emplace(
-          std::string_view{member.name.GetString(), member.name.GetStringLength()}, out.size());
-      if (fresh) {
-        out.AppendNew(std::move(key), std::move(value));
-      } else {
-        (out.begin() + static_cast<std::ptrdiff_t>(at->second))->second = std::move(value);
-      }
-    }
+    Frame& frame = Push(&out);
+    frame.onKey = [](Frame& self, std::string_view key) {
+      self.key = key;
+    };
+    frame.onValue = [](Frame& self, Handler& h, const Event& event) {
+      if (!IsUtf8(self.key)) h.Fail("a UTF-8 map key", {.kind = Event::String, .text = self.key});
+      h.Accept(MapSlot(self, *static_cast<OrderedMap<T>*>(self.target)), event);
+    };
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& expected, const Value& found) const {
-    std::string where(record_);
-    if (!key_.empty()) where += "." + std::string(key_);
+  // A repeated key keeps its first place and takes the last value. Big maps find repeats by hash
+  // so that a hostile text cannot make reading quadratic.
+  template <class T>
+  static T& MapSlot(Frame& frame, OrderedMap<T>& map) {
+    constexpr std::size_t kLinearLimit = 16;
+    if (map.size() < kLinearLimit && !frame.positions) {
+      if (T* found = map.Find(frame.key)) return *found = T{};
+      map.AppendNew(std::string(frame.key), T{});
+      return (map.end() - 1)->second;
+    }
+    if (!frame.positions) {
+      frame.positions = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+      std::size_t index = 0;
+      for (const auto& entry : map) frame.positions->emplace(entry.first, index++);
+    }
+    auto [at, fresh] = frame.positions->emplace(frame.key, map.size());
+    if (!fresh) return (map.begin() + std::ptrdiff_t(at->second))->second = T{};
+    map.AppendNew(std::string(frame.key), T{});
+    return (map.end() - 1)->second;
+  }
+
+  bool Dispatch(const Event& e) {
+    if (skipDepth_ > 0) return true;
+    try {
+      frames_.back().onValue(frames_.back(), *this, e);
+    } catch (const DecodeError& error) {
+      error_ = error.what();
+      return false;
+    }
+    return true;
+  }
+  bool Open(Event::Kind kind) {
+    if (frames_.size() + skipDepth_ >= kMaxDepth) {
+      error_ =
+          std::string(typeName_) + ": nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+      return false;
+    }
+    if (skipDepth_ > 0) {
+      ++skipDepth_;
+      return true;
+    }
+    std::size_t depth = frames_.size();
+    if (!Dispatch({.kind = kind})) return false;
+    // A slot that opened no frame of its own is a skipped value.
+    if (frames_.size() == depth) skipDepth_ = 1;
+    return true;
+  }
+  bool Close() {
+    if (skipDepth_ > 0) {
+      --skipDepth_;
+    } else {
+      frames_.pop_back();
+    }
+    return true;
+  }
+  void Skip(const Event&) {}
+
+  Frame& Push(void* target) {
+    Frame& frame = frames_.emplace_back();
+    frame.target = target;
+    return frame;
+  }
+
+  [[noreturn]] void Fail(const std::string& expected, const Event& found) const {
+    std::string where(typeName_);
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      if (it->record.empty()) continue;
+      where = std::string(it->record);
+      if (!it->key.empty()) where += "." + std::string(it->key);
+      break;
+    }
     throw DecodeError(where + ": expected " + expected + ", found " + Describe(found));
   }
 
-  std::string_view record_;
-  std::string_view key_;
+  std::vector<Frame> frames_;
+  std::size_t skipDepth_ = 0;
+  std::string_view typeName_;
+  std::string_view lastKey_;
   bool intOnly_;
+  std::optional<std::string> error_;
 };
 
 // Key lookup and per-field readers of one record, built from its field table at compile time.
@@ -230,12 +395,12 @@ template <class R>
 struct Table {
   static constexpr auto& fields = Fields<R>::list;
   static constexpr std::size_t size = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-  using FieldReader = void (*)(Reader&, R&, const Value&);
+  using FieldReader = void (*)(Handler&, R&, const Event&);
 
   template <std::size_t I>
-  static void ReadField(Reader& reader, R& record, const Value& v) {
+  static void ReadField(Handler& handler, R& record, const Event& e) {
     constexpr auto field = std::get<I>(fields);
-    reader.Read(record.*(field.member), v, field.form);
+    handler.Accept(record.*(field.member), e);
   }
   template <std::size_t... I>
   static constexpr std::array<std::string_view, size> MakeKeys(std::index_sequence<I...>) {
@@ -247,7 +412,7 @@ struct Table {
   }
 
   static constexpr auto keys = MakeKeys(std::make_index_sequence<size>{});
-  static constexpr auto decoders = MakeReaders(std::make_index_sequence<size>{});
+  static constexpr auto accept = MakeReaders(std::make_index_sequence<size>{});
 
   // The field of key, or size. Servers list keys in declaration order, so the field after the
   // last match is tried first.
@@ -261,6 +426,109 @@ struct Table {
     }
     return size;
   }
+};
+
+// Compact JSON writer with bulk string copies; speaks the subset of the RapidJSON writer interface
+// that Emitter uses, so the indented form can stay with RapidJSON's PrettyWriter.
+class CompactWriter {
+ public:
+  std::string& Text() { return out_; }
+
+  void StartObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void StartArray() { Open('['); }
+  void EndArray() { Close(']'); }
+  void Key(const char* text, rapidjson::SizeType length) {
+    if (!first_) out_ += ',';
+    Quote({text, length});
+    out_ += ':';
+    afterKey_ = true;
+  }
+  void String(const char* text, rapidjson::SizeType length) {
+    Separate();
+    Quote({text, length});
+  }
+  void Null() { Raw("null"); }
+  void Bool(bool value) { Raw(value ? "true" : "false"); }
+  void Int(int value) { Number(value); }
+  void Int64(std::int64_t value) { Number(value); }
+  void Double(double value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string_view digits(buffer, std::size_t(end - buffer));
+    Raw(digits);
+    // Keep a double recognisable as one: 12.0, not 12.
+    if (digits.find_first_of(".eE") == std::string_view::npos) out_ += ".0";
+  }
+
+ private:
+  void Separate() {
+    if (!afterKey_ && !first_) out_ += ',';
+    afterKey_ = false;
+    first_ = false;
+  }
+  void Open(char bracket) {
+    Separate();
+    out_ += bracket;
+    first_ = true;
+  }
+  void Close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+  }
+  void Raw(std::string_view text) {
+    Separate();
+    out_ += text;
+  }
+  template <class N>
+  void Number(N value) {
+    char buffer[24];
+    Raw({buffer, std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer)});
+  }
+  void Quote(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(text.data() + run, i - run);
+      run = i + 1;
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        default:
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 15];
+      }
+    }
+    out_.append(text.data() + run, text.size() - run);
+    out_ += '"';
+  }
+
+  std::string out_;
+  bool first_ = true;
+  bool afterKey_ = false;
 };
 
 template <class W>
@@ -368,59 +636,40 @@ struct TypeName<OrderedMap<T>> {
   static std::string Get() { return "map<" + TypeName<T>::Get() + ">"; }
 };
 
-// Finds the last key read before a syntax error, to say where in the text it is.
-struct LastKeyHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, LastKeyHandler> {
-  std::string lastKey;
-  bool Key(const char* text, rapidjson::SizeType length, bool) {
-    lastKey.assign(text, length);
-    return true;
-  }
-};
-
-[[noreturn]] void FailSyntax(const std::string& typeName, std::string_view text,
-                             const rapidjson::Document& document) {
-  std::string copy(text);
-  rapidjson::StringStream stream(copy.c_str());
-  LastKeyHandler handler;
+template <class T>
+T DecodeText(std::string_view json, bool enumsOnlyAsIntegers) {
+  std::string_view text = TrimJsonSpace(json);
+  if (text.empty() || text == "null") return T{};
+  std::string typeName = TypeName<T>::Get();
+  std::string buffer(text);
+  rapidjson::InsituStringStream stream(buffer.data());
+  T out{};
+  Handler handler(out, typeName, enumsOnlyAsIntegers);
   rapidjson::Reader reader;
-  reader.Parse<kParseFlags & ~rapidjson::kParseInsituFlag>(stream, handler);
+  if (reader.Parse<kParseFlags>(stream, handler)) return out;
+  if (handler.Error()) throw DecodeError(*handler.Error());
 
-  std::size_t offset = document.GetErrorOffset();
+  std::size_t offset = reader.GetErrorOffset();
   std::string message = typeName + ": invalid JSON at offset " + std::to_string(offset);
-  if (!handler.lastKey.empty()) message += " after key \"" + Excerpt(handler.lastKey) + "\"";
+  if (!handler.LastKey().empty()) message += " after key \"" + Excerpt(handler.LastKey()) + "\"";
   message += ": ";
-  message += rapidjson::GetParseError_En(document.GetParseError());
+  message += rapidjson::GetParseError_En(reader.GetParseErrorCode());
   message += offset < text.size() ? " found \"" + Excerpt(text.substr(offset)) + "\""
                                   : std::string(" found the end of the text");
   throw DecodeError(message);
 }
 
 template <class T>
-T DecodeText(std::string_view json, bool enumsOnlyAsIntegers) {
-  std::string_view text = TrimJsonSpace(json);
-  if (text.empty() || text == "null") return T{};
-  std::string buffer(text);
-  rapidjson::Document document;
-  document.ParseInsitu<kParseFlags>(buffer.data());
-  if (document.HasParseError()) FailSyntax(TypeName<T>::Get(), text, document);
-  std::string typeName = TypeName<T>::Get();
-  Reader reader(typeName, enumsOnlyAsIntegers);
-  T out{};
-  reader.Read(out, document, EnumForm::Name);
-  return out;
-}
-
-template <class T>
 std::string EncodeValue(const T& value, WriteOptions options) {
-  rapidjson::StringBuffer buffer;
-  if (options.indent) {
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 2);
+  if (!options.indent) {
+    CompactWriter writer;
     Emitter(writer, options.ignoreNulls).Write(value, EnumForm::Name);
-  } else {
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    Emitter(writer, options.ignoreNulls).Write(value, EnumForm::Name);
+    return std::move(writer.Text());
   }
+  rapidjson::StringBuffer buffer;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+  writer.SetIndent(' ', 2);
+  Emitter(writer, options.ignoreNulls).Write(value, EnumForm::Name);
   return {buffer.GetString(), buffer.GetSize()};
 }
 

@@ -145,6 +145,23 @@ TEST(JsonWrite, ChatMessageCarriesAvatarAndLevelAsDigitTextUnlikeCharacter) {
   EXPECT_NE(MessageOf([] { Decode<ChatMessage>(R"({"avatarId":12})"); }), "(no error)");
 }
 
+TEST(JsonWrite, StringsAreEscapedAndReadBackUnchanged) {
+  for (std::string text : {std::string("say \"hi\" \\ back"), std::string("tab\tline\nreturn\r"),
+                           std::string("bell\x07 nul", 9) + '\0' + "end",
+                           std::string("Grüße, 日本, 😀"), std::string("</script>")}) {
+    ChatMessage message;
+    message.message = text;
+    std::string json = Encode(message);
+    auto document = Parse(json);
+    ASSERT_TRUE(document["message"].IsString()) << json;
+    EXPECT_EQ(std::string(document["message"].GetString(), document["message"].GetStringLength()),
+              text);
+    EXPECT_EQ(Decode<ChatMessage>(json)->message, text);
+    EXPECT_EQ(json.find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(Decode<ChatMessage>(R"({"message":"\u00e9\ud83d\ude00"})")->message, "é😀");
+}
+
 TEST(JsonWrite, ConstructionsGiveTheListedStartingValues) {
   auto position = Parse(Encode(WorldPosition(3, -4)));
   EXPECT_EQ(position["id"].GetInt(), 0);
@@ -234,6 +251,12 @@ TEST(JsonRead, UnknownKeysAreIgnoredAndMissingKeysKeepDefaults) {
   EXPECT_EQ(item->count, 0);
   EXPECT_FALSE(item->name.has_value());
   EXPECT_EQ(item->currencyType, CurrencyType::GOLD);
+
+  std::string nested = std::string(100, '[') + std::string(100, ']');
+  EXPECT_EQ(Decode<Item>(R"({"x":)" + nested + R"(,"id":8})")->id, 8);
+  std::string hostile = std::string(100000, '[') + std::string(100000, ']');
+  std::string message = MessageOf([&] { Decode<Item>(R"({"x":)" + hostile + "}"); });
+  EXPECT_NE(message.find("nesting deeper"), std::string::npos) << message;
 }
 
 TEST(JsonRead, EmptyTextAndNullDecodeToNoRecord) {
@@ -368,7 +391,10 @@ TEST(JsonRead, DecodingErrorsNameTheRecordTheKeyAndWhatWasFound) {
       {[] { Decode<Battle>(R"({"id":"b1","round":)"); },
        {"Battle", "invalid JSON", "offset 19", "\"round\""}},
       {[] { Decode<Battle>(R"({"id":"b1"} {"id":"b2"})"); }, {"Battle", "invalid JSON", "{\"id\""}},
-      {[] { Decode<Item>("{\"name\":\"\xff\"}"); }, {"Item", "invalid JSON", "\"name\""}},
+      {[] { Decode<Item>("{\"name\":\"ab\xff\"}"); }, {"Item.name", "UTF-8", "\"ab?\""}},
+      {[] { Decode<Item>("{\"name\":\"\xed\xa0\x80\"}"); }, {"Item.name", "UTF-8"}},
+      {[] { Decode<Item>("{\"name\":\"\xc0\xaf\"}"); }, {"Item.name", "UTF-8"}},
+      {[] { Decode<Battle>("{\"goldDrop\":{\"\xf8\":1}}"); }, {"Battle.goldDrop", "UTF-8"}},
   };
   for (const Case& c : cases) {
     std::string message = MessageOf(c.decode);
