@@ -259,7 +259,10 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
   void Finish(error_code ec) {
     if (closed_) return;
     closed_ = true;
-    if (ec != websocket::error::closed && ec != asio::error::operation_aborted) {
+    // Peers that close, vanish or go silent are ordinary; protocol faults are worth a line.
+    if (ec != websocket::error::closed && ec != asio::error::operation_aborted &&
+        ec != asio::error::eof && ec != asio::error::connection_reset &&
+        ec != beast::error::timeout) {
       engine::log::Info("Socket session {} ended: {}", id_, ec.message());
     }
     auto keep = this->shared_from_this();
