@@ -1,0 +1,51 @@
+// velmora-realm: the local game server and cloud emulator, and its admin commands.
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "RealmProcess.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"velmora-realm: local game server and cloud emulator on loopback"};
+  realm::RealmOptions options;
+  std::string dataDir = "velmora-realm-data";
+  std::string logLevel = "info";
+  std::string storageDir;
+  app.add_option("--data-dir", dataDir, "Folder of the database, keys and realm.json");
+  app.add_option("--port", options.port, "Game HTTP and WebSocket port (0 = a free one)");
+  app.add_option("--cloud-port", options.cloudPort, "Cloud emulator port (0 = a free one)");
+  app.add_option("--storage-dir", storageDir, "Folder served by the file store")
+      ->check(CLI::ExistingDirectory);
+  app.add_flag("--tls", options.tls, "Serve HTTPS/WSS on the game port (self-signed)");
+  app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+
+  auto* admin = app.add_subcommand("admin", "Commands against a running realm or its database");
+  std::vector<std::string> command;
+  admin->add_option("--data-dir", dataDir, "Folder of the realm");
+  admin
+      ->add_option("command", command,
+                   "accounts | outbox | set-remote KEY VALUE | mail ACCOUNT_ID SUBJECT TEXT | "
+                   "restart-notice")
+      ->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  // stdout carries the listening line the client reads; logs go to stderr.
+  auto logger = spdlog::stderr_color_mt("realm");
+  logger->set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+  logger->set_level(spdlog::level::from_str(logLevel));
+  spdlog::set_default_logger(logger);
+
+  try {
+    if (admin->parsed()) return realm::RunAdmin(dataDir, command);
+    options.dataDir = dataDir;
+    options.storageDir = storageDir;
+    return realm::RunRealm(options);
+  } catch (const std::exception& e) {
+    std::cerr << "velmora-realm: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,143 @@
+#include <fstream>
+
+#include "CloudTestFixture.h"
+#include "realm/server/Encoding.h"
+#include "realm/server/Statement.h"
+
+namespace realm::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServicesTest : public CloudTest {
+ protected:
+  testkit::HttpAnswer SetRemote(const std::string& key, const std::string& value) {
+    return Post("/admin/remote-config", R"({"key":")" + key + R"(","value":")" + value + R"("})",
+                {std::string("X-Admin-Key: ") + testkit::InProcessRealm::kAdminKey});
+  }
+  std::int64_t Rows(const char* table) {
+    Statement q(realm.db(), std::string("SELECT COUNT(*) FROM ") + table);
+    return q.Step() ? q.Int(0) : -1;
+  }
+  void WriteStoreFile(const std::string& relative, const std::string& content) {
+    fs::path file = module->storageDir() / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+};
+
+TEST_F(ServicesTest, RemoteValuesStartWithARandomPassAndFiveAdverts) {
+  auto config = Json(Get("/v1/remoteConfig"));
+  ASSERT_TRUE(config.HasMember("entries"));
+  std::string pass = Text(config["entries"], "pass");
+  std::string url = pass;
+  while (!url.empty() && url.back() == '=') url.pop_back();
+  for (char& c : url) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  auto key = Base64UrlDecode(url);
+  ASSERT_TRUE(key.has_value()) << pass;
+  EXPECT_EQ(key->size(), 32u);
+  EXPECT_EQ(Base64(*key), pass);
+  EXPECT_EQ(Text(config["entries"], "AdsCount"), "5");
+}
+
+TEST_F(ServicesTest, RemoteValuesAreSettableAndChecked) {
+  EXPECT_EQ(SetRemote("AdsCount", "3").status, 200);
+  EXPECT_EQ(SetRemote("pass", "QUJD").status, 200);
+  EXPECT_EQ(SetRemote("motd", "Welcome").status, 200);
+  auto config = Json(Get("/v1/remoteConfig"));
+  EXPECT_EQ(Text(config["entries"], "AdsCount"), "3");
+  EXPECT_EQ(Text(config["entries"], "pass"), "QUJD");
+  EXPECT_EQ(Text(config["entries"], "motd"), "Welcome");
+
+  for (auto [key, value] : {std::pair{"AdsCount", "three"}, std::pair{"AdsCount", "0"},
+                            std::pair{"AdsCount", "99999999999"}, std::pair{"pass", "not base64!"},
+                            std::pair{"pass", "a-b_"}}) {
+    auto a = SetRemote(key, value);
+    EXPECT_EQ(a.status, 400) << key << "=" << value;
+    EXPECT_EQ(ErrorCode(a), "invalid_value");
+  }
+  EXPECT_EQ(Text(Json(Get("/v1/remoteConfig"))["entries"], "AdsCount"), "3");
+}
+
+TEST_F(ServicesTest, FileStoreTurnsBucketPathsIntoAddressesThatServeTheFiles) {
+  const std::string bundle("\x00\x01zip-bytes\xFF", 13);
+  WriteStoreFile("Itmes/items", bundle);
+  WriteStoreFile("Itmes/items.manifest", "ManifestFileVersion: 0\nHash: 00ff\n");
+  for (const auto& [path, content] :
+       {std::pair{std::string("/Itmes/items"), bundle},
+        std::pair{std::string("/Itmes/items.manifest"),
+                  std::string("ManifestFileVersion: 0\nHash: 00ff\n")}}) {
+    auto a = Get("/v1/storage/downloadUrl?path=" + PercentEncode(path));
+    ASSERT_EQ(a.status, 200) << a.body;
+    std::string url = Text(Json(a), "url");
+    std::string base = "http://127.0.0.1:" + std::to_string(realm.cloudPort());
+    ASSERT_TRUE(url.starts_with(base)) << url;
+    auto file = Get(url.substr(base.size()));
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.body, content);
+    EXPECT_EQ(*file.Header("Content-Type"), "application/octet-stream");
+  }
+}
+
+TEST_F(ServicesTest, FileStoreNeverLeavesItsFolder) {
+  std::ofstream(realm.dataDir() / "secret.txt") << "key material";
+  WriteStoreFile("Sound/sound", "ok");
+  fs::create_symlink(realm.dataDir() / "secret.txt", module->storageDir() / "Sound" / "link");
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {
+      {"/Sound/sound", 200},
+      {"Sound/sound", 200},
+      {"/Sound/missing", 404},
+      {"/Sound", 404},  // a folder is no object
+      {"/../secret.txt", 400},
+      {"/Sound/../../secret.txt", 400},
+      {"/Sound/./sound", 400},
+      {"//Sound/sound", 400},
+      {"/Sound\\..\\..\\secret.txt", 400},
+      {"/Sound/link", 400},
+      {std::string("/Sound/sound\0x", 14), 400},
+      {"", 400},
+  };
+  for (const auto& c : cases) {
+    for (const char* route : {"/v1/storage/downloadUrl?path=", "/v1/storage/object?path="}) {
+      auto a = Get(route + PercentEncode(c.path));
+      EXPECT_EQ(a.status, c.status) << route << c.path;
+      EXPECT_EQ(a.body.find("key material"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ServicesTest, CrashReportsAndAnalyticsAreKeptInTheDatabase) {
+  EXPECT_EQ(Post("/v1/crashlog", R"({"userId":"u1","kind":"exception","message":"boom"})").status,
+            200);
+  auto batch = Post("/v1/crashlog", R"([{"kind":"log","message":"a"},{"kind":"log"}])");
+  EXPECT_EQ(Json(batch)["stored"].GetInt(), 2);
+  EXPECT_EQ(Post("/v1/analytics", R"({"name":"rate_5","params":{"x":"1"}})").status, 200);
+  EXPECT_EQ(Rows("crash_reports"), 3);
+  EXPECT_EQ(Rows("analytics_events"), 1);
+  Statement q(realm.db(), "SELECT uid, report FROM crash_reports ORDER BY id LIMIT 1");
+  ASSERT_TRUE(q.Step());
+  EXPECT_EQ(q.Text(0), "u1");
+  EXPECT_NE(q.Text(1).find("boom"), std::string::npos);
+
+  for (auto [path, body] : {std::pair{"/v1/crashlog", "nope"}, std::pair{"/v1/crashlog", "[1]"},
+                            std::pair{"/v1/analytics", R"({"params":{}})"},
+                            std::pair{"/v1/analytics", R"([{"name":"ok"},{"name":""}])"}}) {
+    EXPECT_EQ(Post(path, body).status, 400) << path << " " << body;
+  }
+  // A refused batch stores none of its entries.
+  EXPECT_EQ(Rows("analytics_events"), 1);
+}
+
+TEST_F(ServicesTest, PushRegistrationHandsOutDistinctTokens) {
+  auto a = Json(Post("/v1/push/register", R"({"uid":"u1"})"));
+  auto b = Json(Post("/v1/push/register", "{}"));
+  EXPECT_EQ(Text(a, "token").size(), 64u);
+  EXPECT_NE(Text(a, "token"), Text(b, "token"));
+  EXPECT_EQ(Rows("push_registrations"), 2);
+}
+
+}  // namespace
+}  // namespace realm::cloud

@@ -1,0 +1,195 @@
+// The built velmora-realm executable, started, signalled and restarted by the test.
+#include "realm/testkit/RealmProcess.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "realm/server/SecretFile.h"
+#include "realm/server/TlsCertificate.h"
+#include "realm/testkit/HttpClient.h"
+#include "realm/testkit/TempDir.h"
+
+namespace realm {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Http;
+using testkit::RealmProcess;
+using testkit::RunRealmCommand;
+
+std::string Admin(const fs::path& dir, std::vector<std::string> command, int* status = nullptr) {
+  std::vector<std::string> args{"admin", "--data-dir", dir.string()};
+  args.insert(args.end(), command.begin(), command.end());
+  auto [code, out] = RunRealmCommand(args);
+  if (status != nullptr) *status = code;
+  return out;
+}
+
+testkit::HttpAnswer SignUp(const RealmProcess& realm, const std::string& email) {
+  return Http(realm.cloudPort(), "POST", "/v1/accounts/signUp",
+              R"({"email":")" + email + R"(","password":"secret1"})");
+}
+
+TEST(RealmProcess, PrintsOneListeningLineAndWritesItToRealmJson) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path() / "data");
+  EXPECT_EQ(realm.Field("event"), "listening");
+  EXPECT_EQ(realm.Field("serverURL"), "http://127.0.0.1:" + std::to_string(realm.gamePort()));
+  EXPECT_EQ(realm.Field("serverWS"),
+            "ws://127.0.0.1:" + std::to_string(realm.gamePort()) + "/test");
+  EXPECT_EQ(realm.Field("cloudURL"), "http://127.0.0.1:" + std::to_string(realm.cloudPort()));
+  EXPECT_NE(realm.gamePort(), realm.cloudPort());
+  EXPECT_EQ(ReadFile(dir.path() / "data" / "realm.json"), realm.listeningLine() + "\n");
+  // Keys are the owner's only.
+  for (const char* file : {"admin.key", "idtoken-key.pem"}) {
+    auto perms = fs::status(dir.path() / "data" / file).permissions() & fs::perms::all;
+    EXPECT_EQ(perms, fs::perms::owner_read | fs::perms::owner_write) << file;
+  }
+  EXPECT_EQ(fs::status(dir.path() / "data").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(RealmProcess, SigkillAndRestartKeepsEveryAnsweredAccount) {
+  testkit::TempDir dir;
+  std::string refresh;
+  {
+    RealmProcess realm(dir.path());
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_EQ(SignUp(realm, "player" + std::to_string(i) + "@velmora.test").status, 200);
+    }
+    realm.Stop(SIGKILL);
+  }
+  // Offline, the admin reads the database directly.
+  std::string offline = Admin(dir.path(), {"accounts"});
+  EXPECT_NE(offline.find("5 account(s)"), std::string::npos) << offline;
+
+  RealmProcess again(dir.path());
+  for (int i = 0; i < 5; ++i) {
+    auto a =
+        Http(again.cloudPort(), "POST", "/v1/accounts/signInWithPassword",
+             R"({"email":"player)" + std::to_string(i) + R"(@velmora.test","password":"secret1"})");
+    EXPECT_EQ(a.status, 200) << a.body;
+  }
+  EXPECT_EQ(SignUp(again, "player0@velmora.test").status, 409);
+}
+
+TEST(RealmProcess, SigtermStopsCleanlyAndRemovesRealmJson) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path());
+  ASSERT_TRUE(fs::exists(dir.path() / "realm.json"));
+  int status = realm.Stop(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "realm.json"));
+}
+
+TEST(RealmProcess, AdminCommandsUseTheAdminKeyOfTheDataDir) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path());
+  ASSERT_EQ(SignUp(realm, "hero@velmora.test").status, 200);
+
+  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/admin/accounts").status, 401);
+  std::string key = ReadFile(dir.path() / "admin.key");
+  key.pop_back();
+  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/admin/accounts", "", {"X-Admin-Key: " + key}).status,
+            200);
+
+  int status = -1;
+  std::string accounts = Admin(dir.path(), {"accounts"}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(accounts.find("hero@velmora.test"), std::string::npos) << accounts;
+  std::string outbox = Admin(dir.path(), {"outbox"}, &status);
+  EXPECT_NE(outbox.find("Subject: Verify your e-mail address"), std::string::npos) << outbox;
+  EXPECT_NE(outbox.find("/v1/accounts/verifyEmail?code="), std::string::npos);
+
+  Admin(dir.path(), {"set-remote", "AdsCount", "7"}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(Http(realm.cloudPort(), "GET", "/v1/remoteConfig").body.find(R"("AdsCount":"7")"),
+            std::string::npos);
+  Admin(dir.path(), {"set-remote", "AdsCount", "many"}, &status);
+  EXPECT_EQ(status, 1);
+  Admin(dir.path(), {"frobnicate"}, &status);
+  EXPECT_EQ(status, 2);
+
+  // A wrong key in the data dir is refused by the running realm.
+  WriteFileAtomically(dir.path() / "admin.key", "wrong\n");
+  Admin(dir.path(), {"accounts"}, &status);
+  EXPECT_EQ(status, 1);
+}
+
+TEST(RealmProcess, WritingAdminCommandsNeedARunningRealm) {
+  testkit::TempDir dir;
+  { RealmProcess realm(dir.path()); }
+  int status = -1;
+  Admin(dir.path(), {"set-remote", "AdsCount", "7"}, &status);
+  EXPECT_EQ(status, 1);
+  Admin(dir.path(), {"restart-notice"}, &status);
+  EXPECT_EQ(status, 1);
+}
+
+// Connects with TLS, returns the presented certificate (DER) and the answer to a request.
+std::pair<std::string, std::string> TlsGet(std::uint16_t port, const std::string& target) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  SSL* ssl = SSL_new(ctx);
+  SSL_set_fd(ssl, fd);
+  std::string der, answer;
+  if (SSL_connect(ssl) == 1) {
+    X509* cert = SSL_get1_peer_certificate(ssl);
+    unsigned char* bytes = nullptr;
+    int n = cert != nullptr ? i2d_X509(cert, &bytes) : 0;
+    if (n > 0) der.assign(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(n));
+    OPENSSL_free(bytes);
+    X509_free(cert);
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+    char buffer[4096];
+    int got = 0;
+    while ((got = SSL_read(ssl, buffer, sizeof buffer)) > 0) answer.append(buffer, got);
+  }
+  SSL_free(ssl);
+  SSL_CTX_free(ctx);
+  ::close(fd);
+  return {der, answer};
+}
+
+TEST(RealmProcess, TlsServesTheCertificateWhosePinItPrints) {
+  testkit::TempDir dir;
+  std::string pin;
+  {
+    RealmProcess realm(dir.path(), {"--tls"});
+    pin = realm.Field("certificatePin");
+    EXPECT_TRUE(realm.Field("serverURL").starts_with("https://127.0.0.1:"));
+    EXPECT_TRUE(realm.Field("serverWS").starts_with("wss://127.0.0.1:"));
+    auto [der, answer] = TlsGet(realm.gamePort(), "/nowhere");
+    ASSERT_FALSE(der.empty());
+    EXPECT_EQ(PublicKeyPin(der), pin);
+    EXPECT_EQ(testkit::ParseAnswer(answer).status, 404);
+    // Plain HTTP to the TLS port gets no answer, and the realm keeps serving.
+    EXPECT_EQ(Http(realm.gamePort(), "GET", "/nowhere").status, 0);
+    EXPECT_EQ(testkit::ParseAnswer(TlsGet(realm.gamePort(), "/x").second).status, 404);
+  }
+  // The pin is upper-case hex of the DER public key, and stays across restarts.
+  EXPECT_EQ(pin.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_TRUE(pin.starts_with("3082010A02820101")) << pin;  // RSAPublicKey of a 2048-bit key
+  RealmProcess again(dir.path(), {"--tls"});
+  EXPECT_EQ(again.Field("certificatePin"), pin);
+}
+
+}  // namespace
+}  // namespace realm
