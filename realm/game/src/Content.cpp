@@ -307,7 +307,7 @@ void LoadHeroes(Content& c, const std::filesystem::path& dir) {
       e.Fail("level", fmt::format("expected level {} (levels run 1, 2, ... without gaps)",
                                   c.levels.size() + 1));
     l.nextLevelExp = e.Int32("nextLevelExp", 0);
-    l.maxHP = e.Int32("maxHP", 0, 1);
+    l.maxHP = static_cast<int>(e.Int("maxHP", 1, std::numeric_limits<int>::max()));
     l.maxMP = e.Int32("maxMP", 0);
     l.points = e.Int32("points", 0);
     c.levels.push_back(l);
@@ -321,7 +321,7 @@ void LoadHeroes(Content& c, const std::filesystem::path& dir) {
   h.points = s.Int32("points", 0);
   h.gold = s.Int32("gold", 0);
   h.crystals = s.Int32("crystals", 0);
-  h.inventorySize = s.Int32("inventorySize", 0, 1, 200);
+  h.inventorySize = static_cast<int>(s.Int("inventorySize", 1, 200));
   h.equipped = s.Ids("equipped");
   std::set<int> slots;
   for (auto id : h.equipped) {
@@ -369,7 +369,7 @@ void LoadMonsters(Content& c, const std::filesystem::path& dir) {
     m.type = e.Enum("type", kNpcType);
     m.lvl = e.Int32("lvl", 1, 1);
     m.avatarId = e.Int32("avatarId", 0);
-    m.maxHP = e.Int32("maxHP", 0, 1);
+    m.maxHP = static_cast<int>(e.Int("maxHP", 1, std::numeric_limits<int>::max()));
     m.maxMP = e.Int32("maxMP", 0);
     m.exp = e.Int32("exp", 0);
     m.respawnPeriod = e.Int32("respawnPeriod", 0);
@@ -428,7 +428,7 @@ void LoadWorld(Content& c, const std::filesystem::path& dir) {
     for (auto id : t.monsters)
       if (!c.monsters.contains(id)) e.Fail("monsters", fmt::format("no monster with id {}", id));
     if (t.type == kLocationCastle || t.type == kLocationVendor) {
-      t.vendorId = e.Int32("vendorId", 0, 1);
+      t.vendorId = static_cast<int>(e.Int("vendorId", 1, std::numeric_limits<int>::max()));
       if (!c.vendors.contains(t.vendorId))
         e.Fail("vendorId", fmt::format("no vendor with id {}", t.vendorId));
       if (!t.monsters.empty()) e.Fail("monsters", "only hunting locations have monsters");

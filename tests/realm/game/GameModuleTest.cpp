@@ -94,8 +94,10 @@ TEST_F(GameModuleTest, ExchangeAnswersWithTheStatusAsAnInteger) {
 
 TEST_F(GameModuleTest, ExchangeRefusesForgedExpiredAndForeignTokens) {
   const auto valid = realm.idTokens().Issue("mallory", "", "password");
+  // A changed signature byte (not the last character, whose low bits are only padding).
   std::string forged = valid;
-  forged.back() = forged.back() == 'A' ? 'B' : 'A';
+  char& c = forged[forged.size() - 10];
+  c = c == 'A' ? 'B' : 'A';
   // Signed by another realm's key.
   const auto otherDir = std::filesystem::temp_directory_path() /
                         ("velmora-other-" + std::to_string(std::random_device{}()));

@@ -8,6 +8,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -55,18 +57,44 @@ struct RealmHarness::Impl {
   GameModule module{context};
   std::thread thread;
   asio::io_context ioc;
+
+  // Open socket sessions, counted so that teardown can wait until the server has let every
+  // session go before it stops the loop.
+  std::mutex mutex;
+  std::condition_variable changed;
+  int openSessions = 0;
+  void Count(int delta) {
+    std::lock_guard lock(mutex);
+    openSessions += delta;
+    changed.notify_all();
+  }
 };
 
 RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
   impl_->router.SetAdminKey(kAdminKey);
+  const SocketHandler* game = impl_->router.FindSocket("/test");
+  if (game == nullptr) throw std::logic_error("the game module registers no socket at /test");
+  SocketHandler counted = *game;
+  counted.onOpen = [this, inner = game->onOpen](SessionId s, const Request& r) {
+    impl_->Count(1);
+    inner(s, r);
+  };
+  counted.onClose = [this, inner = game->onClose](SessionId s) {
+    inner(s);
+    impl_->Count(-1);
+  };
+  impl_->router.AddSocket("/test", counted);
   impl_->thread = std::thread([this] { impl_->loop.Run(); });
 }
 
 RealmHarness::~RealmHarness() {
-  impl_->loop.Post([this] {
-    impl_->server.Shutdown();
-    impl_->loop.Stop();
-  });
+  impl_->loop.Post([this] { impl_->server.Shutdown(); });
+  {
+    std::unique_lock lock(impl_->mutex);
+    impl_->changed.wait_for(lock, std::chrono::seconds(10),
+                            [this] { return impl_->openSessions == 0; });
+  }
+  impl_->loop.Post([this] { impl_->loop.Stop(); });
   impl_->thread.join();
   std::error_code ignored;
   std::filesystem::remove_all(impl_->dir, ignored);

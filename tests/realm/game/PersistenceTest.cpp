@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "client/net/Json.h"
+#include "realm/server/Clock.h"
+#include "realm/server/IdTokens.h"
+#include "realm/testkit/HttpClient.h"
+#include "realm/testkit/RealmProcess.h"
+#include "realm/testkit/TempDir.h"
+
+using realm::testkit::Http;
+using realm::testkit::RealmProcess;
+
+// The built velmora-realm, killed without warning, keeps heroes, inventories, explored cells and
+// session tokens it had answered for.
+TEST(GamePersistence, KilledRealmKeepsHeroesInventoriesAndSessions) {
+  realm::testkit::TempDir dir;
+  std::string token;
+  std::int32_t hoodId = 0;
+  {
+    RealmProcess realm(dir.path());
+    realm::Clock clock;
+    const realm::IdTokens cloud(dir.path(), clock);  // the realm's own key, from its data folder
+    const auto exchange =
+        Http(realm.gamePort(), "GET",
+             "/Authorization/fbverification?token=" + cloud.Issue("alice", "", "password") +
+                 "&language=English");
+    const auto msg = velmora::DecodeAuthorization(exchange.body);
+    ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
+    token = *msg->message;
+    const std::string auth = "?token=" + token + "&accountId=alice";
+
+    const auto items = velmora::DecodeList<velmora::Item>(
+        Http(realm.gamePort(), "GET", "/invent/getInvent" + auth).body);
+    ASSERT_TRUE(items);
+    for (const auto& it : *items) {
+      if (it->base_item_id != 1301) continue;
+      it->inventorycell = 17;
+      hoodId = it->id;
+      EXPECT_EQ(Http(realm.gamePort(), "POST", "/invent/updatePosition" + auth,
+                     velmora::Encode(*it), {"Content-Type: application/json"})
+                    .status,
+                200);
+    }
+    ASSERT_NE(hoodId, 0);
+    EXPECT_EQ(Http(realm.gamePort(), "POST", "/world/updateTiles" + auth,
+                   R"([{"x":9,"y":9,"z":0}])", {"Content-Type: application/json"})
+                  .status,
+              200);
+    realm.Stop(SIGKILL);
+  }
+  RealmProcess again(dir.path());
+  const std::string auth = "?token=" + token + "&accountId=alice";
+  const auto inventory = Http(again.gamePort(), "GET", "/invent/getInvent" + auth);
+  ASSERT_EQ(inventory.status, 200) << inventory.body;
+  const auto items = velmora::DecodeList<velmora::Item>(inventory.body);
+  ASSERT_TRUE(items);
+  bool found = false;
+  for (const auto& it : *items)
+    if (it->id == hoodId) found = it->inventorycell == 17;
+  EXPECT_TRUE(found);
+  const auto fog = Http(again.gamePort(), "GET", "/world/getTilesFog" + auth);
+  EXPECT_NE(fog.body.find(R"({"x":9,"y":9,"z":0})"), std::string::npos) << fog.body;
+}
