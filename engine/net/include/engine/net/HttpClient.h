@@ -1,6 +1,7 @@
 #pragma once
 // HTTP client on libcurl's multi interface. Requests make progress only inside Pump(), which the
-// frame loop calls once per frame on the main thread; every callback is invoked from Pump() on
+// frame loop calls once per frame on the main thread (register it with Engine::AddPump, and remove
+// it before the client goes); every callback is invoked from Pump() on
 // that thread, once per request, in the order the answers complete. A callback may send new
 // requests, cancel others or destroy the client.
 //
@@ -22,11 +23,14 @@ namespace engine::net {
 
 enum class HttpMethod { Get, Post };
 
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+class HttpOperation;
+
 struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
   std::string url;
   // Sent as given. A POST without a "Content-Type" of its own goes without one.
-  std::vector<std::pair<std::string, std::string>> headers;
+  HttpHeaders headers;
   // The upload buffer of a POST, sent byte for byte (an empty body is sent as Content-Length 0).
   std::string body;
   // Zero: no limit on the whole exchange.
@@ -63,6 +67,10 @@ class HttpClient {
 
   // Starts the request; it goes out on the next Pump(). Never calls back from inside Send.
   RequestId Send(HttpRequest request, Callback callback);
+  // The same, awaitable from a routine (HttpOperation.h).
+  std::shared_ptr<HttpOperation> Start(HttpRequest request);
+  std::shared_ptr<HttpOperation> Get(std::string url, HttpHeaders headers = {});
+  std::shared_ptr<HttpOperation> Post(std::string url, std::string body, HttpHeaders headers = {});
   // The request's callback will not be called. Unknown or finished ids are ignored.
   void Cancel(RequestId id);
   // Advances every transfer without blocking and calls back for those that finished.
