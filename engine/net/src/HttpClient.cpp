@@ -211,6 +211,17 @@ struct HttpClient::Core {
 
   void Cancel(RequestId id) { transfers.erase(id); }
 
+  // curl_multi_perform visits every transfer; with many waiting for answers that costs far more
+  // than one poll of their sockets. Perform only when a socket is ready or a timer is due (the
+  // library also uses a due timer for data it has buffered itself).
+  bool HasWork() {
+    long dueInMs = -1;
+    if (curl_multi_timeout(multi, &dueInMs) != CURLM_OK || dueInMs == 0) return true;
+    int ready = 0;
+    if (curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK) return true;
+    return ready > 0;
+  }
+
   void CollectFinished() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -266,7 +277,7 @@ void HttpClient::Cancel(RequestId id) {
 void HttpClient::Pump() {
   // Held for the whole pump: a callback may destroy the client.
   const std::shared_ptr<Core> core = core_;
-  if (core->multi != nullptr && !core->transfers.empty()) {
+  if (core->multi != nullptr && !core->transfers.empty() && core->HasWork()) {
     int running = 0;
     curl_multi_perform(core->multi, &running);
     core->CollectFinished();
