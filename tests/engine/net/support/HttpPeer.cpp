@@ -5,8 +5,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -189,7 +189,7 @@ HttpPeer::HttpPeer(Handler handler, const TestIdentity* tls) : state_(std::make_
   state_->acceptor.bind(endpoint);
   state_->acceptor.listen(asio::socket_base::max_listen_connections);
   Accept(*state_);
-  state_->thread = std::thread([state = state_] { state->io.run(); });
+  state_->thread = std::thread([state = state_.get()] { state->io.run(); });
 }
 
 HttpPeer::~HttpPeer() {
@@ -218,7 +218,7 @@ std::size_t HttpPeer::HeldCount() const {
 }
 
 void HttpPeer::ReleaseHeld(PeerAnswer answer) {
-  asio::post(state_->io, [state = state_, answer = std::move(answer)] {
+  asio::post(state_->io, [state = state_.get(), answer = std::move(answer)] {
     std::vector<std::shared_ptr<Session>> held;
     {
       std::lock_guard lock(state->mutex);

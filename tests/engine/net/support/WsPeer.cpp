@@ -5,8 +5,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -199,8 +199,9 @@ void Accept(WsPeer::State& state) {
   });
 }
 
-void Post(const std::shared_ptr<WsPeer::State>& state, std::function<void(Connection&)> action) {
-  asio::post(state->io, [state, action = std::move(action)] {
+// Handlers still queued when the peer stops are destroyed with it, never run.
+void Post(const std::shared_ptr<WsPeer::State>& owned, std::function<void(Connection&)> action) {
+  asio::post(owned->io, [state = owned.get(), action = std::move(action)] {
     if (state->connection) action(*state->connection);
   });
 }
@@ -219,7 +220,7 @@ WsPeer::WsPeer(WsPeerOptions options) : state_(std::make_shared<State>()) {
   state_->acceptor.bind(endpoint);
   state_->acceptor.listen();
   Accept(*state_);
-  state_->thread = std::thread([state = state_] { state->io.run(); });
+  state_->thread = std::thread([state = state_.get()] { state->io.run(); });
 }
 
 WsPeer::~WsPeer() {
