@@ -86,6 +86,8 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend class RoutineScheduler;
+  friend class Cloner;
+  friend class SceneLoader;
 
   GameObject* gameObject_ = nullptr;
   const TypeInfo* typeInfo_ = nullptr;

@@ -38,12 +38,14 @@ class GameObject final : public Object {
   // are).
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
+  // False for prefab templates.
+  bool inScene() const { return world_ != nullptr; }
 
   Transform& transform() const { return *transform_; }
   GameObject* parentObject() const;
   const std::vector<GameObject*>& childObjects() const;
   // True once Destroy has been asked for this object or one of its ancestors.
-  bool isDestroying() const { return destroyRequested_; }
+  bool isDestroying() const;
 
   // Adds a component; Awake and OnEnable run at once when the object is active. Adding a
   // RectTransform replaces the object's Transform, keeping its local values.
@@ -89,6 +91,7 @@ class GameObject final : public Object {
 
  private:
   friend class World;
+  friend class Component;
   friend class Transform;
   friend class SceneLoader;
   friend class Cloner;

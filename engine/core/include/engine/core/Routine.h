@@ -36,6 +36,11 @@ namespace engine {
 
 struct RoutineEntry;
 class Routine;
+class Coroutine;
+
+namespace detail {
+void SuspendForRoutine(RoutineEntry* entry, std::coroutine_handle<> h, Coroutine other);
+}  // namespace detail
 
 struct WaitForSeconds {
   float seconds = 0;
@@ -59,6 +64,7 @@ class Coroutine {
  private:
   friend class Component;
   friend class RoutineScheduler;
+  friend void detail::SuspendForRoutine(RoutineEntry*, std::coroutine_handle<>, Coroutine);
   explicit Coroutine(std::weak_ptr<RoutineEntry> entry) : entry_(std::move(entry)) {}
   std::weak_ptr<RoutineEntry> entry_;
 };
@@ -89,7 +95,6 @@ void SuspendForSeconds(RoutineEntry* entry, std::coroutine_handle<> h, float sec
 void SuspendForFrame(RoutineEntry* entry, std::coroutine_handle<> h);
 void SuspendForEndOfFrame(RoutineEntry* entry, std::coroutine_handle<> h);
 void SuspendUntil(RoutineEntry* entry, std::coroutine_handle<> h, std::function<bool()> pred);
-void SuspendForRoutine(RoutineEntry* entry, std::coroutine_handle<> h, Coroutine other);
 void SuspendForOperation(RoutineEntry* entry, std::coroutine_handle<> h,
                          std::shared_ptr<AsyncOperation> op);
 

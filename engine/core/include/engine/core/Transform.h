@@ -61,6 +61,12 @@ class Transform : public Component {
   friend class World;
   friend class RectTransform;
   friend class Cloner;
+  friend class SceneLoader;
+
+  // Unlinks from the parent (or from the world's root list) and links under `parent` as the last
+  // child (or as a root of the object's world, in the scene its old root belonged to).
+  void DetachFromParent();
+  void AttachTo(GameObject* parent, bool keptRoot = false);
 
   bool isRect_ = false;
   Vector3 localPosition_{};
