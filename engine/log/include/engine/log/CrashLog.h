@@ -1,6 +1,12 @@
 #pragma once
-// Crash-log and analytics sinks: JSON lines appended under the data folder (see log::Init).
-// Texts pass the same redaction filter as the log.
+// Crash-log and analytics sinks: JSON lines appended to crashlog.jsonl and analytics.jsonl under
+// the data folder (opened by log::Init; before it, entries are dropped). Every text passes the
+// same redaction filter as the log. Callable from any thread.
+//
+// crashlog.jsonl entries: {"time","type":"key","key","value"}, {"time","type":"log","message"},
+// {"time","type":"user","id"} and {"time","type":"exception","what","keys":{...},"userId"}; an
+// exception entry carries the custom keys and user id set so far, as a crash report does.
+// analytics.jsonl entries: {"time","event","params":{...}}.
 #include <exception>
 #include <string>
 #include <string_view>

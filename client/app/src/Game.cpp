@@ -1,0 +1,165 @@
+#include "client/app/Game.h"
+
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+#include "engine/driver/CoreCommands.h"
+#include "engine/driver/Driver.h"
+#include "engine/driver/Server.h"
+#include "engine/log/Log.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/Settings.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int) {
+  stopSignal = 1;
+}
+
+bool HasDisplay(const Environment& env) {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (auto v = env(var); v && !v->empty()) return true;
+  }
+  return false;
+}
+
+// Configuration values, later sources replacing earlier ones: the built-in content folder, the
+// folders, config.json of the configuration folder, --config, then each --set.
+std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
+  engine::Settings::Set("contentRoot", VELMORA_CONTENT_DIR);
+  engine::Settings::Set("dataDir", folders.data.string());
+  engine::Settings::Set("configDir", folders.config.string());
+  engine::Settings::Set("cacheDir", folders.cache.string());
+  std::error_code ec;
+  if (const fs::path user = folders.config / "config.json"; fs::exists(user, ec)) {
+    if (auto error = engine::Settings::LoadFile(user); !error.empty()) return error;
+  }
+  if (o.configFile) {
+    if (auto error = engine::Settings::LoadFile(*o.configFile); !error.empty()) return error;
+  }
+  for (const auto& a : o.assignments) {
+    if (auto error = engine::Settings::Assign(a); !error.empty()) return error;
+  }
+  return "";
+}
+
+// Component types that scene files name must be known before the first scene loads; each game
+// module adds its registration call here.
+void RegisterComponents() {}
+
+bool Stopping(const engine::Engine& engine) {
+  return stopSignal != 0 || engine.quitRequested();
+}
+
+// With a driver, frames run only when the driver steps them.
+int ServeDriver(engine::Engine& engine, std::uint16_t port, std::ostream& out, std::ostream& err) {
+  engine::driver::RegisterCoreCommands();
+  engine::driver::Server server;
+  std::string error;
+  if (!server.Listen(port, error)) {
+    err << "velmora: the automation driver " << error << "\n";
+    return 1;
+  }
+  out << "driver listening on 127.0.0.1:" << server.port() << std::endl;
+  engine::log::Info("Automation driver listening on 127.0.0.1:{}", server.port());
+  while (!Stopping(engine)) server.Poll(200);
+  server.Flush(1000);
+  return 0;
+}
+
+// Headless without a frame count: the virtual clock, paced so that a frame passes per frame
+// step of real time.
+void RunPaced(engine::Engine& engine) {
+  using Clock = std::chrono::steady_clock;
+  const auto step = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(engine.options().frameStep));
+  auto next = Clock::now();
+  while (!Stopping(engine)) {
+    engine.RunFrame();
+    next += step;
+    std::this_thread::sleep_until(next);
+  }
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std::ostream& err) {
+  if (!o.headless && !HasDisplay(env)) {
+    err << "velmora: no display found ($DISPLAY and $WAYLAND_DISPLAY are unset). Run it with "
+           "--headless to play without a window, for example: velmora --headless --frames 600\n";
+    return 2;
+  }
+  std::string error;
+  auto folders = ResolveFolders(o.dataDir, env, error);
+  if (!folders) {
+    err << "velmora: " << error << "\n";
+    return 2;
+  }
+  if (error = CreateFolders(*folders); !error.empty()) {
+    err << "velmora: " << error << "\n";
+    return 1;
+  }
+  engine::log::Init(folders->data);
+  engine::PlayerPrefs::Open(folders->data);
+  engine::CredentialStore::Open(folders->data);
+  if (error = ReadConfiguration(o, *folders); !error.empty()) {
+    err << "velmora: " << error << "\n";
+    return 2;
+  }
+  if (!o.headless) {
+    err << "velmora: the game window is not built yet; run it with --headless for now.\n";
+    return 1;
+  }
+
+  stopSignal = 0;
+  auto previousInt = std::signal(SIGINT, OnStopSignal);
+  auto previousTerm = std::signal(SIGTERM, OnStopSignal);
+  int status = 0;
+  {
+    RegisterComponents();
+    engine::EngineOptions options;
+    options.realClock = false;
+    options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_CONTENT_DIR);
+    engine::Engine engine(options);
+    try {
+      engine.LoadSceneNow(o.scene);
+    } catch (const std::exception& e) {
+      err << "velmora: cannot load the scene \"" << o.scene << "\": " << e.what() << "\n";
+      status = 1;
+    }
+    if (status == 0) {
+      engine::log::Info("Scene \"{}\" loaded", o.scene);
+      if (o.frames) {
+        for (int i = 0; i < *o.frames && !Stopping(engine); ++i) engine.RunFrame();
+      }
+      if (o.driverPort) {
+        status = ServeDriver(engine, *o.driverPort, out, err);
+      } else if (!o.frames) {
+        RunPaced(engine);
+      }
+    }
+    if (status == 0 && o.screenshot) {
+      err << "velmora: --screenshot: the renderer is not built yet; " << o.screenshot->string()
+          << " was not written.\n";
+      status = 1;
+    }
+  }
+  std::signal(SIGINT, previousInt);
+  std::signal(SIGTERM, previousTerm);
+  engine::CredentialStore::Close();
+  engine::PlayerPrefs::Close();
+  engine::log::Shutdown();
+  return status;
+}
+
+}  // namespace velmora
