@@ -63,7 +63,7 @@ const std::vector<Tilemap*>& Tilemap::all() {
   return Maps();
 }
 void Tilemap::Awake() {
-  Paint();
+  if (!rows.empty()) Paint();
 }
 void Tilemap::OnEnable() {
   if (std::find(Maps().begin(), Maps().end(), this) == Maps().end()) Maps().push_back(this);
@@ -72,7 +72,7 @@ void Tilemap::OnDisable() {
   std::erase(Maps(), this);
 }
 
-void Tilemap::Paint() {
+void Tilemap::Paint() const {
   if (painted_) return;
   painted_ = true;
   tiles_.clear();
@@ -101,11 +101,13 @@ void Tilemap::Paint() {
 }
 
 const Tile* Tilemap::GetTile(Vector3Int cell) const {
+  Paint();
   auto it = cells_.find({cell.x, cell.y, 0});
   return it == cells_.end() ? nullptr : it->second.get();
 }
 
 std::shared_ptr<const Tile> Tilemap::GetTileShared(Vector3Int cell) const {
+  Paint();
   auto it = cells_.find({cell.x, cell.y, 0});
   return it == cells_.end() ? nullptr : it->second;
 }
@@ -120,6 +122,7 @@ void Tilemap::SetTile(Vector3Int cell, std::shared_ptr<const Tile> tile) {
 }
 
 std::shared_ptr<const Tile> Tilemap::FindTile(std::string_view name) const {
+  Paint();
   for (const auto& t : tiles_)
     if (t->name == name) return t;
   return nullptr;

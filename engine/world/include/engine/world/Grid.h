@@ -84,9 +84,13 @@ class Tilemap : public Component {
   void ClearAllTiles();
   template <class F>
   void ForEachTile(F&& f) const {
+    Paint();
     for (const auto& [cell, tile] : cells_) f(cell, *tile);
   }
-  std::size_t tileCount() const { return cells_.size(); }
+  std::size_t tileCount() const {
+    Paint();
+    return cells_.size();
+  }
 
   static const std::vector<Tilemap*>& all();
   void Awake() override;
@@ -95,11 +99,13 @@ class Tilemap : public Component {
   static void Reflect(TypeBuilder& t);
 
  private:
-  void Paint();
+  // Builds the cells from the palette and rows once, on first use (a map made in code gets its
+  // rows after Awake).
+  void Paint() const;
   const Grid* grid() const;
-  std::vector<std::shared_ptr<const Tile>> tiles_;
-  std::unordered_map<Vector3Int, std::shared_ptr<const Tile>> cells_;
-  bool painted_ = false;
+  mutable std::vector<std::shared_ptr<const Tile>> tiles_;
+  mutable std::unordered_map<Vector3Int, std::shared_ptr<const Tile>> cells_;
+  mutable bool painted_ = false;
 };
 
 }  // namespace engine::world
