@@ -1,0 +1,54 @@
+#pragma once
+// AudioClip: a sound or a piece of music, loaded once and shared. Its name is what code compares
+// (the music player keeps a track playing when the new clip has the same name). Main thread only.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Registry.h"
+
+struct Mix_Chunk;
+
+namespace engine::audio {
+
+class AudioClip {
+ public:
+  ~AudioClip();
+  const std::string& name() const { return name_; }
+  // Seconds; 0 when the length cannot be told (music played without an audio device).
+  float length() const { return length_; }
+  Mix_Chunk* chunk() const { return chunk_; }
+
+  // Reads WAV, OGG or MP3 data. Null (logged) when the file cannot be read.
+  static std::shared_ptr<const AudioClip> FromFile(const std::filesystem::path& file,
+                                                   std::string name);
+  // A clip of the content folder: "sound/click" reads content/sound/click.wav (or .ogg, .mp3).
+  static std::shared_ptr<const AudioClip> Load(std::string_view id);
+
+ private:
+  std::string name_;
+  float length_ = 0;
+  Mix_Chunk* chunk_ = nullptr;
+};
+
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+}  // namespace engine::audio
+
+template <>
+struct engine::FieldCodec<engine::audio::AudioClipRef>
+    : engine::PlainCopy<engine::audio::AudioClipRef> {
+  static void Read(engine::audio::AudioClipRef& out, const Json& in, LoadContext& ctx) {
+    if (in.IsNull()) {
+      out = nullptr;
+      return;
+    }
+    if (!in.IsString()) ctx.Fail("a clip is a content id such as \"sound/click\", or null");
+    out = engine::audio::AudioClip::Load(std::string_view(in.GetString(), in.GetStringLength()));
+  }
+  static void Write(const engine::audio::AudioClipRef& in, Json& out, JsonAllocator& alloc) {
+    if (!in) return out.SetNull(), void();
+    out.SetString(in->name().data(), static_cast<rapidjson::SizeType>(in->name().size()), alloc);
+  }
+};

@@ -1,0 +1,232 @@
+#include "engine/gfx/Painter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace engine::gfx {
+namespace {
+
+// a*b/255 rounded, exact for 8-bit inputs.
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t x = a * b + 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+inline void BlendOver(Pixel& d, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                      std::uint32_t a) {
+  if (a == 0) return;
+  if (a == 255) {
+    d = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
+         255};
+    return;
+  }
+  const std::uint32_t k = 255 - a;
+  d.r = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, r + Mul255(d.r, k)));
+  d.g = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, g + Mul255(d.g, k)));
+  d.b = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, b + Mul255(d.b, k)));
+  d.a = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, a + Mul255(d.a, k)));
+}
+
+struct FullCoverage {
+  bool operator()(float, float) const { return true; }
+};
+
+}  // namespace
+
+RectI Intersect(RectI a, RectI b) {
+  RectI r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+  if (r.empty()) return {};
+  return r;
+}
+
+RectI PixelCover(RectF r) {
+  return {static_cast<int>(std::ceil(r.x0 - 0.5f)), static_cast<int>(std::ceil(r.y0 - 0.5f)),
+          static_cast<int>(std::ceil(r.x1 - 0.5f)), static_cast<int>(std::ceil(r.y1 - 0.5f))};
+}
+
+Painter::Painter(Bitmap& target) : target_(target) {
+  ResetClip();
+}
+
+void Painter::SetClip(RectI clip) {
+  clip_ = Intersect(clip, {0, 0, target_.width(), target_.height()});
+}
+void Painter::ResetClip() {
+  clip_ = {0, 0, target_.width(), target_.height()};
+}
+
+void Painter::FillRect(RectF r, Rgba8 colour) {
+  FillGradient(r, colour, colour);
+}
+
+void Painter::FillGradient(RectF r, Rgba8 top, Rgba8 bottom) {
+  const RectI px = Intersect(PixelCover(r), clip_);
+  if (px.empty()) return;
+  const float h = std::max(1.f, r.height());
+  for (int y = px.y0; y < px.y1; ++y) {
+    const float t = std::clamp((y + 0.5f - r.y0) / h, 0.f, 1.f);
+    auto mix = [&](std::uint8_t a, std::uint8_t b) {
+      return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+    };
+    const Pixel p = Premultiply(
+        {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), mix(top.a, bottom.a)});
+    Pixel* row = target_.row(y);
+    for (int x = px.x0; x < px.x1; ++x) BlendOver(row[x], p.r, p.g, p.b, p.a);
+  }
+}
+
+template <class Coverage>
+void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX, bool flipY,
+                   const Coverage& coverage) {
+  if (dst.width() <= 0 || dst.height() <= 0) return;
+  const RectI px = Intersect(PixelCover(dst), clip_);
+  if (px.empty()) return;
+  const Pixel t = Premultiply(tint);
+  if (t.a == 0) return;
+  if (!src || src->empty()) {
+    for (int y = px.y0; y < px.y1; ++y) {
+      Pixel* row = target_.row(y);
+      for (int x = px.x0; x < px.x1; ++x)
+        if (coverage(x + 0.5f, y + 0.5f)) BlendOver(row[x], t.r, t.g, t.b, t.a);
+    }
+    return;
+  }
+  const float sx = s.width() / dst.width();
+  const float sy = s.height() / dst.height();
+  // Samples stay inside the source rectangle, so nine-slice patches do not bleed into each other.
+  const int minX = std::clamp(static_cast<int>(std::floor(s.x0)), 0, src->width() - 1);
+  const int minY = std::clamp(static_cast<int>(std::floor(s.y0)), 0, src->height() - 1);
+  const int maxX = std::clamp(static_cast<int>(std::ceil(s.x1)) - 1, minX, src->width() - 1);
+  const int maxY = std::clamp(static_cast<int>(std::ceil(s.y1)) - 1, minY, src->height() - 1);
+  // A picture drawn at its own size samples whole pixels: no filtering needed.
+  const bool exact = std::fabs(sx - 1.f) < 1e-4f && std::fabs(sy - 1.f) < 1e-4f;
+  for (int y = px.y0; y < px.y1; ++y) {
+    float v = (y + 0.5f - dst.y0) * sy;
+    v = flipY ? s.y1 - v : s.y0 + v;
+    Pixel* row = target_.row(y);
+    const float fy = v - 0.5f;
+    const int y0 = std::clamp(static_cast<int>(std::floor(fy)), minY, maxY);
+    const int y1 = std::min(y0 + 1, maxY);
+    const std::uint32_t wy = exact ? 0 : static_cast<std::uint32_t>((fy - std::floor(fy)) * 256.f);
+    const Pixel* r0 = src->row(exact ? std::clamp(static_cast<int>(v), minY, maxY) : y0);
+    const Pixel* r1 = src->row(y1);
+    for (int x = px.x0; x < px.x1; ++x) {
+      if (!coverage(x + 0.5f, y + 0.5f)) continue;
+      float u = (x + 0.5f - dst.x0) * sx;
+      u = flipX ? s.x1 - u : s.x0 + u;
+      std::uint32_t r, g, b, a;
+      if (exact) {
+        const Pixel& p = r0[std::clamp(static_cast<int>(u), minX, maxX)];
+        r = p.r, g = p.g, b = p.b, a = p.a;
+      } else {
+        const float fx = u - 0.5f;
+        const int x0 = std::clamp(static_cast<int>(std::floor(fx)), minX, maxX);
+        const int x1 = std::min(x0 + 1, maxX);
+        const std::uint32_t wx = static_cast<std::uint32_t>((fx - std::floor(fx)) * 256.f);
+        const Pixel &p00 = r0[x0], &p01 = r0[x1], &p10 = r1[x0], &p11 = r1[x1];
+        auto lerp2 = [&](std::uint8_t c00, std::uint8_t c01, std::uint8_t c10, std::uint8_t c11) {
+          const std::uint32_t top = c00 * (256 - wx) + c01 * wx;
+          const std::uint32_t bot = c10 * (256 - wx) + c11 * wx;
+          return (top * (256 - wy) + bot * wy + 32768) >> 16;
+        };
+        r = lerp2(p00.r, p01.r, p10.r, p11.r);
+        g = lerp2(p00.g, p01.g, p10.g, p11.g);
+        b = lerp2(p00.b, p01.b, p10.b, p11.b);
+        a = lerp2(p00.a, p01.a, p10.a, p11.a);
+      }
+      BlendOver(row[x], Mul255(r, t.r), Mul255(g, t.g), Mul255(b, t.b), Mul255(a, t.a));
+    }
+  }
+}
+
+void Painter::DrawImage(const Bitmap* src, RectF srcRect, RectF dst, Rgba8 tint, bool flipX,
+                        bool flipY) {
+  Blit(src, srcRect, dst, tint, flipX, flipY, FullCoverage{});
+}
+
+void Painter::DrawImage(const Bitmap* src, RectF dst, Rgba8 tint) {
+  const RectF whole{0, 0, src ? float(src->width()) : 0.f, src ? float(src->height()) : 0.f};
+  DrawImage(src, whole, dst, tint);
+}
+
+void Painter::DrawNineSlice(const Bitmap* src, Border border, RectF dst, float borderScale,
+                            Rgba8 tint) {
+  if (!src || src->empty() || border.empty()) return DrawImage(src, dst, tint);
+  const float w = float(src->width()), h = float(src->height());
+  // Corners shrink together when the target is smaller than both borders.
+  float l = border.left * borderScale, r = border.right * borderScale;
+  float t = border.top * borderScale, b = border.bottom * borderScale;
+  if (l + r > dst.width() && l + r > 0) {
+    const float k = dst.width() / (l + r);
+    l *= k, r *= k;
+  }
+  if (t + b > dst.height() && t + b > 0) {
+    const float k = dst.height() / (t + b);
+    t *= k, b *= k;
+  }
+  const float sx[4] = {0, border.left, w - border.right, w};
+  const float sy[4] = {0, border.top, h - border.bottom, h};
+  const float dx[4] = {dst.x0, dst.x0 + l, dst.x1 - r, dst.x1};
+  const float dy[4] = {dst.y0, dst.y0 + t, dst.y1 - b, dst.y1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      DrawImage(src, {sx[i], sy[j], sx[i + 1], sy[j + 1]}, {dx[i], dy[j], dx[i + 1], dy[j + 1]},
+                tint);
+}
+
+void Painter::DrawFilled(const Bitmap* src, RectF dst, Rgba8 tint, const Fill& fill) {
+  const float amount = std::clamp(fill.amount, 0.f, 1.f);
+  if (amount <= 0.f) return;
+  const RectF whole{0, 0, src ? float(src->width()) : 0.f, src ? float(src->height()) : 0.f};
+  RectF d = dst, s = whole;
+  switch (fill.method) {
+    case FillMethod::Horizontal:
+      if (fill.origin == 0) {
+        d.x1 = d.x0 + dst.width() * amount, s.x1 = s.x0 + whole.width() * amount;
+      } else {
+        d.x0 = d.x1 - dst.width() * amount, s.x0 = s.x1 - whole.width() * amount;
+      }
+      return DrawImage(src, s, d, tint);
+    case FillMethod::Vertical:
+      if (fill.origin == 0) {
+        d.y0 = d.y1 - dst.height() * amount, s.y0 = s.y1 - whole.height() * amount;
+      } else {
+        d.y1 = d.y0 + dst.height() * amount, s.y1 = s.y0 + whole.height() * amount;
+      }
+      return DrawImage(src, s, d, tint);
+    case FillMethod::Radial360: {
+      if (amount >= 1.f) return DrawImage(src, dst, tint);
+      const float cx = (dst.x0 + dst.x1) * 0.5f, cy = (dst.y0 + dst.y1) * 0.5f;
+      // Angle of the origin direction, measured clockwise on screen from "up".
+      constexpr float kPi = std::numbers::pi_v<float>;
+      const float start = std::array<float, 4>{kPi, kPi / 2, 0, 3 * kPi / 2}[fill.origin & 3];
+      const float sweep = amount * 2 * kPi;
+      auto inside = [=](float x, float y) {
+        float a = std::atan2(x - cx, cy - y);  // clockwise from up
+        a = fill.clockwise ? a - start : start - a;
+        a = std::fmod(a + 4 * kPi, 2 * kPi);
+        return a < sweep;
+      };
+      return Blit(src, whole, dst, tint, false, false, inside);
+    }
+  }
+}
+
+void Painter::DrawMask(const AlphaMask& mask, int x, int y, Rgba8 colour) {
+  const RectI px = Intersect({x, y, x + mask.width, y + mask.height}, clip_);
+  if (px.empty()) return;
+  const Pixel c = Premultiply(colour);
+  for (int yy = px.y0; yy < px.y1; ++yy) {
+    const std::uint8_t* m = mask.alpha.data() + static_cast<std::size_t>(yy - y) * mask.width - x;
+    Pixel* row = target_.row(yy);
+    for (int xx = px.x0; xx < px.x1; ++xx) {
+      const std::uint32_t k = m[xx];
+      if (k == 0) continue;
+      BlendOver(row[xx], Mul255(c.r, k), Mul255(c.g, k), Mul255(c.b, k), Mul255(c.a, k));
+    }
+  }
+}
+
+}  // namespace engine::gfx

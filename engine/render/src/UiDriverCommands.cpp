@@ -1,0 +1,144 @@
+#include "engine/render/UiDriverCommands.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/driver/CoreCommands.h"
+#include "engine/driver/Driver.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/world/Camera.h"
+
+namespace engine::render {
+namespace {
+
+using driver::CommandError;
+using driver::Request;
+using driver::Value;
+
+// Where a real pointer would press the object: the centre of its UI rectangle, or for a world
+// object the screen point of its position.
+Vector2 PressPoint(GameObject& o) {
+  if (!o.activeInHierarchy()) throw CommandError(o.path() + " is not shown");
+  if (o.transform().isRect()) {
+    ui::UiSystem::Get().Rebuild();
+    const Rect r = ui::UiSystem::ScreenRect(static_cast<RectTransform&>(o.transform()));
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  world::Camera* cam = world::Camera::main();
+  if (!cam) throw CommandError(o.path() + " is a world object and there is no camera");
+  const Vector3 s = cam->WorldToScreenPoint(o.transform().position());
+  return {s.x, s.y};
+}
+
+// The point, checked to reach the object (or something inside it) first.
+Vector2 Reachable(GameObject& o) {
+  const Vector2 p = PressPoint(o);
+  if (!o.transform().isRect()) return p;
+  GameObject* top = ui::UiSystem::Get().Raycast(p);
+  if (!top) throw CommandError(o.path() + " takes no pointer presses at its centre");
+  if (top != &o && !top->transform().IsChildOf(o.transform()))
+    throw CommandError(o.path() + " is covered by " + top->path());
+  return p;
+}
+
+void Click(Engine& engine, Vector2 p) {
+  Input::QueuePointerMove(p);
+  Input::QueuePointerButton(0, true);
+  Input::QueuePointerButton(0, false);
+  engine.RunFrame();
+}
+
+Value Str(const std::string& s, const Request& r) {
+  return Value(s.c_str(), static_cast<rapidjson::SizeType>(s.size()), r.alloc());
+}
+
+Value ClickCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  Click(engine, Reachable(driver::RequireObject(r.String("path"))));
+  return Value();
+}
+
+Value ToggleCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  GameObject& o = driver::RequireObject(r.String("path"));
+  const bool on = r.Bool("on");
+  auto* toggle = o.GetComponent<ui::Toggle>();
+  if (!toggle) throw CommandError(o.path() + " has no Toggle");
+  if (toggle->isOn != on) Click(engine, Reachable(o));
+  // The object may be gone after the click (a screen change).
+  const Ref<ui::Toggle> after(toggle);
+  return Value(after && after->isOn);
+}
+
+Value DragCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  GameObject& from = driver::RequireObject(r.String("from"));
+  GameObject& to = driver::RequireObject(r.String("to"));
+  const Vector2 a = Reachable(from);
+  const Vector2 b = PressPoint(to);
+  Input::QueuePointerMove(a);
+  Input::QueuePointerButton(0, true);
+  engine.RunFrame();
+  constexpr int kMoves = 8;
+  for (int i = 1; i <= kMoves; ++i) {
+    const float t = static_cast<float>(i) / kMoves;
+    Input::QueuePointerMove({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+    engine.RunFrame();
+  }
+  GameObject* under = ui::UiSystem::Get().Raycast(b);
+  const std::string underPath = under ? under->path() : std::string();
+  Input::QueuePointerButton(0, false);
+  engine.RunFrame();
+  engine.RunFrame();
+  engine.RunFrame();
+  Value out(rapidjson::kObjectType);
+  out.AddMember("releasedOver", underPath.empty() ? Value() : Str(underPath, r), r.alloc());
+  return out;
+}
+
+Value SetTextCommand(const Request& r) {
+  GameObject& o = driver::RequireObject(r.String("path"));
+  const std::string text = r.String("text");
+  if (auto* field = o.GetComponent<ui::InputField>()) {
+    field->SetText(text);
+    field->onEndEdit.Invoke(field->text);
+    return Str(field->text, r);
+  }
+  if (auto* label = o.GetComponent<ui::Text>()) {
+    label->text = text;
+    return Str(label->text, r);
+  }
+  throw CommandError(o.path() + " has no InputField or Text");
+}
+
+Value TextCommand(const Request& r) {
+  GameObject& o = driver::RequireObject(r.String("path"));
+  if (auto* field = o.GetComponent<ui::InputField>()) return Str(field->text, r);
+  if (auto* label = o.GetComponentInChildren<ui::Text>(true)) return Str(label->text, r);
+  throw CommandError(o.path() + " has no InputField or Text");
+}
+
+Value ScreenshotCommand(const Request& r) {
+  const std::string file = r.String("file");
+  std::string error;
+  if (!SaveScreenshot(file, &error)) throw CommandError(error);
+  return Str(file, r);
+}
+
+}  // namespace
+
+void RegisterUiDriverCommands() {
+  driver::RegisterCommand("click", ClickCommand);
+  driver::RegisterCommand("toggle", ToggleCommand);
+  driver::RegisterCommand("drag", DragCommand);
+  driver::RegisterCommand("set_text", SetTextCommand);
+  driver::RegisterCommand("text", TextCommand);
+  driver::RegisterCommand("screenshot", ScreenshotCommand);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,15 @@
+#include "engine/ui/Button.h"
+
+namespace engine::ui {
+
+void Button::OnPointerClick(PointerEventData& e) {
+  if (e.button != 0 || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+void Button::Reflect(TypeBuilder& t) {
+  Selectable::Reflect(t);
+  t.Field("onClick", &Button::onClick);
+}
+
+}  // namespace engine::ui

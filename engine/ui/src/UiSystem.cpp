@@ -1,0 +1,218 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/gfx/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine::ui {
+
+UiSystem& UiSystem::Get() {
+  static UiSystem system;
+  return system;
+}
+
+void UiSystem::Register(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+void UiSystem::Unregister(Canvas* c) {
+  std::erase(canvases_, c);
+}
+
+namespace {
+
+// Sibling indices from the root down: the hierarchy order of two objects.
+void HierarchyKey(const GameObject& o, std::vector<int>& key) {
+  key.clear();
+  for (const GameObject* p = &o; p; p = p->transform().parentObject())
+    key.push_back(p->transform().GetSiblingIndex());
+  std::reverse(key.begin(), key.end());
+}
+
+gfx::RectF ToScreen(Vector2 min, Vector2 max) {
+  const float h = static_cast<float>(Screen::height());
+  return {min.x, h - max.y, max.x, h - min.y};
+}
+
+}  // namespace
+
+Rect UiSystem::ScreenRect(const RectTransform& rt) {
+  Vector3 c[4];
+  rt.GetWorldCorners(c);
+  const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+  const float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void UiSystem::Rebuild() {
+  entries_.clear();
+  sorted_.clear();
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+  std::vector<int> ka, kb;
+  std::stable_sort(sorted_.begin(), sorted_.end(), [&](Canvas* a, Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    HierarchyKey(a->gameObject(), ka);
+    HierarchyKey(b->gameObject(), kb);
+    return ka < kb;
+  });
+  for (Canvas* c : sorted_) LayoutCanvas(*c);
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas) {
+  GameObject& o = canvas.gameObject();
+  const float s = canvas.scaleFactor();
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  Frame screen{{w / 2, h / 2}, {1, 1}, {w, h}, {0.5f, 0.5f}};
+  const bool root = o.transform().parentObject() == nullptr || !canvas.overrideSorting;
+  if (o.transform().isRect() && root) {
+    // An overlay canvas always covers the screen.
+    auto& rt = static_cast<RectTransform&>(o.transform());
+    rt.SetAnchorMin({0.5f, 0.5f});
+    rt.SetAnchorMax({0.5f, 0.5f});
+    rt.SetPivot({0.5f, 0.5f});
+    rt.SetSizeDelta({w / s, h / s});
+    rt.SetLocalScale({s, s, 1});
+    rt.SetAnchoredPosition({w / 2, h / 2});
+  }
+  Frame parent = screen;
+  if (!root) {
+    // An overriding nested canvas keeps its place under its parent.
+    const Rect r = ScreenRect(static_cast<RectTransform&>(*o.transform().parent()));
+    parent = {
+        {r.x + r.width / 2, r.y + r.height / 2}, {s, s}, {r.width / s, r.height / s}, {0.5f, 0.5f}};
+  }
+  float alpha = 1;
+  bool blocks = true;
+  for (const GameObject* p = o.transform().parentObject(); p; p = p->transform().parentObject())
+    if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      alpha *= g->alpha;
+      blocks = blocks && g->blocksRaycasts;
+    }
+  Walk(o, parent, {0, 0, Screen::width(), Screen::height()}, alpha, blocks, canvas.sortingOrder, s,
+       true);
+}
+
+void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
+                    int sortingOrder, float canvasScale, bool isRoot) {
+  if (!o.activeInHierarchy()) return;
+  if (!isRoot)
+    if (auto* nested = o.GetComponent<Canvas>();
+        nested && nested->enabled() && nested->overrideSorting)
+      return;  // drawn in its own order
+
+  Frame f;
+  Transform& t = o.transform();
+  const Vector3 ls = t.localScale();
+  f.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
+  Vector2 localPos;
+  if (t.isRect()) {
+    auto& rt = static_cast<RectTransform&>(t);
+    LayoutContext lctx{fonts_, canvasScale};
+    const Vector2 aMin = rt.anchorMin(), aMax = rt.anchorMax();
+    auto sizeNow = [&] {
+      return Vector2{parent.size.x * (aMax.x - aMin.x) + rt.sizeDelta().x,
+                     parent.size.y * (aMax.y - aMin.y) + rt.sizeDelta().y};
+    };
+    if (auto* fitter = o.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled()) {
+      const Vector2 want = PreferredSizeOf(rt, sizeNow(), lctx);
+      Vector2 sd = rt.sizeDelta();
+      if (fitter->horizontalFit == ContentSizeFitter::FitMode::PreferredSize)
+        sd.x = want.x - parent.size.x * (aMax.x - aMin.x);
+      if (fitter->verticalFit == ContentSizeFitter::FitMode::PreferredSize)
+        sd.y = want.y - parent.size.y * (aMax.y - aMin.y);
+      rt.SetSizeDelta(sd);
+    }
+    f.size = sizeNow();
+    f.pivotFraction = rt.pivot();
+    const Vector2 parentMin{-parent.pivotFraction.x * parent.size.x,
+                            -parent.pivotFraction.y * parent.size.y};
+    const Vector2 ref = Vector2::Lerp(aMin, aMax, rt.pivot());
+    localPos = {parentMin.x + parent.size.x * ref.x + rt.anchoredPosition().x,
+                parentMin.y + parent.size.y * ref.y + rt.anchoredPosition().y};
+  } else {
+    const Vector3 p = t.localPosition();
+    localPos = {p.x, p.y};
+    f.size = {};
+    f.pivotFraction = {0.5f, 0.5f};
+  }
+  f.pivot = {parent.pivot.x + localPos.x * parent.scale.x,
+             parent.pivot.y + localPos.y * parent.scale.y};
+  if (isRoot && !t.parentObject()) {
+    // A root canvas covers the screen, with or without a RectTransform of its own.
+    f.pivot = parent.pivot;
+    f.scale = {canvasScale, canvasScale};
+    f.size = {parent.size.x / canvasScale, parent.size.y / canvasScale};
+    f.pivotFraction = {0.5f, 0.5f};
+  }
+  if (t.isRect())
+    if (auto* group = o.GetComponent<LayoutGroup>(); group && group->enabled()) {
+      LayoutContext lctx{fonts_, canvasScale};
+      group->Arrange(f.size, lctx);
+    }
+
+  const Vector2 a{f.pivot.x - f.pivotFraction.x * f.size.x * f.scale.x,
+                  f.pivot.y - f.pivotFraction.y * f.size.y * f.scale.y};
+  const Vector2 b{a.x + f.size.x * f.scale.x, a.y + f.size.y * f.scale.y};
+  const gfx::RectF rect =
+      ToScreen({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
+
+  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
+    alpha *= g->alpha;
+    blocks = blocks && g->blocksRaycasts;
+  }
+  for (const auto& c : o.components())
+    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->enabled())
+      entries_.push_back({graphic, rect, clip, alpha, canvasScale, blocks && graphic->raycastTarget,
+                          f.scale.x < 0, f.scale.y < 0, sortingOrder});
+
+  // Masks and scroll-view viewports clip what lies below them.
+  bool clips = false;
+  if (auto* m = o.GetComponent<RectMask2D>(); m && m->enabled()) clips = true;
+  if (!clips)
+    if (GameObject* p = t.parentObject())
+      if (auto* sr = p->GetComponent<ScrollRect>();
+          sr && sr->enabled() && sr->viewport && &sr->viewport->gameObject() == &o)
+        clips = true;
+  if (clips) clip = gfx::Intersect(clip, gfx::PixelCover(rect));
+
+  for (GameObject* child : t.children())
+    Walk(*child, f, clip, alpha, blocks, sortingOrder, canvasScale, false);
+}
+
+void UiSystem::Draw(gfx::Painter& painter) {
+  Rebuild();
+  for (const Entry& e : entries_) {
+    if (e.clip.empty() || e.alpha <= 0) continue;
+    painter.SetClip(e.clip);
+    DrawContext ctx{painter, fonts_, e.scale, e.alpha};
+    e.graphic->Draw(ctx, e.rect, e.flipX, e.flipY);
+  }
+  painter.ResetClip();
+}
+
+void UiSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& out) {
+  out.clear();
+  Rebuild();
+  const float x = p.x, y = static_cast<float>(Screen::height()) - p.y;
+  for (int i = static_cast<int>(entries_.size()) - 1; i >= 0; --i) {
+    const Entry& e = entries_[i];
+    if (!e.hittable || !e.rect.Contains(x, y)) continue;
+    if (x < e.clip.x0 || x >= e.clip.x1 || y < e.clip.y0 || y >= e.clip.y1) continue;
+    out.push_back({&e.graphic->gameObject(), p, e.sortingOrder, i});
+  }
+}
+
+GameObject* UiSystem::Raycast(Vector2 p) {
+  static thread_local std::vector<RaycastResult> hits;
+  RaycastAll(p, hits);
+  return hits.empty() ? nullptr : hits.front().gameObject.get();
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,195 @@
+#include "engine/ui/EventSystem.h"
+
+#include "UiFixture.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine::ui::test {
+namespace {
+
+using EventLog = std::vector<std::string>;
+
+// Logs every pointer event it receives as "object:Event".
+class Recorder : public Component,
+                 public IPointerDownHandler,
+                 public IPointerUpHandler,
+                 public IPointerClickHandler,
+                 public IBeginDragHandler,
+                 public IDragHandler,
+                 public IEndDragHandler,
+                 public IDropHandler {
+ public:
+  EventLog* log = nullptr;
+  bool draggable = true;
+  int lastClickCount = 0;
+
+  void Note(const char* what) {
+    if (log) log->push_back(gameObject().name() + ":" + what);
+  }
+  void OnPointerDown(PointerEventData&) override { Note("Down"); }
+  void OnPointerUp(PointerEventData&) override { Note("Up"); }
+  void OnPointerClick(PointerEventData& e) override {
+    lastClickCount = e.clickCount;
+    Note("Click");
+  }
+  void OnBeginDrag(PointerEventData&) override {
+    Note("BeginDrag");
+    // Like an item view: while dragged it lets the pointer reach what lies below.
+    if (auto* img = GetComponent<Image>()) img->raycastTarget = false;
+  }
+  void OnDrag(PointerEventData&) override { Note("Drag"); }
+  void OnEndDrag(PointerEventData&) override {
+    Note("EndDrag");
+    if (auto* img = GetComponent<Image>()) img->raycastTarget = true;
+  }
+  void OnDrop(PointerEventData&) override { Note("Drop"); }
+};
+
+// A cell only takes drops; it has no drag handler.
+class DropCell : public Component, public IDropHandler {
+ public:
+  EventLog* log = nullptr;
+  void OnDrop(PointerEventData& e) override {
+    log->push_back(gameObject().name() + ":Drop from " +
+                   (e.pointerDrag ? e.pointerDrag->name() : std::string("nothing")));
+  }
+};
+
+class EventSystemTest : public UiFixture {};
+
+TEST_F(EventSystemTest, TopmostTargetComesFromTheHigherCanvasThenTheLaterSibling) {
+  GameObject& low = MakeCanvas("Low", 0);
+  MakeImage("Background", low, {0, 0}, {1280, 720});
+  MakeImage("First", low, {0, 0}, {200, 200});
+  MakeImage("Second", low, {50, 0}, {200, 200});
+  GameObject& high = MakeCanvas("High", 10);
+  GameObject& popup = MakeImage("Popup", high, {300, 0}, {100, 100});
+
+  auto& ui = UiSystem::Get();
+  EXPECT_EQ(ui.Raycast(At({0, 0}))->name(), "Second");
+  EXPECT_EQ(ui.Raycast(At({-90, 0}))->name(), "First");
+  EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Popup");
+  EXPECT_EQ(ui.Raycast(At({600, 300}))->name(), "Background");
+
+  std::vector<RaycastResult> all;
+  ui.RaycastAll(At({20, 0}), all);
+  std::vector<std::string> names;
+  for (auto& r : all) names.push_back(r.gameObject->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Second", "First", "Background"}));
+
+  // A lower sorting order puts the whole canvas below.
+  high.GetComponent<Canvas>()->sortingOrder = -1;
+  MakeImage("Cover", high, {300, 0}, {100, 100});
+  EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Background");
+  // Not a raycast target, or let through by a canvas group: the pointer goes past.
+  high.GetComponent<Canvas>()->sortingOrder = 10;
+  popup.GetComponent<Image>()->raycastTarget = false;
+  EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Cover");
+  high.AddComponent<CanvasGroup>().blocksRaycasts = false;
+  EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Background");
+}
+
+TEST_F(EventSystemTest, ScrollViewportClipsHitsOfItsContent) {
+  GameObject& canvas = MakeCanvas("Canvas", 0);
+  MakeImage("Back", canvas, {0, 0}, {1280, 720});
+  GameObject& view = MakeImage("Scroll", canvas, {0, 0}, {200, 200});
+  GameObject& viewport = MakeRect("Viewport", view, {0, 0}, {200, 200});
+  GameObject& content = MakeRect("Content", viewport, {0, 0}, {200, 600});
+  MakeImage("Inside", content, {0, 0}, {200, 100});
+  MakeImage("Outside", content, {0, 250}, {200, 100});  // above the viewport
+  auto& sr = view.AddComponent<ScrollRect>();
+  sr.viewport = &static_cast<RectTransform&>(viewport.transform());
+  sr.content = &static_cast<RectTransform&>(content.transform());
+
+  auto& ui = UiSystem::Get();
+  EXPECT_EQ(ui.Raycast(At({0, 0}))->name(), "Inside");
+  // The clipped item is not hit where it lies outside the viewport.
+  EXPECT_EQ(ui.Raycast(At({0, 250}))->name(), "Back");
+  // Scrolled into view it is hit.
+  static_cast<RectTransform&>(content.transform()).SetAnchoredPosition({0, -250});
+  EXPECT_EQ(ui.Raycast(At({0, 0}))->name(), "Outside");
+}
+
+class DragTest : public UiFixture {
+ protected:
+  DragTest() {
+    GameObject& canvas = MakeCanvas("Canvas", 0);
+    MakeImage("Background", canvas, {0, 0}, {1280, 720});
+    GameObject& cellA = MakeImage("CellA", canvas, {-200, 0}, {100, 100});
+    cellA.AddComponent<DropCell>().log = &log;
+    GameObject& cellB = MakeImage("CellB", canvas, {200, 0}, {100, 100});
+    cellB.AddComponent<DropCell>().log = &log;
+    GameObject& item = MakeImage("Item", cellA, {0, 0}, {80, 80});
+    item.AddComponent<Recorder>().log = &log;
+    engine().RunFrame();
+  }
+
+  void DragTo(Vector2 from, Vector2 to, int moves) {
+    Input::QueuePointerMove(from);
+    Input::QueuePointerButton(0, true);
+    engine().RunFrame();
+    for (int i = 1; i <= moves; ++i) {
+      Input::QueuePointerMove(
+          {from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
+      engine().RunFrame();
+    }
+    Input::QueuePointerButton(0, false);
+    engine().RunFrame();
+  }
+
+  EventLog log;
+};
+
+TEST_F(DragTest, DragFromOneCellToAnotherDeliversEventsInOrder) {
+  DragTo(At({-200, 0}), At({200, 0}), 4);
+  EXPECT_EQ(log, (EventLog{"Item:Down", "Item:BeginDrag", "Item:Drag", "Item:Drag", "Item:Drag",
+                           "Item:Drag", "Item:Up", "CellB:Drop from Item", "Item:EndDrag"}));
+}
+
+TEST_F(DragTest, DragReleasedOverNothingEndsWithoutDropOrClick) {
+  DragTo(At({-200, 0}), At({0, 300}), 3);
+  EXPECT_EQ(log, (EventLog{"Item:Down", "Item:BeginDrag", "Item:Drag", "Item:Drag", "Item:Drag",
+                           "Item:Up", "Item:EndDrag"}));
+}
+
+TEST_F(DragTest, MovesUnderTheThresholdAreAClickNotADrag) {
+  DragTo(At({-200, 0}), At({-195, 0}), 2);
+  EXPECT_EQ(log, (EventLog{"Item:Down", "Item:Up", "Item:Click"}));
+}
+
+TEST_F(DragTest, SecondClickCountsAsDoubleOnlyWithinTheTimeout) {
+  struct Case {
+    double gap;
+    int count;
+  } cases[] = {{0.1, 2}, {0.25, 2}, {0.5, 1}};
+  auto* rec = GameObject::Find("Item")->GetComponent<Recorder>();
+  for (const auto& c : cases) {
+    Click(At({-200, 0}));
+    engine().Advance(c.gap);
+    Click(At({-200, 0}));
+    EXPECT_EQ(rec->lastClickCount, c.count) << "gap " << c.gap;
+    engine().Advance(1.0);  // let the next case start fresh
+  }
+  // A press on another object between the two does not count.
+  Click(At({-200, 0}));
+  Click(At({200, 0}));
+  Click(At({-200, 0}));
+  EXPECT_EQ(rec->lastClickCount, 1);
+}
+
+TEST_F(DragTest, TouchDrivesTheSamePointer) {
+  Input::QueueTouch(7, Touch::Phase::Began, At({-200, 0}));
+  engine().RunFrame();
+  EXPECT_EQ(Input::touchCount(), 1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  Input::QueueTouch(7, Touch::Phase::Ended, At({-200, 0}));
+  engine().RunFrame();
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_EQ(log, (EventLog{"Item:Down", "Item:Up", "Item:Click"}));
+  engine().RunFrame();
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+}  // namespace
+}  // namespace engine::ui::test
