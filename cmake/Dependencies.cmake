@@ -8,6 +8,7 @@ find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(RapidJSON REQUIRED)
+# libzip-config.cmake also imports its command-line tools, hence zipcmp, zipmerge and ziptool.
 find_package(libzip REQUIRED)
 find_package(PNG REQUIRED)
 find_package(SDL2 REQUIRED)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format clang-tidy
   libboost-dev libssl-dev libcurl4-openssl-dev rapidjson-dev libsqlite3-dev sqlite3
-  libspdlog-dev libfmt-dev libcli11-dev libzip-dev libpng-dev
+  libspdlog-dev libfmt-dev libcli11-dev libzip-dev zipcmp zipmerge ziptool libpng-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl xvfb
