@@ -14,6 +14,7 @@ constexpr std::int64_t kThrottleSeconds = 60;
 struct State {
   std::map<std::string, std::string> defaults, fetched, active;
   bool fetchedNew = false;
+  int inFlight = 0;
   ConfigInfo info;
 };
 State& S() {
@@ -57,9 +58,12 @@ void RemoteValues::Fetch(double cacheSeconds, std::function<void(const Task<bool
     return done(Task<bool>::Failed("fetches are throttled until " +
                                    FormatUtc(info.throttledEndTime)));
   info.lastFetchStatus = LastFetchStatus::Pending;
+  ++S().inFlight;
   detail::CloudGet("/v1/remoteConfig", [done = std::move(done)](detail::CloudAnswer& a) {
+    // While a later fetch is still on its way, the last fetch's status stays Pending.
+    const bool later = --S().inFlight > 0;
     if (a.ok && TakeEntries(a.json)) {
-      S().info.lastFetchStatus = LastFetchStatus::Success;
+      S().info.lastFetchStatus = later ? LastFetchStatus::Pending : LastFetchStatus::Success;
       S().info.fetchTime = DeviceClock::Now();
       return done(Task<bool>::Done(true));
     }
@@ -71,6 +75,7 @@ void RemoteValues::Fetch(double cacheSeconds, std::function<void(const Task<bool
     } else {
       Fail(FetchFailureReason::Invalid);
     }
+    if (later) S().info.lastFetchStatus = LastFetchStatus::Pending;
     done(Task<bool>::Failed(a.ok ? "the remote values could not be read" : a.message));
   });
 }

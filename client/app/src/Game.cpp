@@ -5,15 +5,21 @@
 #include <ostream>
 #include <thread>
 
+#include "client/app/EmbeddedRealm.h"
+#include "client/core/Configuration.h"
+#include "client/core/SessionComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/driver/Server.h"
+#include "engine/render/UiDriverCommands.h"
 #include "engine/log/Log.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/UiComponents.h"
+#include "services/ServiceHost.h"
 
 namespace velmora {
 namespace {
@@ -55,7 +61,10 @@ std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
 
 // Component types that scene files name must be known before the first scene loads; each game
 // module adds its registration call here.
-void RegisterComponents() {}
+void RegisterComponents() {
+  engine::ui::RegisterUiComponents();
+  RegisterSessionComponents();
+}
 
 bool Stopping(const engine::Engine& engine) {
   return stopSignal != 0 || engine.quitRequested();
@@ -64,6 +73,7 @@ bool Stopping(const engine::Engine& engine) {
 // With a driver, frames run only when the driver steps them.
 int ServeDriver(engine::Engine& engine, std::uint16_t port, std::ostream& out, std::ostream& err) {
   engine::driver::RegisterCoreCommands();
+  engine::render::RegisterUiDriverCommands();
   engine::driver::Server server;
   std::string error;
   if (!server.Listen(port, error)) {
@@ -116,6 +126,16 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     err << "velmora: " << error << "\n";
     return 2;
   }
+  // With no server configured, the game plays against a realm of its own.
+  std::unique_ptr<EmbeddedRealm> realm;
+  if (EmbeddedRealm::Needed()) {
+    realm = EmbeddedRealm::Start(folders->data, error);
+    if (!realm) {
+      err << "velmora: " << error << "\n";
+      return 1;
+    }
+  }
+  Configuration::Load();
   if (!o.headless) {
     err << "velmora: the game window is not built yet; run it with --headless for now.\n";
     return 1;
@@ -131,6 +151,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     options.realClock = false;
     options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_CONTENT_DIR);
     engine::Engine engine(options);
+    services::ServiceHost services(engine);
     try {
       engine.LoadSceneNow(o.scene);
     } catch (const std::exception& e) {

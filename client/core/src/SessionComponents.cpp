@@ -8,6 +8,7 @@
 #include "client/core/SocialLogin.h"
 #include "client/core/SystemMessage.h"
 #include "client/core/TestPlayerDialog.h"
+#include "client/core/WindowSwitch.h"
 #include "engine/core/Registry.h"
 
 namespace velmora {
@@ -21,6 +22,7 @@ void RegisterSessionComponents() {
   engine::ComponentRegistry::Register<RateScript>();
   engine::ComponentRegistry::Register<PrivacyPolicy>();
   engine::ComponentRegistry::Register<Notifications>();
+  engine::ComponentRegistry::Register<WindowSwitch>();
 }
 
 }  // namespace velmora
