@@ -80,10 +80,10 @@ void Save() {
     w.StartObject();
     w.Key("id");
     w.Int64(n.id);
-    for (auto [key, value] : {std::pair{"title", &n.title}, std::pair{"body", &n.body},
-                              std::pair{"smallIcon", &n.smallIcon},
-                              std::pair{"largeIcon", &n.largeIcon},
-                              std::pair{"intentData", &n.intentData}}) {
+    for (auto [key, value] :
+         {std::pair{"title", &n.title}, std::pair{"body", &n.body},
+          std::pair{"smallIcon", &n.smallIcon}, std::pair{"largeIcon", &n.largeIcon},
+          std::pair{"intentData", &n.intentData}}) {
       w.Key(key);
       w.String(value->c_str(), static_cast<rapidjson::SizeType>(value->size()));
     }
@@ -103,8 +103,8 @@ void Save() {
   }
   std::error_code ec;
   fs::rename(tmp, *file, ec);
-  if (ec) engine::log::Error("The notifications cannot be kept in {}: {}", file->string(),
-                             ec.message());
+  if (ec)
+    engine::log::Error("The notifications cannot be kept in {}: {}", file->string(), ec.message());
 }
 
 void Show(const LocalNotification& n) {

@@ -55,8 +55,8 @@ void RemoteValues::Fetch(double cacheSeconds, std::function<void(const Task<bool
     return done(Task<bool>::Done(true));
   if (info.lastFetchStatus == LastFetchStatus::Failure &&
       info.lastFetchFailureReason == FetchFailureReason::Throttled && now < info.throttledEndTime)
-    return done(Task<bool>::Failed("fetches are throttled until " +
-                                   FormatUtc(info.throttledEndTime)));
+    return done(
+        Task<bool>::Failed("fetches are throttled until " + FormatUtc(info.throttledEndTime)));
   info.lastFetchStatus = LastFetchStatus::Pending;
   ++S().inFlight;
   detail::CloudGet("/v1/remoteConfig", [done = std::move(done)](detail::CloudAnswer& a) {

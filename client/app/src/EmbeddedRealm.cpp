@@ -91,8 +91,8 @@ std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const std::string dirText = dir.string(), programText = program.string();
-  std::vector<std::string> args{programText, "--data-dir", dirText, "--port", "0",
-                                "--cloud-port", "0"};
+  std::vector<std::string> args{programText, "--data-dir",   dirText, "--port",
+                                "0",         "--cloud-port", "0"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

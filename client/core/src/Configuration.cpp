@@ -20,9 +20,8 @@ std::string Configuration::chatGroupLink = "https://velmora.invalid/chat";
 
 void Configuration::Load() {
   std::pair<const char*, std::string*> addresses[] = {
-      {"serverURL", &serverURL},         {"serverWS", &serverWS},
-      {"cloudURL", &cloudURL},           {"certificatePin", &certificatePin},
-      {"storePage", &storePage},         {"privacyPage", &privacyPage},
+      {"serverURL", &serverURL},           {"serverWS", &serverWS},   {"cloudURL", &cloudURL},
+      {"certificatePin", &certificatePin}, {"storePage", &storePage}, {"privacyPage", &privacyPage},
       {"chatGroupLink", &chatGroupLink},
   };
   for (auto& [key, value] : addresses) {

@@ -280,8 +280,8 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   }
   const std::string language = services::SystemLanguageName();
   engine::net::HttpRequest request;
-  request.url = serverURL + "/Authorization/fbverification?token=" +
-                engine::net::PercentEncode(token) +
+  request.url = serverURL +
+                "/Authorization/fbverification?token=" + engine::net::PercentEncode(token) +
                 "&language=" + engine::net::PercentEncode(language);
   request.timeout = std::chrono::seconds(30);
   const VelmoraCertificate certificate(Configuration::certificatePin);
@@ -294,9 +294,9 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
 
   const engine::net::HttpResponse& answer = exchange->response();
   if (!answer.Ok()) {
-    engine::log::Error("The token exchange failed: {}",
-                       answer.error.empty() ? "status " + std::to_string(answer.status)
-                                            : answer.error);
+    engine::log::Error(
+        "The token exchange failed: {}",
+        answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
     co_await engine::WaitForSeconds{3};
     engine::SceneManager::LoadScene("Auth");
     SetStatus("Error");

@@ -24,8 +24,7 @@ void FetchComplete(const services::Task<bool>& task) {
     case services::LastFetchStatus::Failure:
       switch (info.lastFetchFailureReason) {
         case services::FetchFailureReason::Throttled:
-          engine::log::Info("Fetch throttled until {}",
-                            services::FormatUtc(info.throttledEndTime));
+          engine::log::Info("Fetch throttled until {}", services::FormatUtc(info.throttledEndTime));
           return;
         case services::FetchFailureReason::Error:
           engine::log::Info("Fetch failed for unknown reason");

@@ -40,8 +40,8 @@ class CloudAuth {
 
   static void SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                          UserCallback done);
-  static void CreateUserWithEmailAndPassword(const std::string& email,
-                                             const std::string& password, UserCallback done);
+  static void CreateUserWithEmailAndPassword(const std::string& email, const std::string& password,
+                                             UserCallback done);
   // The service mails the verification link when the account is created; this confirms that a
   // user is signed in to receive it.
   static void SendEmailVerification(DoneCallback done);

@@ -15,7 +15,7 @@ struct LocalNotification {
   std::string body;
   std::string smallIcon;
   std::string largeIcon;
-  std::string intentData;  // the opening-data text handed back when the player opens it
+  std::string intentData;   // the opening-data text handed back when the player opens it
   std::int64_t fireAt = 0;  // DeviceClock seconds
 };
 

@@ -19,8 +19,8 @@ class RateScriptTest : public SessionFixture {
     engine::GameObject& window = engine::GameObject::Create("RateWindow");
     auto& rate = window.AddComponent<RateScript>();
     rate.RateButton = &button;
-    rate.Message =
-        &engine::GameObject::Create("Message", &window.transform()).AddComponent<engine::ui::Text>();
+    rate.Message = &engine::GameObject::Create("Message", &window.transform())
+                        .AddComponent<engine::ui::Text>();
     engine::Ref<engine::ui::Toggle>* stars[] = {&rate.Toggle_1, &rate.Toggle_2, &rate.Toggle_3,
                                                 &rate.Toggle_4, &rate.Toggle_5};
     for (int i = 0; i < 5; ++i)

@@ -55,7 +55,7 @@ class SessionFixture : public ::testing::Test {
   void Start() {
     velmora::Configuration::Load();
     engine::EngineOptions options;
-    options.contentRoot = VELMORA_SOURCE_DIR "/content";
+    options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_SOURCE_DIR "/content");
     engine_ = std::make_unique<engine::Engine>(options);
     host_ = std::make_unique<services::ServiceHost>(*engine_);
   }
