@@ -42,6 +42,7 @@ bool HasDisplay(const Environment& env) {
 // Configuration values, later sources replacing earlier ones: the built-in content folder, the
 // folders, config.json of the configuration folder, --config, then each --set.
 std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
+  engine::Settings::Clear();
   engine::Settings::Set("contentRoot", VELMORA_CONTENT_DIR);
   engine::Settings::Set("dataDir", folders.data.string());
   engine::Settings::Set("configDir", folders.config.string());
@@ -175,6 +176,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
       status = 1;
     }
   }
+  realm.reset();
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
   engine::CredentialStore::Close();
