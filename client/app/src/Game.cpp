@@ -18,6 +18,7 @@
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiComponents.h"
 #include "services/ServiceHost.h"
 
@@ -153,6 +154,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_CONTENT_DIR);
     engine::Engine engine(options);
     services::ServiceHost services(engine);
+    engine::ui::EventSystem::current().Attach(engine);
     try {
       engine.LoadSceneNow(o.scene);
     } catch (const std::exception& e) {
@@ -176,6 +178,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
       status = 1;
     }
   }
+  engine::ui::EventSystem::current().Detach();
   realm.reset();
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);

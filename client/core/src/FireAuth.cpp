@@ -312,6 +312,7 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   if (!message || message->status != Code::SUCCESS || !message->message) co_return;
   engine::log::RegisterSecret(*message->message);
   VelmoraToken = *message->message;
+  engine::log::Info("Session token received; connecting the real-time session");
   if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
     holder->SendMessage("AuthWs");
   else
