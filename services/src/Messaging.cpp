@@ -1,7 +1,5 @@
 #include "services/Messaging.h"
 
-#include <vector>
-
 #include "CloudRequest.h"
 #include "engine/log/Log.h"
 #include "services/CloudAuth.h"
@@ -10,8 +8,8 @@ namespace services {
 namespace {
 
 struct State {
-  std::vector<Messaging::TokenListener> tokenListeners;
-  std::vector<Messaging::MessageListener> messageListeners;
+  Messaging::TokenListener tokenListener;
+  Messaging::MessageListener messageListener;
   bool registering = false;
   std::string token;
 };
@@ -32,23 +30,16 @@ void Register() {
     }
     engine::log::RegisterSecret(token);
     S().token = token;
-    for (const auto& l : S().tokenListeners) l(token);
+    if (S().tokenListener) S().tokenListener(token);
   });
 }
 
 }  // namespace
 
 void Messaging::Subscribe(TokenListener onToken, MessageListener onMessage) {
-  if (onToken) {
-    S().tokenListeners.push_back(onToken);
-    if (!S().token.empty()) onToken(S().token);
-  }
-  if (onMessage) S().messageListeners.push_back(std::move(onMessage));
+  S().tokenListener = std::move(onToken);
+  S().messageListener = std::move(onMessage);
   if (!S().registering) Register();
-}
-
-void Messaging::Deliver(const PushMessage& message) {
-  for (const auto& l : S().messageListeners) l(message);
 }
 
 void Messaging::Reset() {

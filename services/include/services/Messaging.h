@@ -1,7 +1,8 @@
 #pragma once
 // Client of the cloud push service: registers the device and hands its registration token to the
-// listeners (the token is registered with the log's redaction filter), and hands incoming
-// messages to the message listeners. Listeners run on the main thread. Main thread only.
+// listener (the token is registered with the log's redaction filter). The local realm's push
+// service sends no messages to a desktop device, so the message listener is only kept.
+// Listeners run on the main thread. Main thread only.
 #include <functional>
 #include <string>
 
@@ -17,11 +18,10 @@ class Messaging {
   using TokenListener = std::function<void(const std::string& token)>;
   using MessageListener = std::function<void(const PushMessage& message)>;
 
-  // Adds the listeners and registers the device once per start (the user id, when known, goes
-  // with the registration).
+  // Sets the listeners (replacing earlier ones: the game has one subscriber, which may subscribe
+  // again each time its screen opens) and registers the device once per start (the user id,
+  // when known, goes with the registration).
   static void Subscribe(TokenListener onToken, MessageListener onMessage);
-  // Delivers a message to the listeners.
-  static void Deliver(const PushMessage& message);
   static void Reset();
 };
 
