@@ -44,6 +44,10 @@ class SignInEndToEnd : public ::testing::Test {
   static std::string WaitText(const std::string& text) {
     return R"({"cmd":"wait","text":)" + Quote(text) + R"(,"timeout":3000})";
   }
+  static std::string Pref(GameProcess& game, const char* key) {
+    auto d = game.Call(std::string(R"({"cmd":"prefs","key":")") + key + R"("})");
+    return d["result"].IsString() ? d["result"].GetString() : "(not a text)";
+  }
   static std::string Logs(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"logs"})");
     std::string all;
@@ -59,12 +63,14 @@ class SignInEndToEnd : public ::testing::Test {
     }
     return false;
   }
-  // The exchange succeeded without a failure.
+  // The exchange succeeded, the socket opened and sent AUTH, and the loading screen came.
   static void ExpectExchanged(GameProcess& game) {
     ASSERT_EQ(game.Do(WaitText("Get Token Sucsses")), "");
-    ASSERT_TRUE(WaitLogged(game, "Session token received")) << Logs(game);
+    ASSERT_EQ(game.Do(R"({"cmd":"wait","scene":"LoadScene","timeout":3000})"), "") << Logs(game);
+    ASSERT_TRUE(WaitLogged(game, "Connection open!")) << Logs(game);
     const std::string logs = Logs(game);
     EXPECT_NE(logs.find("TokenOnVelmoraServe"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("\nAUTH\n"), std::string::npos) << logs;
     EXPECT_EQ(logs.find("The token exchange failed"), std::string::npos) << logs;
   }
 
@@ -91,36 +97,38 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
         {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"});
     EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
 
-    // A wrong password, then the right one with remember-me on.
+    // A wrong password; then remember-me on and off again before leaving.
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", "not-the-password")), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
     ASSERT_EQ(game.Do(WaitText("Invalid email or password")), "");
     ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_EQ(Pref(game, "email"), kEmail);
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":false})"), "");
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  {
+    // Remember-me off forgot the address and the password; now sign in with it on.
+    GameProcess game(data, Settings(realm));
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_EQ(Pref(game, "email"), "");
+    EXPECT_STREQ(game.Call(R"({"cmd":"text","path":"Canvas/Login/Email"})")["result"].GetString(),
+                 "");
+    EXPECT_STREQ(
+        game.Call(R"({"cmd":"text","path":"Canvas/Login/Password"})")["result"].GetString(), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
     ExpectExchanged(game);
     EXPECT_EQ(game.Quit(), 0);
   }
   {
-    // The next start: no input at all.
+    // The next start signs in with no input at all.
     GameProcess game(data, Settings(realm));
     ExpectExchanged(game);
-    auto email = game.Call(R"({"cmd":"prefs","key":"email"})");
-    ASSERT_TRUE(email["result"].IsString());
-    EXPECT_STREQ(email["result"].GetString(), kEmail);
-    // Remember-me off forgets the address and the password when the screen closes.
-    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":false})"), "");
-    EXPECT_EQ(game.Quit(), 0);
-  }
-  {
-    GameProcess game(data, Settings(realm));
-    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-    auto email = game.Call(R"({"cmd":"prefs","key":"email"})");
-    ASSERT_TRUE(email["result"].IsString());
-    EXPECT_STREQ(email["result"].GetString(), "");
-    auto password = game.Call(R"({"cmd":"text","path":"Canvas/Login/Password"})");
-    EXPECT_STREQ(password["result"].GetString(), "");
+    EXPECT_EQ(Pref(game, "email"), kEmail);
     EXPECT_EQ(game.Quit(), 0);
   }
   // No password, ID token (a JWT), refresh, push or session token (long hex) in any log file.

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "client/app/EmbeddedRealm.h"
+#include "client/app/GameComponents.h"
 #include "client/core/Configuration.h"
-#include "client/core/SessionComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -19,7 +19,6 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/UiComponents.h"
 #include "services/ServiceHost.h"
 
 namespace velmora {
@@ -63,10 +62,7 @@ std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
 
 // Component types that scene files name must be known before the first scene loads; each game
 // module adds its registration call here.
-void RegisterComponents() {
-  engine::ui::RegisterUiComponents();
-  RegisterSessionComponents();
-}
+void RegisterComponents() {}
 
 bool Stopping(const engine::Engine& engine) {
   return stopSignal != 0 || engine.quitRequested();
@@ -148,6 +144,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
   auto previousTerm = std::signal(SIGTERM, OnStopSignal);
   int status = 0;
   {
+    RegisterGameComponents();
     RegisterComponents();
     engine::EngineOptions options;
     options.realClock = false;

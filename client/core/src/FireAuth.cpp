@@ -5,6 +5,7 @@
 
 #include "client/core/CloudMessaging.h"
 #include "client/core/Configuration.h"
+#include "client/core/MainController.h"
 #include "client/core/RemoteConfig.h"
 #include "client/core/VelmoraCertificate.h"
 #include "client/net/Json.h"
@@ -60,9 +61,12 @@ void FireAuth::Start() {
     if (auto* toggle = RememberMe.get(); toggle && (stored == "true" || stored == "false"))
       toggle->SetIsOnWithoutNotify(stored == "true");
   }
+  if (const auto* toggle = RememberMe.get()) remember_ = toggle->isOn;
   if (const std::string email = engine::PlayerPrefs::GetString("email"); !email.empty()) {
-    if (auto* f = login.get()) f->SetText(email);
-    if (auto* f = password.get()) f->SetText(engine::CredentialStore::Get("pass").value_or(""));
+    rememberedLogin_ = email;
+    rememberedPassword_ = engine::CredentialStore::Get("pass").value_or("");
+    if (auto* f = login.get()) f->SetText(rememberedLogin_);
+    if (auto* f = password.get()) f->SetText(rememberedPassword_);
   }
   if (services::GameServices::IsAuthenticated()) services::GameServices::SignOut();
   services::GameServices::Configure(true, false);
@@ -84,17 +88,23 @@ void FireAuth::Start() {
 }
 
 void FireAuth::Update() {
-  if (auto* toggle = RememberMe.get(); toggle && toggle->isOn) RememberCredentials(true);
+  // Kept every frame: when the screen closes, its fields may already be gone.
+  const auto* toggle = RememberMe.get();
+  remember_ = toggle != nullptr && toggle->isOn;
+  if (remember_) RememberCredentials(Text(login), Text(password));
 }
 
 void FireAuth::OnDestroy() {
-  const auto* toggle = RememberMe.get();
-  RememberCredentials(toggle != nullptr && toggle->isOn);
+  if (remember_) {
+    RememberCredentials(rememberedLogin_, rememberedPassword_);
+  } else {
+    RememberCredentials("", "");
+  }
 }
 
-void FireAuth::RememberCredentials(bool keep) {
-  const std::string email = keep ? Text(login) : "";
-  const std::string secret = keep ? Text(password) : "";
+void FireAuth::RememberCredentials(const std::string& email, const std::string& secret) {
+  rememberedLogin_ = email;
+  rememberedPassword_ = secret;
   if (engine::PlayerPrefs::GetString("email") != email)
     engine::PlayerPrefs::SetString("email", email);
   if (secret.empty()) {
@@ -318,6 +328,7 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   else
     engine::log::Error("No network holder (tag ResourceManger) is open; the socket stays closed.");
   co_await engine::NextFrame{};
+  MainController::Party = nullptr;
   engine::SceneManager::LoadScene("LoadScene");
 }
 

@@ -14,7 +14,9 @@
 
 #include "../../engine/storage/TempDir.h"
 #include "client/core/Configuration.h"
+#include "client/core/CoreComponents.h"
 #include "client/core/SessionComponents.h"
+#include "client/net/NetComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -38,6 +40,8 @@ class SessionFixture : public ::testing::Test {
     engine::PlayerPrefs::Open(dir.path);
     engine::CredentialStore::Open(dir.path);
     engine::ui::RegisterUiComponents();
+    velmora::RegisterCoreComponents();
+    velmora::RegisterNetComponents();
     velmora::RegisterSessionComponents();
     services::DeviceClock::Set([this] { return now; });
     Mark();

@@ -6,6 +6,7 @@
 #include "HttpPeer.h"
 #include "SessionFixture.h"
 #include "client/core/FireAuth.h"
+#include "client/core/MainController.h"
 #include "client/core/SocialLogin.h"
 #include "client/core/TestPlayerDialog.h"
 #include "client/core/WindowSwitch.h"
@@ -26,7 +27,7 @@ class SignInTest : public SessionFixture {
     // The game's own content, with a stand-in loading screen to arrive on.
     content = dir.path / "content";
     fs::create_directories(content / "scenes");
-    for (const char* sub : {"ui", "i18n"})
+    for (const char* sub : {"ui", "i18n", "prefabs"})
       fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "content" / sub, content / sub);
     fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "content/scenes/Auth.scene.json",
                   content / "scenes/Auth.scene.json");
@@ -136,11 +137,15 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
   EXPECT_TRUE(Logged("User id: " + *FireAuth::id));
   EXPECT_TRUE(Logged("TokenOnVelmoraServe"));
   EXPECT_TRUE(Logged("/Authorization/fbverification?language="));
+  // The socket opened and its AUTH answer brought the character.
+  ASSERT_TRUE(RunUntil([] { return velmora::MainController::character != nullptr; }));
+  EXPECT_TRUE(Logged("Connection open!"));
   const std::string session = *FireAuth::VelmoraToken;
   const std::string refresh = engine::CredentialStore::Get("cloud.refreshToken").value_or("");
 
   // A new start: the remembered cloud user goes straight on to the exchange.
   FireAuth::VelmoraToken.reset();
+  velmora::MainController::character = nullptr;
   Mark();
   OpenAuth();
   ASSERT_TRUE(WaitScene("LoadScene"));
@@ -229,7 +234,14 @@ TEST_F(SignInTest, RememberMeKeepsTheAddressAndThePasswordOnlyWhileOn) {
   engine().Step(1);
   EXPECT_EQ(engine::CredentialStore::Get("pass").value_or(""), "new-secret-9");
   EXPECT_EQ(ReadFile("credentials.dat").find("new-secret-9"), std::string::npos);
+  // Leaving the screen with remember-me on keeps both.
+  engine::SceneManager::LoadScene("LoadScene");
+  engine().Step(1);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("email"), "dora@example.org");
+  EXPECT_EQ(engine::CredentialStore::Get("pass").value_or(""), "new-secret-9");
 
+  OpenAuth();
+  EXPECT_EQ(Auth().password->text, "new-secret-9");
   Auth().RememberMe->SetIsOn(false);
   EXPECT_EQ(engine::PlayerPrefs::GetString("RememberMe"), "False");
   engine::SceneManager::LoadScene("LoadScene");

@@ -53,9 +53,13 @@ class FireAuth : public engine::Component {
  private:
   void SetStatus(const std::string& text);
   void SetInfoReg(const std::string& text);
-  void RememberCredentials(bool keep);
+  void RememberCredentials(const std::string& email, const std::string& secret);
   // Logs the sign-in of `result` and goes on to the ID token.
   void SignedIn(const services::CloudUser& result, const char* statusText);
+
+  // The remember-me state and the form's texts as of the last frame.
+  bool remember_ = false;
+  std::string rememberedLogin_, rememberedPassword_;
 };
 
 }  // namespace velmora
