@@ -5,15 +5,21 @@
 #include "client/core/Notifications.h"
 #include "client/core/PrivacyPolicy.h"
 #include "client/core/RateScript.h"
+#include "client/core/ScenesManager.h"
 #include "client/core/SocialLogin.h"
 #include "client/core/SystemMessage.h"
 #include "client/core/TestPlayerDialog.h"
 #include "client/core/WindowSwitch.h"
 #include "engine/core/Registry.h"
+#include "services/CloudAuth.h"
 
 namespace velmora {
 
 void RegisterSessionComponents() {
+  // Logout signs out of the cloud service through this module.
+  ScenesManager::cloudSignOut = [] {
+    services::CloudAuth::SignOut();
+  };
   engine::ComponentRegistry::Register<Configuration>();
   engine::ComponentRegistry::Register<FireAuth>();
   engine::ComponentRegistry::Register<SocialLogin>();

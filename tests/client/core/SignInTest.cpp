@@ -7,6 +7,7 @@
 #include "SessionFixture.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
+#include "client/core/ScenesManager.h"
 #include "client/core/SocialLogin.h"
 #include "client/core/TestPlayerDialog.h"
 #include "client/core/WindowSwitch.h"
@@ -206,11 +207,18 @@ TEST_F(SignInTest, TestPlayersOfGameServicesAndTheSocialNetworkSignIn) {
   ASSERT_TRUE(WaitScene("LoadScene")) << Status();
   const std::string socialAccount = FireAuth::id.value_or("");
 
-  // Logging out forgets the cloud user, so the next start waits for input.
-  services::CloudAuth::SignOut();
-  OpenAuth();
+  // Logging out signs out of the cloud, so the sign-in screen then waits for input.
+  auto& scenes = engine::GameObject::Create("ScenesManager").AddComponent<velmora::ScenesManager>();
+  engine().Step(1);
+  scenes.logout();
+  ASSERT_TRUE(WaitScene("Auth"));
+  EXPECT_FALSE(FireAuth::VelmoraToken);
+  EXPECT_FALSE(services::CloudAuth::CurrentUser());
   engine().Step(60);
   EXPECT_EQ(Scene(), "Auth");
+  OpenAuth();
+  engine().Step(60);
+  EXPECT_EQ(Scene(), "Auth") << "a new start knows no cloud user either";
   Auth().gamesAuth();
   AnswerDialog("carol");
   ASSERT_TRUE(WaitScene("LoadScene")) << Status();
