@@ -55,6 +55,14 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
     error = std::string("the window system did not start: ") + SDL_GetError();
     return false;
   }
+  // Without a reachable display SDL falls back to drawing nowhere; a player would see nothing.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display could be reached (check $DISPLAY or $WAYLAND_DISPLAY)";
+    return false;
+  }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
@@ -70,6 +78,8 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   }
   SDL_StartTextInput();
   UpdateScreenSize();
+  log::Info("Window open: {}x{} pixels at density {} (video driver {})", Screen::width(),
+            Screen::height(), density_, SDL_GetCurrentVideoDriver());
   return true;
 }
 
@@ -154,13 +164,12 @@ void Window::Present(const gfx::Bitmap& frame) {
   SDL_RenderPresent(renderer_);
 }
 
-int Window::Run(Engine& engine) {
-  while (!engine.quitRequested()) {
+void Window::Run(Engine& engine, const std::function<bool()>& stop) {
+  while (!engine.quitRequested() && !(stop && stop())) {
     if (!PumpEvents(engine)) break;
     engine.RunFrame();
     Present(RenderFrame());
   }
-  return 0;
 }
 
 }  // namespace engine::render
