@@ -46,6 +46,8 @@ Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last SDL user also frees what SDL keeps beside its subsystems (its D-Bus link, hints).
+  if (window_ && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool Window::Open(const std::string& title, int width, int height, std::string& error) {

@@ -224,9 +224,12 @@ TEST_F(ShowcaseExecutableTest, HeadlessRunWritesAScreenshotThatIsNotBlank) {
 
 TEST_F(ShowcaseExecutableTest, WindowRunDrawsItsFramesWhereADisplayIsThere) {
   // SDL's offscreen video driver stands in for a display; asked for by name, it is accepted.
+  // The graphics and D-Bus libraries it loads keep allocations past exit, which a sanitizer
+  // build would report as the program's leaks.
   const fs::path file = tmp.path / "window.png";
   Process game(Args({"--frames", "3", "--screenshot", file.string()}),
-               Env({"DISPLAY=:0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}),
+               Env({"DISPLAY=:0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                    "ASAN_OPTIONS=detect_leaks=0"}),
                tmp.path / "err.txt");
   ASSERT_EQ(game.Wait(), 0) << game.err();
   EXPECT_NE(game.err().find("Window open: 1280x720"), std::string::npos) << game.err();
