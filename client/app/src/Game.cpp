@@ -167,7 +167,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
     engine::render::Window* shown = window && status == 0 ? &*window : nullptr;
     if (status == 0) {
-      engine::log::Info("Scene \"{}\" loaded", o.scene);
       if (o.frames) {
         for (int i = 0; i < *o.frames && !Stopping(*engine); ++i) {
           if (shown && !shown->PumpEvents(*engine)) break;
