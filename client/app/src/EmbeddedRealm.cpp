@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +16,6 @@
 
 #include "engine/log/Log.h"
 #include "engine/storage/Settings.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -84,27 +82,32 @@ std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std
     error = "cannot start the local realm: no pipe";
     return nullptr;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const std::string dirText = dir.string(), programText = program.string();
   std::vector<std::string> args{programText, "--data-dir",   dirText, "--port",
                                 "0",         "--cloud-port", "0"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, programText.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec. The realm ends with the game even when the game
+    // itself is killed.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int in = open("/dev/null", O_RDONLY);
+    const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (in < 0 || log < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(log, 2) < 0) _exit(1);
+    execv(programText.c_str(), argv.data());
+    constexpr char kFailed[] = "velmora: the realm program could not be started\n";
+    [[maybe_unused]] auto n = write(2, kFailed, sizeof kFailed - 1);
+    _exit(127);
+  }
   close(out[1]);
-  if (spawned != 0) {
+  if (pid < 0) {
     close(out[0]);
-    error = "cannot start the local realm " + programText + ": " + std::strerror(spawned) +
-            ". Build velmora-realm, set realmExecutable, or configure serverURL and serverWS.";
+    error = "cannot start the local realm " + programText + ": " + std::strerror(errno) +
+            ". Set serverURL and serverWS to play against another realm.";
     return nullptr;
   }
   std::unique_ptr<EmbeddedRealm> realm(new EmbeddedRealm(pid));
@@ -119,7 +122,8 @@ std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std
   };
   if (doc.HasParseError() || !doc.IsObject() || text("event") != "listening" ||
       text("serverURL").empty()) {
-    error = "the local realm did not start; see " + logFile;
+    error = "the local realm (" + programText + ") did not start; see " + logFile +
+            ". Build velmora-realm, set realmExecutable, or configure serverURL and serverWS.";
     return nullptr;  // the destructor stops what was started
   }
   for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
