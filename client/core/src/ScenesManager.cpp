@@ -80,25 +80,30 @@ void ScenesManager::Back() {
   const std::string current = CurrentScene();
   if (current == "Inventory") {
     if (!MainController::character) {
-      engine::log::Error(
-          "Back from the inventory before the character arrived; the avatar is "
-          "not sent.");
+      engine::log::Error("Back from the inventory before the character arrived; the avatar is "
+                         "not sent.");
     } else if (!updateAvatarOperation) {
       engine::log::Error("No request component offers UpdateAvatar; the avatar is not sent.");
     } else {
-      StartCoroutine(updateAvatarOperation(MainController::character->avatarId,
-                                           [self = engine::Ref<ScenesManager>(this)](bool ok) {
-                                             if (ScenesManager* s = self.get()) s->UpdateAvatar(ok);
-                                           }));
+      OperationRunner().StartCoroutine(
+          updateAvatarOperation(MainController::character->avatarId, &ApplyAvatarAnswer));
     }
   } else if (current == "Arena") {
     if (arenaCancellationOperation)
-      StartCoroutine(arenaCancellationOperation());
+      OperationRunner().StartCoroutine(arenaCancellationOperation());
     else
       engine::log::Error("No request component offers ArenaCancellation; it is not sent.");
   }
   const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
   engine::SceneManager::LoadScene(previous == current ? PlayerPrefs::GetString(current) : previous);
+}
+
+engine::Component& ScenesManager::OperationRunner() {
+  // The screen is left at the end of this frame, which would end a request started here before
+  // its answer; the network holder lives on.
+  if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
+    return holder->transform();
+  return *this;
 }
 
 void ScenesManager::LoadVendor(int vendorId) {
@@ -157,6 +162,10 @@ void ScenesManager::arena(engine::GameObject& window) {
 }
 
 void ScenesManager::UpdateAvatar(bool success) {
+  ApplyAvatarAnswer(success);
+}
+
+void ScenesManager::ApplyAvatarAnswer(bool success) {
   if (!success || !MainController::character) return;
   MainController::character->avatarId = 1;
   if (engine::GameObject* avatar = engine::GameObject::Find("Avatar"))
