@@ -141,7 +141,8 @@ TEST_F(ScreenFlow, VendorIdsFollowTheLastCastle) {
     std::optional<float> lastLocationId;
     int fromCastle, fromArena;
   };
-  const Case cases[] = {{1.0f, 1, 2}, {1.7f, 1, 2}, {2.0f, 3, 4}, {0.5f, 3, 4}, {std::nullopt, 3, 4}};
+  const Case cases[] = {
+      {1.0f, 1, 2}, {1.7f, 1, 2}, {2.0f, 3, 4}, {0.5f, 3, 4}, {std::nullopt, 3, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastLocationId ? std::to_string(*c.lastLocationId) : "absent");
     PlayerPrefs::DeleteKey("lastLocationId");
@@ -303,7 +304,9 @@ TEST_F(ScreenFlow, LogoutDestroysTheHolderClearsTheTokenAndOpensAuth) {
   engine::Ref<engine::GameObject> holder = &Holder();
   velmora::FireAuth::VelmoraToken = "session-token";
   int signedOut = 0;
-  ScenesManager::cloudSignOut = [&] { ++signedOut; };
+  ScenesManager::cloudSignOut = [&] {
+    ++signedOut;
+  };
   Enter("World");
   Manager().logout();
   Settle();

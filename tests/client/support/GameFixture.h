@@ -22,9 +22,9 @@
 
 namespace velmora_test {
 
-inline constexpr const char* kScreens[] = {"Auth",   "LoadScene", "World",     "Castle", "Arena",
-                                           "Battle", "Vendor",    "Inventory", "Character",
-                                           "Skills"};
+inline constexpr const char* kScreens[] = {"Auth",      "LoadScene", "World",  "Castle",
+                                           "Arena",     "Battle",    "Vendor", "Inventory",
+                                           "Character", "Skills"};
 
 class TempFolder {
  public:
