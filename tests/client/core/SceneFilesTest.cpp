@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
+#include <memory>
 #include <string>
 
 #include "GameFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/driver/CoreCommands.h"
+#include "engine/driver/Driver.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/ui/Text.h"
 
@@ -50,6 +54,32 @@ TEST(SceneFiles, TheSignInScreenMakesTheNetworkHolder) {
     EXPECT_NE(holder->GetComponent("WebsoketManager"), nullptr);
     EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
   }
+  velmora_test::ResetGameState();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverState, ShowsTheGlobalGameState) {
+  velmora::RegisterGameComponents();
+  engine::driver::RegisterCoreCommands();
+  velmora_test::ResetGameState();
+  auto hero = std::make_shared<velmora::VelmoraCharacter>();
+  hero->accountId = "acc-5";
+  hero->lvl = 4;
+  velmora::MainController::character = hero;
+  const std::string answer = engine::driver::Dispatch(R"({"id":1,"cmd":"state"})");
+  rapidjson::Document doc;
+  doc.Parse(answer.c_str());
+  ASSERT_TRUE(doc.IsObject()) << answer;
+  ASSERT_TRUE(doc["ok"].GetBool()) << answer;
+  const auto& state = doc["result"];
+  EXPECT_EQ(std::string(state["character"]["accountId"].GetString()), "acc-5");
+  EXPECT_EQ(state["character"]["lvl"].GetInt(), 4);
+  EXPECT_TRUE(state["battle"].IsNull());
+  EXPECT_TRUE(state["Party"].IsNull());
+  EXPECT_TRUE(state["PlayerPosition"].IsNull());
   velmora_test::ResetGameState();
 }
 
