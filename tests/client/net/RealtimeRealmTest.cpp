@@ -75,13 +75,19 @@ class RealmSession : public velmora_test::GameTest {
         },
         done);
   }
-  // Runs frames for `seconds` of virtual time, letting each connection attempt settle before the
-  // next frame, so that what happens does not depend on the machine's speed.
+  // Runs frames for `seconds` of virtual time, letting the realm keep up in real time before each
+  // next frame: a connection attempt settles, and on an open connection the answer to the last
+  // ping (sent at most 5 s ago) arrives. What happens then does not depend on the machine's speed.
   void AdvanceSettled(double seconds) {
     const int frames = static_cast<int>(seconds * 60 + 0.5);
     for (int i = 0; i < frames; ++i) {
       engine().RunFrame();
-      Io([&] { return !ws_->websocket || ws_->websocket->GetState() != State::Connecting; });
+      Io([&] {
+        if (!ws_->websocket) return true;
+        const State state = ws_->websocket->GetState();
+        return state != State::Connecting &&
+               (state != State::Open || ws_->TimeToReconectWindow < 5.5f);
+      });
     }
   }
   // Waits for the next message from the realm and applies it.
@@ -137,7 +143,7 @@ TEST_F(RealmSession, AKilledRealmIsRetriedEveryFiveSecondsAndRejoinedWhenBack) {
   realm_.emplace(dir_.path(), std::vector<std::string>{"--port", std::to_string(port)});
   const auto back = LogMark();
   AdvanceSettled(5.5);
-  ASSERT_TRUE(Io([&] { return !ws_->IncomingMessages.empty(); }));
+  ASSERT_TRUE(Io([&] { return MainController::character || !ws_->IncomingMessages.empty(); }));
   engine().Step(1);
   EXPECT_EQ(Count(back, "Connection open!"), 1);  // and with it a new AUTH
   ASSERT_TRUE(MainController::character);
