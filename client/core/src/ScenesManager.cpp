@@ -29,6 +29,22 @@ bool LastLocationIsFirstCastle() {
   return std::trunc(PlayerPrefs::GetFloat(prefs::kLastLocationId)) == 1.0f;
 }
 
+// An object of the current screen by name, shown or hidden (message windows wait hidden).
+engine::GameObject* FindOnScreen(std::string_view name) {
+  struct Search {
+    std::string_view name;
+    engine::GameObject* Visit(engine::GameObject* o) const {
+      if (o->name() == name) return o;
+      for (engine::GameObject* child : o->childObjects())
+        if (engine::GameObject* found = Visit(child)) return found;
+      return nullptr;
+    }
+  } search{name};
+  for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
+    if (engine::GameObject* found = search.Visit(root)) return found;
+  return nullptr;
+}
+
 void LoadVendorScreen(int vendorId) {
   PlayerPrefs::SetString(prefs::kPreviousScene, CurrentScene());
   PlayerPrefs::SetInt(prefs::kVendorId, vendorId);
@@ -80,8 +96,9 @@ void ScenesManager::Back() {
   const std::string current = CurrentScene();
   if (current == "Inventory") {
     if (!MainController::character) {
-      engine::log::Error("Back from the inventory before the character arrived; the avatar is "
-                         "not sent.");
+      engine::log::Error(
+          "Back from the inventory before the character arrived; the avatar is "
+          "not sent.");
     } else if (!updateAvatarOperation) {
       engine::log::Error("No request component offers UpdateAvatar; the avatar is not sent.");
     } else {
@@ -116,7 +133,7 @@ void ScenesManager::LoadVendorFromCastle() {
 
 void ScenesManager::LoadArenaVendor() {
   if (PlayerPrefs::GetString(prefs::kPreviousScene) == "World") {
-    if (engine::GameObject* window = engine::GameObject::Find("SystemMessage"))
+    if (engine::GameObject* window = FindOnScreen("SystemMessage"))
       window->SendMessage("ShowMessage", std::string("Shop available in the castle only"));
     else
       engine::log::Error("The arena screen has no SystemMessage window for its notice.");

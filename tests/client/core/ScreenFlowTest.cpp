@@ -127,7 +127,9 @@ TEST_F(ScreenFlow, ArenaVendorFromTheWorldShowsTheNoticeAndStays) {
   Manager().loadScene("Arena");
   Settle();
   ASSERT_EQ(Scene(), "Arena");
-  auto& window = engine::GameObject::Create("SystemMessage");
+  auto& canvas = engine::GameObject::Create("Canvas");
+  auto& window = engine::GameObject::Create("SystemMessage", &canvas.transform());
+  window.SetActive(false);  // message windows wait hidden
   auto& notice = window.AddComponent<NoticeRecorder>();
   Manager().LoadArenaVendor();
   Settle();
