@@ -369,11 +369,15 @@ TEST_F(Session, FramesThatAreNoMessageAreDroppedAndKeepTheSilence) {
   peer_.SendText(R"({"command":"NOPE","code":"SUCCESS"})");
   peer_.SendText("not json at all");
   peer_.SendText(std::string(5 * 1024 * 1024, 'x'));  // above the socket's limit
+  ASSERT_TRUE(Io([&] { return Count(mark, "Error! ") == 1; }));
+  EXPECT_EQ(Count(mark, "is not a message and was dropped"), 2);
+  EXPECT_TRUE(ws_->IncomingMessages.empty());
+  EXPECT_GE(ws_->TimeToReconectWindow, 3);  // only messages reset the silence
+
   peer_.SendText(Envelope(Command::AUTH, Code::SUCCESS, HeroOfLevel(2)));
   ASSERT_TRUE(Deliver(1));
   engine().Step(1);
   EXPECT_NE(MainController::character, nullptr);
-  EXPECT_EQ(Count(mark, "is not a message and was dropped"), 2);
   EXPECT_EQ(ws_->websocket->GetState(), State::Open);
   EXPECT_EQ(Count(mark, "Silent reconnection started..."), 0);
 }
