@@ -143,6 +143,18 @@ TEST_F(Session, OpensWithAStampedAuthAndPingsEveryFiveSecondsWithNulls) {
   EXPECT_EQ(ping.find('\n'), std::string::npos);
 }
 
+TEST_F(Session, TheAuthReplyFillsTheCharacterAndCompletesTheLoadingList) {
+  Connect();
+  peer_.SendText(Envelope(Command::AUTH, Code::SUCCESS, HeroOfLevel(3)));
+  ASSERT_TRUE(Deliver(1));
+  EXPECT_EQ(MainController::character, nullptr);  // applied by the next frame, not on arrival
+  engine().Step(1);
+  ASSERT_TRUE(MainController::character);
+  EXPECT_EQ(MainController::character->accountId, "acc-1");
+  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::LoadingScript::loadingList["GetCharacter"]);
+}
+
 TEST_F(Session, ABurstOfFiveIsAppliedOverFiveFramesInOrder) {
   Connect();
   for (int lvl = 1; lvl <= 5; ++lvl)
