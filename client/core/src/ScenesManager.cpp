@@ -29,6 +29,22 @@ bool LastLocationIsFirstCastle() {
   return std::trunc(PlayerPrefs::GetFloat(prefs::kLastLocationId)) == 1.0f;
 }
 
+// An object of the current screen by name, shown or hidden (message windows wait hidden).
+engine::GameObject* FindOnScreen(std::string_view name) {
+  struct Search {
+    std::string_view name;
+    engine::GameObject* Visit(engine::GameObject* o) const {
+      if (o->name() == name) return o;
+      for (engine::GameObject* child : o->childObjects())
+        if (engine::GameObject* found = Visit(child)) return found;
+      return nullptr;
+    }
+  } search{name};
+  for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
+    if (engine::GameObject* found = search.Visit(root)) return found;
+  return nullptr;
+}
+
 void LoadVendorScreen(int vendorId) {
   PlayerPrefs::SetString(prefs::kPreviousScene, CurrentScene());
   PlayerPrefs::SetInt(prefs::kVendorId, vendorId);
@@ -86,19 +102,25 @@ void ScenesManager::Back() {
     } else if (!updateAvatarOperation) {
       engine::log::Error("No request component offers UpdateAvatar; the avatar is not sent.");
     } else {
-      StartCoroutine(updateAvatarOperation(MainController::character->avatarId,
-                                           [self = engine::Ref<ScenesManager>(this)](bool ok) {
-                                             if (ScenesManager* s = self.get()) s->UpdateAvatar(ok);
-                                           }));
+      OperationRunner().StartCoroutine(
+          updateAvatarOperation(MainController::character->avatarId, &ApplyAvatarAnswer));
     }
   } else if (current == "Arena") {
     if (arenaCancellationOperation)
-      StartCoroutine(arenaCancellationOperation());
+      OperationRunner().StartCoroutine(arenaCancellationOperation());
     else
       engine::log::Error("No request component offers ArenaCancellation; it is not sent.");
   }
   const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
   engine::SceneManager::LoadScene(previous == current ? PlayerPrefs::GetString(current) : previous);
+}
+
+engine::Component& ScenesManager::OperationRunner() {
+  // The screen is left at the end of this frame, which would end a request started here before
+  // its answer; the network holder lives on.
+  if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
+    return holder->transform();
+  return *this;
 }
 
 void ScenesManager::LoadVendor(int vendorId) {
@@ -111,7 +133,7 @@ void ScenesManager::LoadVendorFromCastle() {
 
 void ScenesManager::LoadArenaVendor() {
   if (PlayerPrefs::GetString(prefs::kPreviousScene) == "World") {
-    if (engine::GameObject* window = engine::GameObject::Find("SystemMessage"))
+    if (engine::GameObject* window = FindOnScreen("SystemMessage"))
       window->SendMessage("ShowMessage", std::string("Shop available in the castle only"));
     else
       engine::log::Error("The arena screen has no SystemMessage window for its notice.");
@@ -157,6 +179,10 @@ void ScenesManager::arena(engine::GameObject& window) {
 }
 
 void ScenesManager::UpdateAvatar(bool success) {
+  ApplyAvatarAnswer(success);
+}
+
+void ScenesManager::ApplyAvatarAnswer(bool success) {
   if (!success || !MainController::character) return;
   MainController::character->avatarId = 1;
   if (engine::GameObject* avatar = engine::GameObject::Find("Avatar"))

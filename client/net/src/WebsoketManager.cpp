@@ -295,6 +295,8 @@ void WebsoketManager::RunComand(const VelmoraMessage& message) {
     switch (message.command) {
       case Command::AUTH:
         MainController::character = message.character;
+        // The loading list's step for the character is done once it has come.
+        if (message.character) LoadingScript::loadingList["GetCharacter"] = true;
         break;
       case Command::BATTLE:
         if (message.code != Code::SUCCESS) {

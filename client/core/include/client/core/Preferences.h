@@ -10,7 +10,5 @@ inline constexpr const char* kIsFirstSign = "isFirstSign";  // string: "" until 
 inline constexpr const char* kLevelUp = "LevelUp";       // int: level of the last level-up window
 inline constexpr const char* kRate = "rate";             // string: "true" once rated
 inline constexpr const char* kBranchPrefix = "branch_";  // + account id: skill branch as text
-inline constexpr const char* kSoundVolume = "SoundVolume";  // float
-inline constexpr const char* kMusicVolume = "MusicVolume";  // float
 
 }  // namespace velmora::prefs

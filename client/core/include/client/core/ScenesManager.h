@@ -12,8 +12,9 @@ namespace velmora {
 
 class ScenesManager : public engine::Component {
  public:
-  // Server operations Back() starts, supplied by the request component when it is built: each
-  // gives the routine to run on this component. Unset, the step is logged and skipped.
+  // Server operations Back() starts, supplied by the request component: each gives the routine
+  // to run. They run on the network holder, since the screen that starts them is being left.
+  // Unset, the step is logged and skipped.
   using UpdateAvatarOperation =
       std::function<engine::Routine(int avatarId, std::function<void(bool)> done)>;
   using ArenaCancellationOperation = std::function<engine::Routine()>;
@@ -37,6 +38,10 @@ class ScenesManager : public engine::Component {
   static void Reflect(engine::TypeBuilder& t);
 
  private:
+  // The answer of UpdateAvatar; it arrives after the inventory has been left.
+  static void ApplyAvatarAnswer(bool success);
+  engine::Component& OperationRunner();
+
   std::function<void()> signOut_;  // taken when the screen starts
 };
 
