@@ -421,6 +421,13 @@ struct WorldPosition {
   WorldPosition(std::int32_t x, std::int32_t y) : x(x), y(y) {}
 };
 
+// An explored cell of the world grid (the fog of war's list); z is always 0.
+struct TileCell {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+};
+
 struct WorldTileInfo {
   std::int64_t id = 0;  // location id
   Ptr<WorldPosition> position;
@@ -586,10 +593,11 @@ struct AuthorizationMSG {
   X(VelmoraCharacter)                                                                             \
   X(Npc)                                                                                          \
   X(Level)                                                                                        \
-  X(Premium) X(SkinSound) X(EquipmentCharacter) X(Avatar) X(Item) X(Skill) X(ConsumablesBase)     \
+  X(Premium)                                                                                      \
+  X(SkinSound) X(EquipmentCharacter) X(Avatar) X(Item) X(Skill) X(ConsumablesBase)                \
       X(ConsumablesItems) X(Battle) X(RoundInfo) X(ReadinessOfPlayers) X(RoundInstant)            \
           X(RoundResult) X(InstantResult) X(SkillResult) X(BattleStatistics)                      \
-              X(BattleRegRepoResponse) X(WorldPosition) X(WorldTileInfo) X(Friend)                \
+              X(BattleRegRepoResponse) X(WorldPosition) X(TileCell) X(WorldTileInfo) X(Friend)    \
                   X(GetFriendResponse) X(Party) X(PartyParticipant) X(PartyInvite) X(ChatMessage) \
                       X(GameEmail) X(EmailReward) X(Reward) X(Drop) X(GameEvent)                  \
                           X(PlayerGameEvent) X(ResponseBase) X(SkillsBranchResponse)              \
