@@ -602,3 +602,26 @@ TEST_F(APIManagerTest, TheExploredCellsAreReplacedAndTheGivenFogRepaints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(APIManagerTest, CallersFindTheManagerOnTheHolderAndLoseItWithTheHolder) {
+  EXPECT_EQ(APIManager::Find(), api);
+  Answer({std::nullopt});
+  Sink sink;
+  const engine::Coroutine routine = caller->StartCoroutine(api->isInventoryFull(sink.Bool()));
+  ASSERT_TRUE(Frames([&] { return peer().HeldCount() == 1; }));
+
+  engine::Object::Destroy(api->gameObject());
+  Step(1);
+  EXPECT_EQ(APIManager::Find(), nullptr);
+  peer().ReleaseHeld({200, "true"});
+  Step(10);
+  EXPECT_TRUE(sink.got.empty());
+  // The waiting routine ends with its own component.
+  engine::Object::Destroy(caller->gameObject());
+  Step(1);
+  EXPECT_TRUE(routine.isDone());
+}
+
+}  // namespace
