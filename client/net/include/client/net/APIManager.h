@@ -4,12 +4,14 @@
 //   auto* api = velmora::APIManager::Find();
 //   if (api) StartCoroutine(api->isInventoryFull([this](bool full) { ... }));
 //
-// Each method builds its request at once (address, body, payload encryption) and returns the
-// routine that sends it and handles the answer; start it on the calling screen's own component,
+// Each method makes its request body at once (payload encryption included) and returns the
+// routine that sends it and handles the answer; the address, with the session values of that
+// moment, is made when the routine starts. Start it on the calling screen's own component,
 // so that leaving the screen ends a pending operation without its callback. Callbacks run on
 // the main thread, at most once. A failed exchange or an answer that does not decode is logged
 // and ends the operation without callback (UpgradeSkiil alone answers a failed exchange with no
-// skill). Answers larger than 16 MiB are refused as failures.
+// skill). Record and list answers may be none (an empty or "null" answer). Answers larger than
+// 16 MiB are refused as failures.
 //
 // The component lives on the network holder (tag "ResourceManger") and owns the HTTP client,
 // which the frame loop pumps while the component exists; operations still waiting when it is
