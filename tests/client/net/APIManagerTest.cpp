@@ -12,6 +12,7 @@
 #include "client/world/FogController.h"
 #include "engine/core/Registry.h"
 #include "engine/net/Query.h"
+#include "realm/game/Operations.h"
 
 namespace {
 
@@ -622,6 +623,36 @@ TEST_F(APIManagerTest, CallersFindTheManagerOnTheHolderAndLoseItWithTheHolder) {
   engine::Object::Destroy(caller->gameObject());
   Step(1);
   EXPECT_TRUE(routine.isDone());
+}
+
+}  // namespace
+
+namespace {
+
+// The realm routes by its own table of the same operations; both sides must agree on every name,
+// method, path and query key.
+TEST_F(APIManagerTest, EveryOperationMatchesTheRealmsTable) {
+  const auto ops = Operations();
+  EXPECT_EQ(ops.size(), realm::game::Operations().size());
+  for (const auto& c : ops) {
+    const realm::game::Operation* expected = realm::game::FindOperation(c.name);
+    ASSERT_NE(expected, nullptr) << c.name;
+    EXPECT_EQ(std::string(c.method), expected->method == realm::game::Method::Get ? "GET" : "POST")
+        << c.name;
+    const std::string path = c.target.substr(0, c.target.find('?'));
+    EXPECT_EQ(path, expected->path) << c.name;
+
+    std::vector<std::string> keys;
+    const std::string query = c.target.substr(c.target.find('?') + 1);
+    for (std::size_t start = 0; start <= query.size();) {
+      const std::size_t end = std::min(query.find('&', start), query.size());
+      keys.push_back(query.substr(start, query.find('=', start) - start));
+      start = end + 1;
+    }
+    std::vector<std::string> expectedKeys = {"token", "accountId"};
+    for (const auto& key : expected->query) expectedKeys.emplace_back(key.key);
+    EXPECT_EQ(keys, expectedKeys) << c.name;
+  }
 }
 
 }  // namespace
