@@ -6,6 +6,7 @@
 #include <ostream>
 #include <thread>
 
+#include "client/app/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -142,6 +143,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
   auto previousTerm = std::signal(SIGTERM, OnStopSignal);
   int status = 0;
   {
+    RegisterGameComponents();
     RegisterComponents();
     engine::EngineOptions options;
     options.realClock = !o.headless;
