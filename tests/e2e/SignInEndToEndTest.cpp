@@ -68,6 +68,14 @@ class SignInEndToEnd : public ::testing::Test {
     ASSERT_EQ(game.Do(WaitText("Get Token Sucsses")), "");
     ASSERT_EQ(game.Do(R"({"cmd":"wait","scene":"LoadScene","timeout":3000})"), "") << Logs(game);
     ASSERT_TRUE(WaitLogged(game, "Connection open!")) << Logs(game);
+    // The server's AUTH reply fills the character.
+    bool character = false;
+    for (int i = 0; i < 3000 && !character; ++i) {
+      auto state = game.Call(R"({"cmd":"state"})");
+      character = state["ok"].GetBool() && state["result"]["character"].IsObject();
+      if (!character) game.Do(R"({"cmd":"step","frames":5})");
+    }
+    EXPECT_TRUE(character) << Logs(game);
     const std::string logs = Logs(game);
     EXPECT_NE(logs.find("TokenOnVelmoraServe"), std::string::npos) << logs;
     EXPECT_NE(logs.find("\nAUTH\n"), std::string::npos) << logs;
