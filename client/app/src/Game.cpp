@@ -9,6 +9,7 @@
 #include "client/app/EmbeddedRealm.h"
 #include "client/app/GameComponents.h"
 #include "client/core/Configuration.h"
+#include "client/net/APIManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -24,6 +25,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
 #include "services/ServiceHost.h"
+#include "services/SystemLanguage.h"
 
 namespace velmora {
 namespace {
@@ -152,6 +154,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
   }
   Configuration::Load();
+  APIManager::systemLanguage = services::SystemLanguageName();
 
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);
