@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "client/presentation/PresentationComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -55,7 +56,9 @@ std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
 
 // Component types that scene files name must be known before the first scene loads; each game
 // module adds its registration call here.
-void RegisterComponents() {}
+void RegisterComponents() {
+  RegisterPresentationComponents();
+}
 
 bool Stopping(const engine::Engine& engine) {
   return stopSignal != 0 || engine.quitRequested();
