@@ -250,6 +250,11 @@ engine::Routine CloudStorage::RetryAfterPause(std::string bundleName) {
   co_await engine::WaitForSeconds{retryDelay};
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) co_return;
+  // The address may have been configured meanwhile.
+  if (auto cloudURL = engine::Settings::Get("cloudURL");
+      cloudURL && *cloudURL != storage->baseURL()) {
+    storage = std::make_unique<CloudFileStore>(http_, *cloudURL);
+  }
   StartCoroutine(GetCloudURLManifest(info->manifestPath, info->name));
 }
 
