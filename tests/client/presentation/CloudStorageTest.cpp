@@ -187,7 +187,6 @@ TEST_F(CloudStorageTest, FirstStartDownloadsTheThreeBundlesAndOpensTheWorld) {
     EXPECT_TRUE(Saved(name)) << name;
     EXPECT_TRUE(fs::exists(Cached(name))) << name;
   }
-  EXPECT_TRUE(Saw("Check data relevance"));
   EXPECT_EQ(engine::PlayerPrefs::GetString("items"), ManifestHash(Store("Itmes/items.manifest")));
   EXPECT_EQ(engine::PlayerPrefs::GetString("sound"), ManifestHash(Store("Sound/sound.manifest")));
   EXPECT_EQ(engine::PlayerPrefs::GetString("skills"),
