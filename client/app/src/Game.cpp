@@ -12,6 +12,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/driver/Server.h"
 #include "engine/log/Log.h"
+#include "engine/render/UiDriverCommands.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
@@ -67,6 +68,7 @@ bool Stopping(const engine::Engine& engine) {
 // With a driver, frames run only when the driver steps them.
 int ServeDriver(engine::Engine& engine, std::uint16_t port, std::ostream& out, std::ostream& err) {
   engine::driver::RegisterCoreCommands();
+  engine::render::RegisterUiDriverCommands();
   engine::driver::Server server;
   std::string error;
   if (!server.Listen(port, error)) {
