@@ -9,7 +9,7 @@ packages=(
   libspdlog-dev libfmt-dev libcli11-dev libzip-dev zipcmp zipmerge ziptool libpng-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  openssl xvfb
+  libclang-rt-14-dev openssl xvfb
 )
 
 missing=()

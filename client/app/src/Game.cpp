@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -11,8 +12,12 @@
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/driver/Server.h"
+#include "engine/gfx/Screen.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/UiDriverCommands.h"
+#include "engine/render/Window.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
@@ -58,15 +63,22 @@ std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
 // Component types that scene files name must be known before the first scene loads; each game
 // module adds its registration call here.
 void RegisterComponents() {
+  engine::render::RegisterComponents();
   RegisterPresentationComponents();
 }
+
+// The reference size of the canvases: the headless frame, and the window's first size.
+constexpr int kFrameWidth = 1280;
+constexpr int kFrameHeight = 720;
 
 bool Stopping(const engine::Engine& engine) {
   return stopSignal != 0 || engine.quitRequested();
 }
 
-// With a driver, frames run only when the driver steps them.
-int ServeDriver(engine::Engine& engine, std::uint16_t port, std::ostream& out, std::ostream& err) {
+// With a driver, frames run only when the driver steps them; a window keeps showing the last one
+// and queues the player's input for the next step.
+int ServeDriver(engine::Engine& engine, engine::render::Window* window, std::uint16_t port,
+                std::ostream& out, std::ostream& err) {
   engine::driver::RegisterCoreCommands();
   engine::render::RegisterUiDriverCommands();
   engine::driver::Server server;
@@ -77,7 +89,12 @@ int ServeDriver(engine::Engine& engine, std::uint16_t port, std::ostream& out, s
   }
   out << "driver listening on 127.0.0.1:" << server.port() << std::endl;
   engine::log::Info("Automation driver listening on 127.0.0.1:{}", server.port());
-  while (!Stopping(engine)) server.Poll(200);
+  while (!Stopping(engine)) {
+    server.Poll(window ? 16 : 200);
+    if (!window) continue;
+    if (!window->PumpEvents(engine)) break;
+    window->Present(engine::render::RenderFrame());
+  }
   server.Flush(1000);
   return 0;
 }
@@ -121,10 +138,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     err << "velmora: " << error << "\n";
     return 2;
   }
-  if (!o.headless) {
-    err << "velmora: the game window is not built yet; run it with --headless for now.\n";
-    return 1;
-  }
 
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);
@@ -133,31 +146,50 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
   {
     RegisterComponents();
     engine::EngineOptions options;
-    options.realClock = false;
+    options.realClock = !o.headless;
     options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_CONTENT_DIR);
-    engine::Engine engine(options);
-    try {
-      engine.LoadSceneNow(o.scene);
-    } catch (const std::exception& e) {
-      err << "velmora: cannot load the scene \"" << o.scene << "\": " << e.what() << "\n";
-      status = 1;
+    engine::gfx::SetContentRoot(options.contentRoot);
+    std::optional<engine::render::Window> window;
+    if (o.headless) {
+      engine::Screen::Set(kFrameWidth, kFrameHeight);
+    } else if (window.emplace(); !window->Open("Velmora", kFrameWidth, kFrameHeight, error)) {
+      err << "velmora: " << error << ". Run it with --headless to play without a window.\n";
+      status = 2;
     }
+    std::optional<engine::Engine> engine;
     if (status == 0) {
-      engine::log::Info("Scene \"{}\" loaded", o.scene);
+      engine.emplace(options);
+      engine::render::Attach(*engine, /*withAudioDevice=*/!o.headless);
+      try {
+        engine->LoadSceneNow(o.scene);
+      } catch (const std::exception& e) {
+        err << "velmora: cannot load the scene \"" << o.scene << "\": " << e.what() << "\n";
+        status = 1;
+      }
+    }
+    engine::render::Window* shown = window && status == 0 ? &*window : nullptr;
+    if (status == 0) {
       if (o.frames) {
-        for (int i = 0; i < *o.frames && !Stopping(engine); ++i) engine.RunFrame();
+        for (int i = 0; i < *o.frames && !Stopping(*engine); ++i) {
+          if (shown && !shown->PumpEvents(*engine)) break;
+          engine->RunFrame();
+          if (shown) shown->Present(engine::render::RenderFrame());
+        }
       }
       if (o.driverPort) {
-        status = ServeDriver(engine, *o.driverPort, out, err);
+        status = ServeDriver(*engine, shown, *o.driverPort, out, err);
+      } else if (!o.frames && shown) {
+        shown->Run(*engine, [&] { return Stopping(*engine); });
       } else if (!o.frames) {
-        RunPaced(engine);
+        RunPaced(*engine);
       }
     }
-    if (status == 0 && o.screenshot) {
-      err << "velmora: --screenshot: the renderer is not built yet; " << o.screenshot->string()
-          << " was not written.\n";
+    if (status == 0 && o.screenshot && !engine::render::SaveScreenshot(*o.screenshot, &error)) {
+      err << "velmora: --screenshot: " << o.screenshot->string() << " was not written: " << error
+          << "\n";
       status = 1;
     }
+    if (engine) engine::render::Detach();
   }
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);

@@ -144,7 +144,8 @@ struct Frame {
   std::size_t field = 0;    // record: the field of the current key, or the field count
   std::size_t hint = 0;     // record: the field expected next
   std::string_view key;     // record: the current field's key; map: the current key
-  std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> positions;  // big maps
+  // Big maps: index of each key. Owns its keys, since growing the map moves the entries' strings.
+  std::unique_ptr<std::unordered_map<std::string, std::size_t>> positions;
 };
 
 template <class R>
@@ -319,11 +320,11 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
       return (map.end() - 1)->second;
     }
     if (!frame.positions) {
-      frame.positions = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+      frame.positions = std::make_unique<std::unordered_map<std::string, std::size_t>>();
       std::size_t index = 0;
       for (const auto& entry : map) frame.positions->emplace(entry.first, index++);
     }
-    auto [at, fresh] = frame.positions->emplace(frame.key, map.size());
+    auto [at, fresh] = frame.positions->emplace(std::string(frame.key), map.size());
     if (!fresh) return (map.begin() + std::ptrdiff_t(at->second))->second = T{};
     map.AppendNew(std::string(frame.key), T{});
     return (map.end() - 1)->second;
@@ -801,7 +802,12 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
     offsetMinutes = sign * (oh * 60 + om);
   }
   if (pos != text.size()) return std::nullopt;
-  return sys_days{date} + hours{h} + minutes{mi - offsetMinutes} + seconds{s} + milliseconds{ms};
+  DateTime time =
+      sys_days{date} + hours{h} + minutes{mi - offsetMinutes} + seconds{s} + milliseconds{ms};
+  // A zone offset can carry the time out of the four-digit years that the writer can express.
+  int utcYear = int(year_month_day{floor<days>(time)}.year());
+  if (utcYear < 0 || utcYear > 9999) return std::nullopt;
+  return time;
 }
 
 #define VELMORA_INSTANTIATE(R)                                              \

@@ -55,10 +55,15 @@ float WavLength(std::string_view bytes) {
 
 void AudioDevice::Open(bool withDevice) {
   if (deviceOpen || !withDevice) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-      Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::Warning("No sound: the audio system did not start ({}); the game goes on silent",
+                 SDL_GetError());
+    return;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     log::Warning("No sound: the audio device did not open ({}); the game goes on silent",
                  Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   Mix_AllocateChannels(kChannels);
@@ -70,6 +75,7 @@ void AudioDevice::Close() {
   if (!deviceOpen) return;
   Mix_HaltChannel(-1);
   Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   deviceOpen = false;
   channelsTaken.clear();
 }

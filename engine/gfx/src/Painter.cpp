@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace engine::gfx {
 namespace {
@@ -102,6 +103,28 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
   const int maxY = std::clamp(static_cast<int>(std::ceil(s.y1)) - 1, minY, src->height() - 1);
   // A picture drawn at its own size samples whole pixels: no filtering needed.
   const bool exact = std::fabs(sx - 1.f) < 1e-4f && std::fabs(sy - 1.f) < 1e-4f;
+  const bool white = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+  // The source columns and weights are the same on every row: worked out once.
+  struct Column {
+    int x0, x1;
+    std::uint32_t w;
+  };
+  static thread_local std::vector<Column> columns;
+  columns.resize(static_cast<std::size_t>(px.x1 - px.x0));
+  for (int x = px.x0; x < px.x1; ++x) {
+    float u = (x + 0.5f - dst.x0) * sx;
+    u = flipX ? s.x1 - u : s.x0 + u;
+    Column& c = columns[static_cast<std::size_t>(x - px.x0)];
+    if (exact) {
+      c = {std::clamp(static_cast<int>(u), minX, maxX), 0, 0};
+      c.x1 = c.x0;
+      continue;
+    }
+    const float fx = u - 0.5f;
+    c.x0 = std::clamp(static_cast<int>(std::floor(fx)), minX, maxX);
+    c.x1 = std::min(c.x0 + 1, maxX);
+    c.w = static_cast<std::uint32_t>((fx - std::floor(fx)) * 256.f);
+  }
   for (int y = px.y0; y < px.y1; ++y) {
     float v = (y + 0.5f - dst.y0) * sy;
     v = flipY ? s.y1 - v : s.y0 + v;
@@ -114,18 +137,15 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
     const Pixel* r1 = src->row(y1);
     for (int x = px.x0; x < px.x1; ++x) {
       if (!coverage(x + 0.5f, y + 0.5f)) continue;
-      float u = (x + 0.5f - dst.x0) * sx;
-      u = flipX ? s.x1 - u : s.x0 + u;
+      const Column& c = columns[static_cast<std::size_t>(x - px.x0)];
       std::uint32_t r, g, b, a;
       if (exact) {
-        const Pixel& p = r0[std::clamp(static_cast<int>(u), minX, maxX)];
+        const Pixel& p = r0[c.x0];
         r = p.r, g = p.g, b = p.b, a = p.a;
       } else {
-        const float fx = u - 0.5f;
-        const int x0 = std::clamp(static_cast<int>(std::floor(fx)), minX, maxX);
-        const int x1 = std::min(x0 + 1, maxX);
-        const std::uint32_t wx = static_cast<std::uint32_t>((fx - std::floor(fx)) * 256.f);
-        const Pixel &p00 = r0[x0], &p01 = r0[x1], &p10 = r1[x0], &p11 = r1[x1];
+        const Pixel &p00 = r0[c.x0], &p01 = r0[c.x1], &p10 = r1[c.x0], &p11 = r1[c.x1];
+        if ((p00.a | p01.a | p10.a | p11.a) == 0) continue;  // clear around a picture
+        const std::uint32_t wx = c.w;
         auto lerp2 = [&](std::uint8_t c00, std::uint8_t c01, std::uint8_t c10, std::uint8_t c11) {
           const std::uint32_t top = c00 * (256 - wx) + c01 * wx;
           const std::uint32_t bot = c10 * (256 - wx) + c11 * wx;
@@ -136,7 +156,10 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
         b = lerp2(p00.b, p01.b, p10.b, p11.b);
         a = lerp2(p00.a, p01.a, p10.a, p11.a);
       }
-      BlendOver(row[x], Mul255(r, t.r), Mul255(g, t.g), Mul255(b, t.b), Mul255(a, t.a));
+      if (white)
+        BlendOver(row[x], r, g, b, a);
+      else
+        BlendOver(row[x], Mul255(r, t.r), Mul255(g, t.g), Mul255(b, t.b), Mul255(a, t.a));
     }
   }
 }

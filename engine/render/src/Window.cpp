@@ -46,6 +46,8 @@ Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last SDL user also frees what SDL keeps beside its subsystems (its D-Bus link, hints).
+  if (window_ && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool Window::Open(const std::string& title, int width, int height, std::string& error) {
@@ -53,6 +55,14 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("the window system did not start: ") + SDL_GetError();
+    return false;
+  }
+  // Without a reachable display SDL falls back to drawing nowhere; a player would see nothing.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display could be reached (check $DISPLAY or $WAYLAND_DISPLAY)";
     return false;
   }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -70,6 +80,8 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   }
   SDL_StartTextInput();
   UpdateScreenSize();
+  log::Info("Window open: {}x{} pixels at density {} (video driver {})", Screen::width(),
+            Screen::height(), density_, SDL_GetCurrentVideoDriver());
   return true;
 }
 
@@ -154,13 +166,12 @@ void Window::Present(const gfx::Bitmap& frame) {
   SDL_RenderPresent(renderer_);
 }
 
-int Window::Run(Engine& engine) {
-  while (!engine.quitRequested()) {
+void Window::Run(Engine& engine, const std::function<bool()>& stop) {
+  while (!engine.quitRequested() && !(stop && stop())) {
     if (!PumpEvents(engine)) break;
     engine.RunFrame();
     Present(RenderFrame());
   }
-  return 0;
 }
 
 }  // namespace engine::render

@@ -50,6 +50,9 @@ GameObject* EventSystem::HitAt(Vector2 p) {
 }
 
 void EventSystem::ProcessFrame() {
+  // Lay the canvases out every frame, pointer or not, so that rectangles read by components and
+  // tools (world corners, screen rectangles) match the screen even when nothing is drawn.
+  UiSystem::Get().Rebuild();
   Input::BeginFrame();
   for (const Input::PointerStep& step : Input::pointerSteps()) {
     if (step.button < 0)

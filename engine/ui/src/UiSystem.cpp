@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -34,6 +37,57 @@ void HierarchyKey(const GameObject& o, std::vector<int>& key) {
     key.push_back(p->transform().GetSiblingIndex());
   std::reverse(key.begin(), key.end());
 }
+
+// What the layout pass looks for on an object, found in one pass over its components. Each
+// component type's roles are worked out once: a failing dynamic_cast is slow, and the pass runs
+// every frame.
+enum Role : std::uint8_t {
+  kGraphic = 1,
+  kCanvas = 2,
+  kFitter = 4,
+  kLayout = 8,
+  kGroup = 16,
+  kMask = 32,
+  kScroll = 64
+};
+
+std::uint8_t RoleOf(Component& c) {
+  static std::unordered_map<const std::type_info*, std::uint8_t> roles;
+  auto [it, fresh] = roles.try_emplace(&typeid(c), std::uint8_t{0});
+  if (fresh) {
+    it->second = static_cast<std::uint8_t>((dynamic_cast<Graphic*>(&c) ? kGraphic : 0) |
+                                           (dynamic_cast<Canvas*>(&c) ? kCanvas : 0) |
+                                           (dynamic_cast<ContentSizeFitter*>(&c) ? kFitter : 0) |
+                                           (dynamic_cast<LayoutGroup*>(&c) ? kLayout : 0) |
+                                           (dynamic_cast<CanvasGroup*>(&c) ? kGroup : 0) |
+                                           (dynamic_cast<RectMask2D*>(&c) ? kMask : 0) |
+                                           (dynamic_cast<ScrollRect*>(&c) ? kScroll : 0));
+  }
+  return it->second;
+}
+
+// The first component of each kind, as GetComponent would find it.
+struct UiParts {
+  Canvas* canvas = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  LayoutGroup* layout = nullptr;
+  CanvasGroup* group = nullptr;
+  RectMask2D* mask = nullptr;
+  ScrollRect* scroll = nullptr;
+
+  explicit UiParts(const GameObject& o) {
+    for (const auto& owned : o.components()) {
+      Component& c = *owned;
+      const std::uint8_t role = RoleOf(c);
+      if (role & kCanvas && !canvas) canvas = static_cast<Canvas*>(&c);
+      if (role & kFitter && !fitter) fitter = static_cast<ContentSizeFitter*>(&c);
+      if (role & kLayout && !layout) layout = static_cast<LayoutGroup*>(&c);
+      if (role & kGroup && !group) group = static_cast<CanvasGroup*>(&c);
+      if (role & kMask && !mask) mask = static_cast<RectMask2D*>(&c);
+      if (role & kScroll && !scroll) scroll = static_cast<ScrollRect*>(&c);
+    }
+  }
+};
 
 gfx::RectF ToScreen(Vector2 min, Vector2 max) {
   const float h = static_cast<float>(Screen::height());
@@ -100,11 +154,11 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
 }
 
 void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
-                    int sortingOrder, float canvasScale, bool isRoot) {
+                    int sortingOrder, float canvasScale, bool isRoot, bool viewport) {
   if (!o.activeInHierarchy()) return;
+  const UiParts parts(o);
   if (!isRoot)
-    if (auto* nested = o.GetComponent<Canvas>();
-        nested && nested->enabled() && nested->overrideSorting)
+    if (Canvas* nested = parts.canvas; nested && nested->enabled() && nested->overrideSorting)
       return;  // drawn in its own order
 
   Frame f;
@@ -120,7 +174,7 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
       return Vector2{parent.size.x * (aMax.x - aMin.x) + rt.sizeDelta().x,
                      parent.size.y * (aMax.y - aMin.y) + rt.sizeDelta().y};
     };
-    if (auto* fitter = o.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled()) {
+    if (ContentSizeFitter* fitter = parts.fitter; fitter && fitter->enabled()) {
       const Vector2 want = PreferredSizeOf(rt, sizeNow(), lctx);
       Vector2 sd = rt.sizeDelta();
       if (fitter->horizontalFit == ContentSizeFitter::FitMode::PreferredSize)
@@ -152,7 +206,7 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
     f.pivotFraction = {0.5f, 0.5f};
   }
   if (t.isRect())
-    if (auto* group = o.GetComponent<LayoutGroup>(); group && group->enabled()) {
+    if (LayoutGroup* group = parts.layout; group && group->enabled()) {
       LayoutContext lctx{fonts_, canvasScale};
       group->Arrange(f.size, lctx);
     }
@@ -163,27 +217,26 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
   const gfx::RectF rect =
       ToScreen({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
 
-  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
+  if (CanvasGroup* g = parts.group; g && g->enabled()) {
     alpha *= g->alpha;
     blocks = blocks && g->blocksRaycasts;
   }
-  for (const auto& c : o.components())
-    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->enabled())
+  for (const auto& c : o.components()) {
+    if (!(RoleOf(*c) & kGraphic)) continue;
+    if (auto* graphic = static_cast<Graphic*>(c.get()); graphic->enabled())
       entries_.push_back({graphic, rect, clip, alpha, canvasScale, blocks && graphic->raycastTarget,
                           f.scale.x < 0, f.scale.y < 0, sortingOrder});
+  }
 
   // Masks and scroll-view viewports clip what lies below them.
-  bool clips = false;
-  if (auto* m = o.GetComponent<RectMask2D>(); m && m->enabled()) clips = true;
-  if (!clips)
-    if (GameObject* p = t.parentObject())
-      if (auto* sr = p->GetComponent<ScrollRect>();
-          sr && sr->enabled() && sr->viewport && &sr->viewport->gameObject() == &o)
-        clips = true;
+  const bool clips = (parts.mask && parts.mask->enabled()) || viewport;
   if (clips) clip = gfx::Intersect(clip, gfx::PixelCover(rect));
 
-  for (GameObject* child : t.children())
-    Walk(*child, f, clip, alpha, blocks, sortingOrder, canvasScale, false);
+  const ScrollRect* scroll = parts.scroll && parts.scroll->enabled() ? parts.scroll : nullptr;
+  for (GameObject* child : t.children()) {
+    const bool isViewport = scroll && scroll->viewport && &scroll->viewport->gameObject() == child;
+    Walk(*child, f, clip, alpha, blocks, sortingOrder, canvasScale, false, isViewport);
+  }
 }
 
 void UiSystem::Draw(gfx::Painter& painter) {

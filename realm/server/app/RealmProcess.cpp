@@ -109,6 +109,12 @@ int RunRealm(const RealmOptions& options) {
   game::GameModule gameModule(gameContext);  // the game server: exchange, operations, "/test"
 #endif
 
+  // Signals are caught before anyone learns the address, so a stop request is never lost.
+  loop.StopOnSignals([&] {
+    gameServer.Shutdown();
+    cloudServer.Shutdown();
+  });
+
   std::string line = ListeningLine(serverURL, serverWS, cloudURL, pin, static_cast<int>(getpid()));
   WriteFileAtomically(options.dataDir / "realm.json", line + "\n",
                       fs::perms::owner_read | fs::perms::owner_write);
@@ -116,10 +122,6 @@ int RunRealm(const RealmOptions& options) {
   engine::log::Info("Realm serving {} and cloud {}; data in {}", serverURL, cloudURL,
                     options.dataDir.string());
 
-  loop.StopOnSignals([&] {
-    gameServer.Shutdown();
-    cloudServer.Shutdown();
-  });
   loop.Run();
   fs::remove(options.dataDir / "realm.json");
   engine::log::Info("Realm stopped.");

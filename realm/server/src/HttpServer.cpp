@@ -134,6 +134,8 @@ struct WsSessionBase {
   virtual ~WsSessionBase() = default;
   virtual void Send(std::string text) = 0;
   virtual void Close(std::uint16_t code) = 0;
+  // Closes the socket at once and calls no handler any more (the server is going away).
+  virtual void Abandon() = 0;
 };
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
@@ -197,8 +199,14 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
     if (queue_.empty()) DoClose();
   }
 
+  void Abandon() override {
+    closed_ = true;
+    beast::get_lowest_layer(ws_).close();
+  }
+
  private:
   void OnAccept(error_code ec) {
+    if (closed_) return;
     if (ec) {
       // Never opened: no onOpen, so no onClose either.
       server_->sessions.erase(id_);
@@ -218,6 +226,7 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
   }
 
   void OnRead(error_code ec) {
+    if (closed_) return;
     if (ec) return Finish(ec);
     if (!ws_.got_text()) {
       // Binary messages are not part of the protocol.
@@ -448,6 +457,11 @@ HttpServer::HttpServer(EventLoop& loop, const Router& router, ServerOptions opti
 HttpServer::~HttpServer() {
   error_code ignored;
   impl_->acceptor.close(ignored);
+  // Each session holds the server state, so the map must let go of them or neither is freed.
+  // Their last callbacks may run after the router is gone: they call no handler any more.
+  auto sessions = std::move(impl_->sessions);
+  impl_->sessions.clear();
+  for (auto& [id, session] : sessions) session->Abandon();
 }
 
 std::uint16_t HttpServer::port() const {

@@ -10,10 +10,12 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "../../engine/driver/DriverClient.h"
 #include "../../engine/storage/TempDir.h"
+#include "engine/gfx/Bitmap.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -175,6 +177,122 @@ TEST_F(ExecutableTest, RunsHeadlessForSomeFramesAndRefusesAWindowWithoutADisplay
   Process window({"--data-dir", (tmp.path / "data").string()}, Env(), tmp.path / "err2.txt");
   EXPECT_EQ(window.Wait(), 2);
   EXPECT_NE(window.err().find("--headless"), std::string::npos) << window.err();
+}
+
+// The showcase scene of the built-in content, run by the built program.
+class ShowcaseExecutableTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Env(std::vector<std::string> more = {}) const {
+    const std::string t = tmp.path.string();
+    std::vector<std::string> env = {"HOME=" + t + "/home", "XDG_CONFIG_HOME=" + t + "/config",
+                                    "XDG_CACHE_HOME=" + t + "/cache"};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+  }
+  std::vector<std::string> Args(std::vector<std::string> more) const {
+    std::vector<std::string> a = {"--data-dir", (tmp.path / "data").string(), "--scene",
+                                  "Showcase"};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+  // Not blank: a full frame of many colours.
+  static void ExpectAPicture(const fs::path& file) {
+    std::string error;
+    auto shot = engine::gfx::Bitmap::Load(file, &error);
+    ASSERT_TRUE(shot) << error;
+    ASSERT_EQ(shot->width(), 1280);
+    ASSERT_EQ(shot->height(), 720);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < shot->height(); y += 4)
+      for (int x = 0; x < shot->width(); x += 4) {
+        const auto p = shot->at(x, y);
+        colours.insert(p.r >> 3 << 10 | p.g >> 3 << 5 | p.b >> 3);
+      }
+    EXPECT_GT(colours.size(), 300u);
+  }
+  velmora_test::TempDir tmp;
+};
+
+TEST_F(ShowcaseExecutableTest, HeadlessRunWritesAScreenshotThatIsNotBlank) {
+  const fs::path file = fs::path(VELMORA_BINARY_DIR) / "showcase.png";
+  fs::remove(file);
+  Process game(Args({"--headless", "--frames", "5", "--screenshot", file.string()}), Env(),
+               tmp.path / "err.txt");
+  ASSERT_EQ(game.Wait(), 0) << game.err();
+  ExpectAPicture(file);
+}
+
+TEST_F(ShowcaseExecutableTest, WindowRunDrawsItsFramesWhereADisplayIsThere) {
+  // SDL's offscreen video driver stands in for a display; asked for by name, it is accepted.
+  // The graphics and D-Bus libraries it loads keep allocations past exit, which a sanitizer
+  // build would report as the program's leaks.
+  const fs::path file = tmp.path / "window.png";
+  Process game(Args({"--frames", "3", "--screenshot", file.string()}),
+               Env({"DISPLAY=:0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                    "ASAN_OPTIONS=detect_leaks=0"}),
+               tmp.path / "err.txt");
+  ASSERT_EQ(game.Wait(), 0) << game.err();
+  EXPECT_NE(game.err().find("Window open: 1280x720"), std::string::npos) << game.err();
+  ExpectAPicture(file);
+}
+
+TEST_F(ShowcaseExecutableTest, DriverWidgetCommandsPlayThroughThePointer) {
+  Process game(Args({"--headless", "--driver", "0"}), Env(), tmp.path / "err.txt");
+  const auto first = game.ReadLine();
+  ASSERT_TRUE(first) << game.err();
+  const auto colon = first->rfind(':');
+  ASSERT_NE(colon, std::string::npos) << *first;
+  velmora_test::DriverClient client(
+      static_cast<std::uint16_t>(std::stoi(first->substr(colon + 1))));
+  const auto pump = [] {
+  };
+  auto call = [&](const std::string& request) {
+    return client.Call(request, pump);
+  };
+  call(R"({"id":1,"cmd":"step","frames":2})");
+
+  // A tab of the chat's toggle group: switching one on switches the other off.
+  auto on = call(R"({"id":2,"cmd":"toggle","path":"Canvas/Chat/Tabs/LOCAL","on":true})");
+  ASSERT_TRUE(on["ok"].GetBool()) << on["error"].GetString();
+  EXPECT_TRUE(on["result"].GetBool());
+  EXPECT_FALSE(call(R"({"id":3,"cmd":"get","path":"Canvas/Chat/Tabs/GENERAL",)"
+                    R"("component":"Toggle","field":"isOn"})")["result"]
+                   .GetBool());
+
+  // Dragging the volume slider to the label left of it takes it to its minimum.
+  auto drag = call(
+      R"({"id":4,"cmd":"drag","from":"Canvas/Character/MusicVolume","to":"Canvas/Character/VolumeTitle"})");
+  ASSERT_TRUE(drag["ok"].GetBool()) << drag["error"].GetString();
+  EXPECT_EQ(call(R"({"id":5,"cmd":"get","path":"Canvas/Character/MusicVolume",)"
+                 R"("component":"Slider","field":"value"})")["result"]
+                .GetDouble(),
+            0.0);
+
+  // Typed text stays text, markup and all.
+  auto typed =
+      call(R"({"id":6,"cmd":"set_text","path":"Canvas/Chat/Input","text":"hi <b>all</b>"})");
+  ASSERT_TRUE(typed["ok"].GetBool()) << typed["error"].GetString();
+  EXPECT_STREQ(call(R"({"id":7,"cmd":"text","path":"Canvas/Chat/Input"})")["result"].GetString(),
+               "hi <b>all</b>");
+  EXPECT_STREQ(
+      call(R"({"id":8,"cmd":"text","path":"Canvas/Inventory/Sort"})")["result"].GetString(),
+      "Sort");
+
+  // A click where nothing takes the press is refused, saying so; a button takes it.
+  auto refused = call(R"({"id":9,"cmd":"click","path":"Canvas"})");
+  ASSERT_FALSE(refused["ok"].GetBool());
+  EXPECT_STREQ(refused["error"].GetString(),
+               "click: Canvas takes no pointer presses at its centre");
+  auto clicked = call(R"({"id":10,"cmd":"click","path":"Canvas/Inventory/Sort"})");
+  EXPECT_TRUE(clicked["ok"].GetBool()) << clicked["error"].GetString();
+
+  const fs::path file = tmp.path / "driver.png";
+  auto shot = call(R"({"id":11,"cmd":"screenshot","file":")" + file.string() + R"("})");
+  ASSERT_TRUE(shot["ok"].GetBool()) << shot["error"].GetString();
+  ExpectAPicture(file);
+
+  EXPECT_TRUE(call(R"({"id":12,"cmd":"quit"})")["ok"].GetBool());
+  EXPECT_EQ(game.Wait(), 0) << game.err();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -80,11 +81,11 @@ TEST_F(RunGameTest, FailuresEndWithAStatusAndAMessageSayingWhatToDo) {
   ASSERT_TRUE(busy.Listen(0, error)) << error;
   const Case cases[] = {
       {"no display", [](auto& o) { o.headless = false; }, {}, 2, "--headless"},
-      {"a display but no window yet",
+      {"a display that cannot be reached",
        [](auto& o) { o.headless = false; },
        {{"DISPLAY", ":0"}},
-       1,
-       "window is not built yet"},
+       2,
+       "--headless"},
       {"unknown scene", [](auto& o) { o.scene = "Nowhere"; }, {}, 1, "Nowhere.scene.json"},
       {"bad assignment", [](auto& o) { o.assignments.push_back("novalue"); }, {}, 2, "KEY=VALUE"},
       {"bad configuration file",
@@ -101,6 +102,8 @@ TEST_F(RunGameTest, FailuresEndWithAStatusAndAMessageSayingWhatToDo) {
        1,
        "cannot listen on 127.0.0.1"},
   };
+  // The window library reads the process environment: no video driver of it can start here.
+  setenv("SDL_VIDEODRIVER", "velmora-test-none", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto o = Options();
@@ -109,6 +112,7 @@ TEST_F(RunGameTest, FailuresEndWithAStatusAndAMessageSayingWhatToDo) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(RunGameTest, ConfigurationValuesComeFromTheUserFileThenConfigThenEachSet) {

@@ -368,6 +368,21 @@ TEST(JsonRead, DateTimesReadIso8601AndWriteUtc) {
   EXPECT_EQ(Decode<ChatMessage>(Encode(message))->createDate, message.createDate);
 }
 
+// Found by fuzzing: the offset moved these past the four-digit years, so the written form
+// ("-001-12-31T23:00:00Z", "10000-01-01T00:30:00Z") could not be read back.
+TEST(JsonRead, DateTimesOutsideFourDigitYearsAfterTheOffsetAreRefused) {
+  for (const char* edge : {"0000-01-01T00:00:00+01:00", "9999-12-31T23:30:00-01:00"}) {
+    EXPECT_FALSE(ParseDateTime(edge)) << edge;
+    std::string json = std::string(R"({"createDate":")") + edge + R"("})";
+    EXPECT_NE(MessageOf([&] { Decode<ChatMessage>(json); }), "(no error)") << edge;
+  }
+  for (const char* edge : {"0000-01-01T01:00:00+01:00", "9999-12-31T22:30:00-01:00"}) {
+    auto time = ParseDateTime(edge);
+    ASSERT_TRUE(time) << edge;
+    EXPECT_EQ(ParseDateTime(FormatDateTime(*time)), time) << edge;
+  }
+}
+
 TEST(JsonRead, DecodingErrorsNameTheRecordTheKeyAndWhatWasFound) {
   struct Case {
     std::function<void()> decode;

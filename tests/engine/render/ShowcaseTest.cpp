@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "../storage/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -50,7 +51,8 @@ class ShowcaseTest : public ::testing::Test {
 };
 
 TEST_F(ShowcaseTest, HeadlessScreenshotShowsTheWholeScene) {
-  const auto file = std::filesystem::path(VELMORA_BINARY_DIR) / "showcase.png";
+  velmora_test::TempDir tmp;
+  const auto file = tmp.path / "showcase.png";
   std::string error;
   ASSERT_TRUE(SaveScreenshot(file, &error)) << error;
   auto shot = gfx::Bitmap::Load(file, &error);
@@ -84,7 +86,8 @@ TEST_F(ShowcaseTest, SceneWidgetsAnswerThePointer) {
   GameObject* legs = GameObject::FindByPath("Canvas/Character/toggleGroupBlock/Legs");
   ASSERT_NE(legs, nullptr);
   ClickAt(*legs);
-  auto* group = GameObject::FindByPath("Canvas/Character/toggleGroupBlock")->GetComponent<ui::ToggleGroup>();
+  auto* group =
+      GameObject::FindByPath("Canvas/Character/toggleGroupBlock")->GetComponent<ui::ToggleGroup>();
   ASSERT_EQ(group->ActiveToggles().size(), 1u);
   EXPECT_EQ(group->ActiveToggles()[0]->gameObject().name(), "Legs");
 

@@ -6,6 +6,9 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -13,10 +16,12 @@
 
 #include <filesystem>
 
+#include "client/net/Json.h"
 #include "realm/server/SecretFile.h"
 #include "realm/server/TlsCertificate.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/TempDir.h"
+#include "realm/testkit/WsClient.h"
 
 namespace realm {
 namespace {
@@ -79,6 +84,63 @@ TEST(RealmProcess, SigkillAndRestartKeepsEveryAnsweredAccount) {
     EXPECT_EQ(a.status, 200) << a.body;
   }
   EXPECT_EQ(SignUp(again, "player0@velmora.test").status, 409);
+}
+
+// A player's whole road into the game against the built realm: e-mail sign-up, the link of the
+// verification mail, password sign-in, the ID token exchanged for a session token, and the
+// socket's AUTH answered with the new hero.
+TEST(RealmProcess, SignUpVerificationSignInExchangeAndSocketAuthFormOnePath) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path());
+  const auto signUp = SignUp(realm, "wanderer@velmora.test");
+  ASSERT_EQ(signUp.status, 200) << signUp.body;
+
+  const std::string outbox = Admin(dir.path(), {"outbox"});
+  const auto link = outbox.find("/v1/accounts/verifyEmail?code=");
+  ASSERT_NE(link, std::string::npos) << outbox;
+  const std::string verify = outbox.substr(link, outbox.find_first_of(" \r\n", link) - link);
+  EXPECT_EQ(Http(realm.cloudPort(), "GET", verify).status, 200);
+
+  const auto signIn = Http(realm.cloudPort(), "POST", "/v1/accounts/signInWithPassword",
+                           R"({"email":"wanderer@velmora.test","password":"secret1"})");
+  ASSERT_EQ(signIn.status, 200) << signIn.body;
+  rapidjson::Document session;
+  session.Parse(signIn.body.c_str());
+  ASSERT_TRUE(session.IsObject() && session.HasMember("idToken") && session["idToken"].IsString() &&
+              session.HasMember("uid") && session["uid"].IsString())
+      << signIn.body;
+  const std::string uid = session["uid"].GetString();
+  EXPECT_TRUE(session.HasMember("emailVerified") && session["emailVerified"].IsTrue());
+
+  const auto exchange =
+      Http(realm.gamePort(), "GET",
+           "/Authorization/fbverification?token=" + std::string(session["idToken"].GetString()) +
+               "&language=English");
+  ASSERT_EQ(exchange.status, 200) << exchange.body;
+  const auto msg = velmora::DecodeAuthorization(exchange.body);
+  ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
+
+  testkit::WsClient ws(realm.gamePort(), "/test");
+  ws.Send(R"({"command":"AUTH","code":"SUCCESS","id":")" + uid + R"(","token":")" + *msg->message +
+          "\"}");
+  const auto answer = ws.Receive();
+  ASSERT_TRUE(answer) << "no AUTH answer; close code " << ws.closeCode();
+  rapidjson::Document envelope;
+  envelope.Parse(answer->c_str());
+  ASSERT_TRUE(envelope.IsObject() && envelope.HasMember("command") &&
+              envelope["command"].IsString() && envelope.HasMember("code") &&
+              envelope["code"].IsString() && envelope.HasMember("character") &&
+              envelope["character"].IsObject())
+      << *answer;
+  EXPECT_EQ(std::string(envelope["command"].GetString()), "AUTH");
+  EXPECT_EQ(std::string(envelope["code"].GetString()), "SUCCESS");
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  envelope["character"].Accept(writer);
+  const auto hero = velmora::Decode<velmora::VelmoraCharacter>(text.GetString());
+  ASSERT_TRUE(hero) << *answer;
+  EXPECT_EQ(hero->accountId, uid);
+  EXPECT_EQ(hero->lvl, 1);
 }
 
 TEST(RealmProcess, SigtermStopsCleanlyAndRemovesRealmJson) {

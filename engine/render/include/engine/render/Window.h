@@ -3,6 +3,7 @@
 // keyboard events to Input (in drawable pixels, origin lower left), sets the Screen to the
 // drawable size, runs the engine's frame, draws the frame in software and shows it.
 // Main thread only.
+#include <functional>
 #include <string>
 
 #include "engine/gfx/Bitmap.h"
@@ -30,8 +31,8 @@ class Window {
   bool PumpEvents(Engine& engine);
   void Present(const gfx::Bitmap& frame);
 
-  // Runs frames until the window closes or the game quits; returns an exit status.
-  int Run(Engine& engine);
+  // Runs frames until the window closes, the game quits or `stop` answers true.
+  void Run(Engine& engine, const std::function<bool()>& stop);
 
  private:
   void UpdateScreenSize();

@@ -1,6 +1,6 @@
 #pragma once
-// EventSystem: turns the frame's pointer steps (Input) into UI events, once per frame before
-// Start and Update. For the primary button:
+// EventSystem: lays out the canvases and turns the frame's pointer steps (Input) into UI events,
+// once per frame before Start and Update. For the primary button:
 //   press    PointerDown on the first handler from the hit object up (else the click handler
 //            becomes the pressed object); clickCount counts presses on the same object less than
 //            doubleClickTime apart (unscaled time)

@@ -63,8 +63,9 @@ class UiSystem {
     Vector2 pivotFraction;
   };
   void LayoutCanvas(Canvas& canvas);
+  // `viewport`: the object is the viewport of its parent's scroll view (it clips its content).
   void Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
-            int sortingOrder, float canvasScale, bool isRoot);
+            int sortingOrder, float canvasScale, bool isRoot, bool viewport = false);
 
   gfx::FontLibrary fonts_;
   std::vector<Canvas*> canvases_;
