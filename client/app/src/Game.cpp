@@ -6,7 +6,7 @@
 #include <ostream>
 #include <thread>
 
-#include "client/presentation/PresentationComponents.h"
+#include "client/app/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -64,7 +64,6 @@ std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
 // module adds its registration call here.
 void RegisterComponents() {
   engine::render::RegisterComponents();
-  RegisterPresentationComponents();
 }
 
 // The reference size of the canvases: the headless frame, and the window's first size.
@@ -144,6 +143,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
   auto previousTerm = std::signal(SIGTERM, OnStopSignal);
   int status = 0;
   {
+    RegisterGameComponents();
     RegisterComponents();
     engine::EngineOptions options;
     options.realClock = !o.headless;

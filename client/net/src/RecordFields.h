@@ -133,6 +133,8 @@ WIRE_RECORD(AESEncryptedText, F(salt), F(secret), F(encryptedText))
 WIRE_RECORD(RewardReq, F(encryptedText), F(secret), F(rewards))
 WIRE_RECORD(PremiumAccountReq, F(encryptedText), F(premiumInDay))
 WIRE_RECORD(AuthorizationMSG, INT(status), F(message))
+WIRE_RECORD(VelmoraMessage, F(command), F(code), F(stat), F(id), F(token), F(character), F(battle),
+            F(chatMessage), F(invite), F(party))
 
 #undef INT
 #undef KEY

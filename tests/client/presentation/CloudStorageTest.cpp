@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "client/app/GameComponents.h"
 #include "client/presentation/CloudStorage.h"
 #include "client/presentation/PresentationComponents.h"
 #include "engine/assets/BundleBuilder.h"
@@ -74,7 +75,8 @@ class CloudStorageTest : public ::testing::Test {
     engine::PlayerPrefs::DeleteAll();
     AssetsStorage::UnloadAll();
     CloudStorage::runningPipelines = 0;
-    RegisterPresentationComponents();
+    // The loading screen's file names the game's components too.
+    RegisterGameComponents();
   }
   ~CloudStorageTest() override {
     engine.reset();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -65,8 +66,11 @@ std::filesystem::path RealmExecutable() {
 
 RealmProcess::RealmProcess(const std::filesystem::path& dataDir,
                            const std::vector<std::string>& extra) {
-  std::vector<std::string> args{"--data-dir", dataDir.string(), "--port", "0", "--cloud-port",
-                                "0",          "--log-level",    "warn"};
+  std::vector<std::string> args{"--data-dir", dataDir.string(), "--log-level", "warn"};
+  // A port given in extra replaces the free one.
+  for (const char* port : {"--port", "--cloud-port"})
+    if (std::find(extra.begin(), extra.end(), port) == extra.end())
+      args.insert(args.end(), {port, "0"});
   args.insert(args.end(), extra.begin(), extra.end());
   int fd = -1;
   pid_ = Spawn(args, fd);

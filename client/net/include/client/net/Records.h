@@ -588,12 +588,27 @@ struct AuthorizationMSG {
   NullableString message;  // the session token when status is SUCCESS
 };
 
+// The envelope of every real-time message, both ways. `id` and `token` are stamped on sending.
+struct VelmoraMessage {
+  velmora::Command command{};
+  velmora::Code code{};
+  Stats stat{};  // the stat to raise, or RESET; STRENGTH otherwise
+  NullableString id;
+  NullableString token;
+  Ptr<VelmoraCharacter> character;
+  Ptr<velmora::Battle> battle;
+  Ptr<velmora::ChatMessage> chatMessage;
+  Ptr<PartyInvite> invite;
+  Ptr<velmora::Party> party;
+};
+
 // Every record, for code that must handle each by name (the wire tool, the fuzzer, tests).
 #define VELMORA_WIRE_RECORDS(X)                                                                   \
   X(VelmoraCharacter)                                                                             \
   X(Npc)                                                                                          \
   X(Level)                                                                                        \
-  X(Premium) X(SkinSound) X(EquipmentCharacter) X(Avatar) X(Item) X(Skill) X(ConsumablesBase)     \
+  X(Premium)                                                                                      \
+  X(SkinSound) X(EquipmentCharacter) X(Avatar) X(Item) X(Skill) X(ConsumablesBase)                \
       X(ConsumablesItems) X(Battle) X(RoundInfo) X(ReadinessOfPlayers) X(RoundInstant)            \
           X(RoundResult) X(InstantResult) X(SkillResult) X(BattleStatistics)                      \
               X(BattleRegRepoResponse) X(WorldPosition) X(WorldTileInfo) X(Friend)                \
@@ -601,6 +616,6 @@ struct AuthorizationMSG {
                       X(GameEmail) X(EmailReward) X(Reward) X(Drop) X(GameEvent)                  \
                           X(PlayerGameEvent) X(ResponseBase) X(SkillsBranchResponse)              \
                               X(AESEncryptedText) X(RewardReq) X(PremiumAccountReq)               \
-                                  X(AuthorizationMSG) X(TileCell)
+                                  X(AuthorizationMSG) X(TileCell) X(VelmoraMessage)
 
 }  // namespace velmora

@@ -1,0 +1,49 @@
+#include "client/app/GameComponents.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+#include "client/core/CoreComponents.h"
+#include "client/core/MainController.h"
+#include "client/net/Json.h"
+#include "client/net/NetComponents.h"
+#include "client/presentation/PresentationComponents.h"
+#include "engine/driver/CoreCommands.h"
+#include "engine/ui/UiComponents.h"
+
+namespace velmora {
+namespace {
+
+template <class R>
+void AddRecord(rapidjson::Value& out, const char* key, const Ptr<R>& record,
+               engine::driver::Allocator& alloc) {
+  rapidjson::Value value;
+  if (record) {
+    rapidjson::Document doc(&alloc);
+    doc.Parse(EncodeAs(*record));
+    value.CopyFrom(doc, alloc);
+  }
+  out.AddMember(rapidjson::StringRef(key), value, alloc);
+}
+
+engine::driver::Value GameState(engine::driver::Allocator& alloc) {
+  rapidjson::Value state(rapidjson::kObjectType);
+  AddRecord(state, "character", MainController::character, alloc);
+  AddRecord(state, "battle", MainController::battle, alloc);
+  AddRecord(state, "Party", MainController::Party, alloc);
+  AddRecord(state, "PlayerPosition", MainController::PlayerPosition, alloc);
+  return state;
+}
+
+}  // namespace
+
+void RegisterGameComponents() {
+  engine::ui::RegisterUiComponents();
+  RegisterCoreComponents();
+  RegisterNetComponents();
+  RegisterPresentationComponents();
+  engine::driver::SetStateProvider(&GameState);
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+#pragma once
+// LoadingScript: the loading indicator of a screen. A bar counts the done steps of the
+// process-wide loading list; the indicator hides itself once no step is left undone. Main thread
+// only.
+#include <map>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Slider.h"
+
+namespace velmora {
+
+class LoadingScript : public engine::Component {
+ public:
+  // Step name -> done. Shared by the whole process and never cleared.
+  static std::map<std::string, bool> loadingList;
+
+  engine::Ref<engine::ui::Slider> loadingSlider;
+
+  void Awake() override;
+  void Update() override;
+  static void Reflect(engine::TypeBuilder& t);
+};
+
+}  // namespace velmora

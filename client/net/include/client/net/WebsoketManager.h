@@ -1,0 +1,86 @@
+#pragma once
+// WebsoketManager: the real-time session with the game server, on the network holder object.
+//
+// It keeps one WebSocket connection: sends AUTH when it opens and a ping every 5 seconds, queues
+// every received message and applies one per frame to the global game state (MainController),
+// sends at most one queued outgoing text per frame, shows the reconnect window after 15 seconds
+// of silence, reconnects silently every 5 seconds after an abnormal close, and shows the restart
+// notice before quitting when the server announces a restart.
+//
+// Socket events are delivered by the per-frame dispatch in Update, so every handler, both queues
+// and the game state are touched on the main thread only. The session token is never logged.
+//
+// Screens of later features are reached by their handlers: ChatMessageCount.NewChatMessage(),
+// Chat.AddChatMessage(ChatMessage*), AvatarManager.UpdateAvatar() and, on the party window,
+// PartyInviteUI.SetIvite(PartyInvite*).
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "client/net/Records.h"
+#include "engine/core/Component.h"
+#include "engine/net/WebSocket.h"
+
+namespace velmora {
+
+class WebsoketManager : public engine::Component {
+ public:
+  // The real-time address, copied from Configuration::serverWS when the component is created.
+  static std::string serverURL;
+  // Texts whose hand-over to the socket failed, sent again one per frame while the socket is open.
+  // Kept for the whole process.
+  static std::deque<std::string> OutgoingMessages;
+
+  std::unique_ptr<engine::net::WebSocket> websocket;
+  std::deque<VelmoraMessage> IncomingMessages;
+  float TimeToReconectWindow = 0;
+  bool _canCncel = false;
+  engine::Coroutine _silentRutine;
+
+  engine::Ref<engine::GameObject> ReconnctWindow;
+  engine::Ref<engine::GameObject> PartyWindow;
+
+  // Stamps the message with the account id and session token, writes it (nulls left out,
+  // indented) and sends it.
+  void SendVelmoraMessage(const VelmoraMessage& message);
+  // Hands a text frame to the socket; when that fails, queues it to be sent again.
+  void SendWebSocketMessage(const std::string& text);
+  // Finds the running real-time component and sends the message through it.
+  static void SendHMessage(const VelmoraMessage& message);
+  // Starts connecting (after the token exchange). A socket that has already been used is
+  // replaced by a new one for the same address.
+  void AuthWs();
+  // Closes the connection (logout, quitting).
+  void CloseSocket();
+
+  // Applies one received message to the game state.
+  void RunComand(const VelmoraMessage& message);
+  void RunCode(const VelmoraMessage& message);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationFocus(bool hasFocus) override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  static void Reflect(engine::TypeBuilder& t);
+
+ private:
+  void NewSocket();
+  void AddHeandlers();
+  void OnOpen();
+  void OnError(const std::string& error);
+  void OnClose(int code);
+  void OnMessage(const std::string& text);
+  void SendPing();
+
+  engine::Routine PingTimer();
+  engine::Routine CancelConnectionByTime();
+  engine::Routine CancelConnection();
+  engine::Routine SilentReconect();
+  engine::Routine RebootServer();
+
+  bool connectStarted_ = false;  // Connect() was called on the current socket
+};
+
+}  // namespace velmora

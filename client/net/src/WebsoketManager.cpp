@@ -1,0 +1,444 @@
+#include "client/net/WebsoketManager.h"
+
+#include <exception>
+#include <utility>
+
+#include "client/core/Configuration.h"
+#include "client/core/FireAuth.h"
+#include "client/core/LoadingScript.h"
+#include "client/core/MainController.h"
+#include "client/net/Json.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/log/CrashLog.h"
+#include "engine/log/Log.h"
+#include "engine/storage/Settings.h"
+#include "engine/ui/Text.h"
+
+namespace velmora {
+
+std::string WebsoketManager::serverURL;
+std::deque<std::string> WebsoketManager::OutgoingMessages;
+
+namespace {
+
+constexpr float kSilenceSeconds = 15;
+constexpr float kPingSeconds = 5;
+constexpr float kReconnectSeconds = 5;
+constexpr float kWindowSeconds = 10;
+constexpr float kBackgroundSeconds = 45;
+constexpr float kRebootSeconds = 10;
+constexpr std::size_t kShortFrame = 100;
+
+constexpr const char* kRebootText =
+    "<color=#D03A39>Server rebooting in 10 seconds... </color> \n  We try to improve game for you "
+    ":)";
+
+std::string CurrentScene() {
+  return engine::SceneManager::GetActiveScene().name();
+}
+
+bool Shown(const engine::Ref<engine::GameObject>& window) {
+  engine::GameObject* w = window.get();
+  return w && w->activeSelf();
+}
+
+void SetShown(const engine::Ref<engine::GameObject>& window, bool shown) {
+  if (engine::GameObject* w = window.get()) w->SetActive(shown);
+}
+
+// Names of the close codes of RFC 6455, as the log and crash reports show them.
+std::string CloseCodeName(int code) {
+  switch (code) {
+    case 1000:
+      return "Normal";
+    case 1001:
+      return "Away";
+    case 1002:
+      return "ProtocolError";
+    case 1003:
+      return "UnsupportedData";
+    case 1005:
+      return "NoStatus";
+    case 1006:
+      return "Abnormal";
+    case 1007:
+      return "InvalidData";
+    case 1008:
+      return "PolicyViolation";
+    case 1009:
+      return "TooBig";
+    case 1010:
+      return "MandatoryExtension";
+    case 1011:
+      return "ServerError";
+    case 1015:
+      return "TlsHandshakeFailure";
+    default:
+      return std::to_string(code);
+  }
+}
+
+// The text with the value of every "token" key replaced, for the log.
+std::string WithoutToken(std::string text) {
+  constexpr std::string_view key = "\"token\"";
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    std::size_t p = at + key.size();
+    while (p < text.size() && (text[p] == ' ' || text[p] == ':' || text[p] == '\n' ||
+                               text[p] == '\r' || text[p] == '\t'))
+      ++p;
+    if (p >= text.size() || text[p] != '"') continue;
+    std::size_t end = p + 1;
+    while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+    text.replace(p, std::min(end, text.size() - 1) - p + 1, "\"***\"");
+  }
+  return engine::log::Redact(text);
+}
+
+// The first component of the registered type on an active object of the loaded scenes.
+engine::Component* FindOnScreen(std::string_view typeName) {
+  struct Search {
+    std::string_view type;
+    engine::Component* Visit(engine::GameObject* o) const {
+      if (!o->activeInHierarchy()) return nullptr;
+      if (engine::Component* c = o->GetComponent(type)) return c;
+      for (engine::GameObject* child : o->childObjects())
+        if (engine::Component* c = Visit(child)) return c;
+      return nullptr;
+    }
+  } search{typeName};
+  for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
+    if (engine::Component* c = search.Visit(root)) return c;
+  for (engine::GameObject* root : engine::SceneManager::GetDontDestroyOnLoadRoots())
+    if (engine::Component* c = search.Visit(root)) return c;
+  return nullptr;
+}
+
+void CallOnScreen(std::string_view typeName, std::string_view handler,
+                  const engine::Arg& arg = {}) {
+  if (engine::Component* c = FindOnScreen(typeName)) engine::InvokeMethod(*c, handler, arg);
+}
+
+engine::net::WebSocket::Options SocketOptions() {
+  engine::net::WebSocket::Options options;
+  if (auto pin = engine::Settings::Get("certificatePin"); pin && !pin->empty()) {
+    options.certificateCheck = [pin = *pin](std::span<const std::uint8_t> der) {
+      const auto key = engine::net::PublicKeyHex(der);
+      return key && *key == pin;
+    };
+  }
+  return options;
+}
+
+}  // namespace
+
+void WebsoketManager::Reflect(engine::TypeBuilder& t) {
+  t.Field("ReconnctWindow", &WebsoketManager::ReconnctWindow)
+      .Field("PartyWindow", &WebsoketManager::PartyWindow);
+  t.Method("SendVelmoraMessage", &WebsoketManager::SendVelmoraMessage)
+      .Method("AuthWs", &WebsoketManager::AuthWs)
+      .Method("CloseSocket", &WebsoketManager::CloseSocket);
+}
+
+void WebsoketManager::Awake() {
+  engine::Object::DontDestroyOnLoad(gameObject());
+  serverURL = Configuration::serverWS;
+  NewSocket();
+}
+
+void WebsoketManager::Start() {
+  AddHeandlers();
+  StartCoroutine(PingTimer());
+}
+
+void WebsoketManager::NewSocket() {
+  websocket = std::make_unique<engine::net::WebSocket>(serverURL, SocketOptions());
+  connectStarted_ = false;
+}
+
+void WebsoketManager::AddHeandlers() {
+  LoadingScript::loadingList["Connection"] = true;
+  engine::net::WebSocket& ws = *websocket;
+  // The socket belongs to this component and calls back only from its Dispatch in Update.
+  ws.OnOpen = [this] {
+    OnOpen();
+  };
+  ws.OnError = [this](const std::string& error) {
+    OnError(error);
+  };
+  ws.OnClose = [this](int code) {
+    OnClose(code);
+  };
+  ws.OnMessage = [this](const std::string& text) {
+    OnMessage(text);
+  };
+}
+
+void WebsoketManager::AuthWs() {
+  if (connectStarted_) {
+    const auto state = websocket->GetState();
+    if (state == engine::net::WebSocket::State::Open ||
+        state == engine::net::WebSocket::State::Connecting)
+      return;
+    NewSocket();
+    AddHeandlers();
+  }
+  connectStarted_ = true;
+  websocket->Connect();
+}
+
+void WebsoketManager::CloseSocket() {
+  if (websocket) websocket->Close();
+}
+
+void WebsoketManager::OnOpen() {
+  engine::log::Info("Connection open!");
+  VelmoraMessage auth;
+  auth.command = Command::AUTH;
+  auth.code = Code::SUCCESS;
+  auth.token = FireAuth::VelmoraToken;
+  engine::log::Info("{}", EnumName(auth.command));
+  SendVelmoraMessage(auth);
+}
+
+void WebsoketManager::OnError(const std::string& error) {
+  engine::log::Error("Error! {}", error);
+  engine::CrashLog::RecordException("Error! on ws: " + error);
+  engine::CrashLog::Log(error);
+}
+
+void WebsoketManager::OnClose(int code) {
+  engine::log::Info("Connection closed! ");
+  if (code == engine::net::WebSocket::kNormalClosure) return;
+  const std::string name = CloseCodeName(code);
+  engine::log::Error("Connection closed! {}", name);
+  engine::CrashLog::RecordException("Connection closed! Status:" + name);
+  if (_silentRutine.isDone()) _silentRutine = StartCoroutine(SilentReconect());
+}
+
+void WebsoketManager::OnMessage(const std::string& text) {
+  const std::string shown = WithoutToken(text);
+  engine::log::Info("{}", shown);
+  try {
+    Ptr<VelmoraMessage> message = Decode<VelmoraMessage>(text);
+    if (!message) throw DecodeError("the frame holds no message");
+    SetShown(ReconnctWindow, false);
+    _canCncel = false;
+    TimeToReconectWindow = 0;
+    if (message->command != Command::PING) IncomingMessages.push_back(std::move(*message));
+  } catch (const std::exception& e) {
+    engine::log::Error("A real-time frame is not a message and was dropped: {}", e.what());
+    engine::CrashLog::RecordException(e);
+  }
+  if (text.size() < kShortFrame) engine::log::Info("{}", shown);
+}
+
+void WebsoketManager::SendVelmoraMessage(const VelmoraMessage& message) {
+  VelmoraMessage stamped = message;
+  stamped.id = FireAuth::id;
+  stamped.token = FireAuth::VelmoraToken;
+  if (stamped.token) engine::log::RegisterSecret(*stamped.token);
+  SendWebSocketMessage(EncodeAs(stamped, {.ignoreNulls = true, .indent = true}));
+}
+
+void WebsoketManager::SendWebSocketMessage(const std::string& text) {
+  if (websocket && websocket->SendText(text)) return;
+  OutgoingMessages.push_back(text);
+  engine::CrashLog::RecordException(
+      "A real-time message could not be handed to the socket; it is queued to be sent again.");
+}
+
+void WebsoketManager::SendHMessage(const VelmoraMessage& message) {
+  MainController::SendHMessage(message);
+}
+
+void WebsoketManager::SendPing() {
+  if (!websocket || websocket->GetState() != engine::net::WebSocket::State::Open) return;
+  VelmoraMessage ping;
+  ping.command = Command::PING;
+  ping.code = Code::SUCCESS;
+  websocket->SendText(EncodeAs(ping, {.ignoreNulls = false, .indent = false}));
+}
+
+engine::Routine WebsoketManager::PingTimer() {
+  for (;;) {
+    SendPing();
+    co_await engine::WaitForSeconds{kPingSeconds};
+  }
+}
+
+void WebsoketManager::Update() {
+  TimeToReconectWindow += engine::Time::deltaTime();
+  if (TimeToReconectWindow > kSilenceSeconds && CurrentScene() != "Auth") {
+    TimeToReconectWindow = 0;
+    if (!Shown(ReconnctWindow)) StartCoroutine(CancelConnectionByTime());
+    SetShown(ReconnctWindow, true);
+  }
+  if (!IncomingMessages.empty()) {
+    VelmoraMessage message = std::move(IncomingMessages.front());
+    IncomingMessages.pop_front();
+    RunComand(message);
+  }
+  if (!OutgoingMessages.empty() && websocket &&
+      websocket->GetState() == engine::net::WebSocket::State::Open) {
+    std::string text = std::move(OutgoingMessages.front());
+    OutgoingMessages.pop_front();
+    SendWebSocketMessage(text);
+  }
+  // May replace or destroy the socket from inside a handler; nothing below uses it.
+  if (websocket) websocket->Dispatch();
+}
+
+void WebsoketManager::RunComand(const VelmoraMessage& message) {
+  try {
+    switch (message.command) {
+      case Command::AUTH:
+        MainController::character = message.character;
+        // The loading list's step for the character is done once it has come.
+        if (message.character) LoadingScript::loadingList["GetCharacter"] = true;
+        break;
+      case Command::BATTLE:
+        if (message.code != Code::SUCCESS) {
+          engine::log::Info("{}", WithoutToken(EncodeAs(message)));
+          if (CurrentScene() != "Battle") MainController::battle = nullptr;
+        } else if (MainController::battle) {
+          MainController::battle->firstTeamfocus.reset();
+          MainController::battle->secondTeamfocus.reset();
+          if (message.battle) MainController::battle = message.battle;
+        } else if (message.battle && !message.battle->isFinished) {
+          MainController::battle = message.battle;
+        }
+        break;
+      case Command::UPDATE:
+        if (message.code == Code::SUCCESS) {
+          if (message.character) MainController::character = message.character;
+        } else {
+          RunCode(message);
+        }
+        break;
+      case Command::PING:
+        break;
+      case Command::PARTY_INVITE:
+        if (!message.invite) break;
+        if (message.invite->deleted) {
+          SetShown(PartyWindow, false);
+          MainController::Party = nullptr;
+        } else {
+          SetShown(PartyWindow, true);
+          if (engine::GameObject* window = PartyWindow.get())
+            window->SendMessage("SetIvite", engine::Arg(message.invite.get()));
+        }
+        break;
+      default:
+        engine::log::Error("Uncnown command: {}", EnumName(message.command));
+    }
+  } catch (const std::exception& e) {
+    engine::log::Error("The real-time message {}/{} could not be applied: {}",
+                       EnumName(message.command), EnumName(message.code), e.what());
+    engine::CrashLog::RecordException(e);
+  }
+}
+
+void WebsoketManager::RunCode(const VelmoraMessage& message) {
+  switch (message.code) {
+    case Code::CHAT_MSG:
+      CallOnScreen("ChatMessageCount", "NewChatMessage");
+      if (message.chatMessage)
+        CallOnScreen("Chat", "AddChatMessage", engine::Arg(message.chatMessage.get()));
+      break;
+    case Code::UPDATE_AVATAR:
+      engine::log::Info("SUCCESS SET_AVATAR");
+      if (!MainController::character) throw std::runtime_error("no character is held yet");
+      if (!message.character) throw std::runtime_error("the message carries no character");
+      MainController::character->avatarId = message.character->avatarId;
+      CallOnScreen("AvatarManager", "UpdateAvatar");
+      break;
+    case Code::UPDATE_STATS:
+      engine::log::Info("SUCCESS UPDATE_STATS");
+      // A message without a character would leave every screen without one.
+      if (message.character) MainController::character = message.character;
+      break;
+    case Code::UPDATE_DISCONNECTED:
+      engine::log::Error("SERVER SEND DISCONNECTED");
+      StartCoroutine(RebootServer());
+      break;
+    case Code::PARTY_UPDATE:
+      if (message.party) {
+        engine::log::Info("{}", EncodeAs(*message.party));
+        MainController::Party = message.party;
+      }
+      break;
+    default:
+      engine::log::Error("Uncnown command: {}", EnumName(message.command));
+  }
+}
+
+engine::Routine WebsoketManager::CancelConnectionByTime() {
+  co_await engine::WaitForSeconds{kWindowSeconds};
+  SetShown(ReconnctWindow, false);
+  if (_canCncel) {
+    engine::CrashLog::RecordException("Reconncet by time 2");
+    if (websocket) websocket->Abort();
+  }
+}
+
+engine::Routine WebsoketManager::CancelConnection() {
+  co_await engine::WaitForSeconds{kBackgroundSeconds};
+  if (_canCncel) {
+    engine::CrashLog::RecordException("Reconncet by time 1");
+    if (websocket) websocket->Abort();
+  }
+}
+
+void WebsoketManager::OnApplicationFocus(bool hasFocus) {
+  if (hasFocus) {
+    _canCncel = false;
+    return;
+  }
+  _canCncel = true;
+  StartCoroutine(CancelConnection());
+}
+
+void WebsoketManager::OnApplicationPause(bool paused) {
+  if (paused) return;
+  _canCncel = true;
+  StartCoroutine(CancelConnection());
+}
+
+void WebsoketManager::OnApplicationQuit() {
+  CloseSocket();
+}
+
+engine::Routine WebsoketManager::SilentReconect() {
+  engine::log::Info("Silent reconnection started...");
+  NewSocket();
+  AddHeandlers();
+  connectStarted_ = true;
+  websocket->Connect();
+  co_await engine::NextFrame{};
+  co_await engine::WaitForSeconds{kReconnectSeconds};
+  const auto state = websocket->GetState();
+  const std::string name = engine::net::ToString(state);
+  engine::log::Info("Silent reconnection finished: {}", name);
+  engine::CrashLog::SetCustomKey("Silent reconnection", name);
+  if (TimeToReconectWindow > kSilenceSeconds) {
+    engine::SceneManager::LoadScene("Auth");
+  } else if (state == engine::net::WebSocket::State::Closing ||
+             state == engine::net::WebSocket::State::Closed) {
+    _silentRutine = StartCoroutine(SilentReconect());
+  } else {
+    _silentRutine = {};
+  }
+}
+
+engine::Routine WebsoketManager::RebootServer() {
+  SetShown(ReconnctWindow, true);
+  if (engine::GameObject* window = ReconnctWindow.get())
+    if (auto* text = window->GetComponentInChildren<engine::ui::Text>(true))
+      text->text = kRebootText;
+  co_await engine::WaitForSeconds{kRebootSeconds};
+  engine::Application::Quit();
+}
+
+}  // namespace velmora

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameFixture.h"
+#include "PumpUntil.h"
+#include "WsPeer.h"
+#include "client/core/Configuration.h"
+#include "client/core/FireAuth.h"
+#include "client/core/MainController.h"
+#include "client/net/Json.h"
+#include "client/net/WebsoketManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using engine::GameObject;
+using velmora::Code;
+using velmora::Command;
+using velmora::MainController;
+using velmora::VelmoraMessage;
+using velmora::WebsoketManager;
+using State = engine::net::WebSocket::State;
+
+std::string Envelope(Command command, Code code, const std::string& extra = "") {
+  return std::string(R"({"command":")") + std::string(velmora::EnumName(command)) +
+         R"(","code":")" + std::string(velmora::EnumName(code)) + "\"" + extra + "}";
+}
+std::string HeroOfLevel(int lvl) {
+  return R"(,"character":{"accountId":"acc-1","lvl":)" + std::to_string(lvl) + "}";
+}
+
+// Stands in for the party invitation window's display.
+class InviteRecorder : public engine::Component {
+ public:
+  std::vector<std::string> parties;
+  void SetIvite(velmora::PartyInvite& invite) { parties.push_back(invite.partyId.value_or("")); }
+  static void Reflect(engine::TypeBuilder& t) { t.Method("SetIvite", &InviteRecorder::SetIvite); }
+};
+
+class Session : public velmora_test::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    WebsoketManager::OutgoingMessages.clear();
+    velmora::Configuration::serverWS = peer_.Url();
+    velmora::FireAuth::id = "acc-1";
+    velmora::FireAuth::VelmoraToken = "tok-1";
+    Open("World");
+    auto& holder = GameObject::Create("ResourceManger");
+    holder.SetTag("ResourceManger");
+    reconnect_ = &GameObject::Create("ReconnctWindow", &holder.transform());
+    reconnect_->SetActive(false);
+    reconnectText_ =
+        &GameObject::Create("Text", &reconnect_->transform()).AddComponent<engine::ui::Text>();
+    party_ = &GameObject::Create("PartyWindow", &holder.transform());
+    party_->SetActive(false);
+    invites_ = &party_->AddComponent<InviteRecorder>();
+    ws_ = &holder.AddComponent<WebsoketManager>();
+    ws_->ReconnctWindow = reconnect_;
+    ws_->PartyWindow = party_;
+    engine().Step(1);  // Start: handlers attached, ping timer running
+  }
+  void TearDown() override {
+    WebsoketManager::OutgoingMessages.clear();
+    velmora::Configuration::serverWS = savedURL_;
+    GameTest::TearDown();
+  }
+
+  // Lets the socket do its real I/O, without running frames, until done holds: virtual time
+  // stands still while the peer's thread answers.
+  bool Io(const std::function<bool()>& done) {
+    return velmora_test::PumpUntil(
+        [&] {
+          if (ws_->websocket) ws_->websocket->Dispatch();
+        },
+        done);
+  }
+  // Connects and waits until the peer has the AUTH message.
+  void Connect() {
+    const auto before = peer_.Received().size();
+    ws_->AuthWs();
+    ASSERT_TRUE(Io([&] { return peer_.Received().size() > before; }));
+  }
+  // Waits until the socket has queued this many messages, so that they arrive "in one frame".
+  bool Deliver(std::size_t queued) {
+    return Io([&] { return ws_->IncomingMessages.size() >= queued; });
+  }
+  std::vector<std::string> ReceivedWith(const std::string& needle) const {
+    std::vector<std::string> out;
+    for (const auto& text : peer_.Received())
+      if (text.find(needle) != std::string::npos) out.push_back(text);
+    return out;
+  }
+  int Count(std::uint64_t since, const std::string& text) const {
+    int n = 0;
+    for (const auto& line : engine::log::RecentLines(since))
+      if (line.text.find(text) != std::string::npos) ++n;
+    return n;
+  }
+  static VelmoraMessage Message(Command command, Code code) {
+    VelmoraMessage m;
+    m.command = command;
+    m.code = code;
+    return m;
+  }
+
+  std::string savedURL_ = velmora::Configuration::serverWS;
+  velmora_test::WsPeer peer_;
+  WebsoketManager* ws_ = nullptr;
+  GameObject* reconnect_ = nullptr;
+  engine::ui::Text* reconnectText_ = nullptr;
+  GameObject* party_ = nullptr;
+  InviteRecorder* invites_ = nullptr;
+};
+
+TEST_F(Session, OpensWithAStampedAuthAndPingsEveryFiveSecondsWithNulls) {
+  Connect();
+  const auto auth = velmora::Decode<VelmoraMessage>(peer_.Received().at(0));
+  ASSERT_TRUE(auth);
+  EXPECT_EQ(auth->command, Command::AUTH);
+  EXPECT_EQ(auth->code, Code::SUCCESS);
+  EXPECT_EQ(auth->token, "tok-1");
+  EXPECT_EQ(auth->id, "acc-1");
+  EXPECT_NE(peer_.Received()[0].find('\n'), std::string::npos);    // indented
+  EXPECT_EQ(peer_.Received()[0].find("null"), std::string::npos);  // nulls left out
+  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
+
+  const auto pingsBefore = ReceivedWith("\"PING\"").size();
+  engine().Advance(10);
+  ASSERT_TRUE(Io([&] { return ReceivedWith("\"PING\"").size() >= pingsBefore + 2; }));
+  const auto pings = ReceivedWith("\"PING\"");
+  EXPECT_EQ(pings.size(), pingsBefore + 2);
+  const std::string& ping = pings.back();
+  EXPECT_NE(ping.find(R"("id":null)"), std::string::npos) << ping;
+  EXPECT_NE(ping.find(R"("token":null)"), std::string::npos) << ping;
+  EXPECT_NE(ping.find(R"("character":null)"), std::string::npos) << ping;
+  EXPECT_EQ(ping.find('\n'), std::string::npos);
+}
+
+TEST_F(Session, TheAuthReplyFillsTheCharacterAndCompletesTheLoadingList) {
+  Connect();
+  peer_.SendText(Envelope(Command::AUTH, Code::SUCCESS, HeroOfLevel(3)));
+  ASSERT_TRUE(Deliver(1));
+  EXPECT_EQ(MainController::character, nullptr);  // applied by the next frame, not on arrival
+  engine().Step(1);
+  ASSERT_TRUE(MainController::character);
+  EXPECT_EQ(MainController::character->accountId, "acc-1");
+  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::LoadingScript::loadingList["GetCharacter"]);
+}
+
+TEST_F(Session, ABurstOfFiveIsAppliedOverFiveFramesInOrder) {
+  Connect();
+  for (int lvl = 1; lvl <= 5; ++lvl)
+    peer_.SendText(Envelope(Command::UPDATE, Code::SUCCESS, HeroOfLevel(lvl)));
+  ASSERT_TRUE(Deliver(5));
+  for (int lvl = 1; lvl <= 5; ++lvl) {
+    engine().Step(1);
+    ASSERT_TRUE(MainController::character);
+    EXPECT_EQ(MainController::character->lvl, lvl);
+    EXPECT_EQ(ws_->IncomingMessages.size(), static_cast<std::size_t>(5 - lvl));
+  }
+}
+
+TEST_F(Session, PingsAreNotQueuedButResetTheSilence) {
+  Connect();
+  engine().Advance(10);
+  peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
+  ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow < 1; }));
+  EXPECT_TRUE(ws_->IncomingMessages.empty());
+}
+
+TEST_F(Session, BattleMessagesFollowTheHeldBattleAndTheScreen) {
+  struct Case {
+    const char* name;
+    bool held;
+    const char* screen;
+    Code code;
+    bool carries, finished;
+    enum { Null, Kept, Replaced } expect;
+  };
+  const Case cases[] = {
+      {"new unfinished battle", false, "World", Code::SUCCESS, true, false, Case::Replaced},
+      {"finished battle with none held", false, "World", Code::SUCCESS, true, true, Case::Null},
+      {"finished battle while one is held", true, "Battle", Code::SUCCESS, true, true,
+       Case::Replaced},
+      {"success without a battle", true, "Battle", Code::SUCCESS, false, false, Case::Kept},
+      {"error outside the battle screen", true, "World", Code::ERROR, false, false, Case::Null},
+      {"error on the battle screen", true, "Battle", Code::ERROR, false, false, Case::Kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.screen);
+    std::shared_ptr<velmora::Battle> held;
+    if (c.held) {
+      held = std::make_shared<velmora::Battle>();
+      held->id = "held";
+      held->firstTeamfocus.emplace();
+      held->firstTeamfocus->Set("acc-1", std::string("acc-2"));
+    }
+    MainController::battle = held;
+    VelmoraMessage m = Message(Command::BATTLE, c.code);
+    if (c.carries) {
+      m.battle = std::make_shared<velmora::Battle>();
+      m.battle->id = "pushed";
+      m.battle->isFinished = c.finished;
+    }
+    ws_->RunComand(m);
+    switch (c.expect) {
+      case Case::Null:
+        EXPECT_EQ(MainController::battle, nullptr);
+        break;
+      case Case::Kept:
+        EXPECT_EQ(MainController::battle, held);
+        break;
+      case Case::Replaced:
+        EXPECT_EQ(MainController::battle, m.battle);
+        break;
+    }
+    if (held && c.code == Code::SUCCESS) {
+      EXPECT_FALSE(held->firstTeamfocus);
+    }
+  }
+}
+
+TEST_F(Session, UpdatesChangeTheCharacterOnlyWhenTheyCarryOne) {
+  auto hero = std::make_shared<velmora::VelmoraCharacter>();
+  hero->avatarId = 3;
+  MainController::character = hero;
+  ws_->RunComand(Message(Command::UPDATE, Code::SUCCESS));
+  EXPECT_EQ(MainController::character, hero);
+
+  VelmoraMessage avatar = Message(Command::UPDATE, Code::UPDATE_AVATAR);
+  avatar.character = std::make_shared<velmora::VelmoraCharacter>();
+  avatar.character->avatarId = 9;
+  ws_->RunComand(avatar);
+  EXPECT_EQ(MainController::character, hero);
+  EXPECT_EQ(hero->avatarId, 9);
+
+  VelmoraMessage stats = Message(Command::UPDATE, Code::UPDATE_STATS);
+  stats.character = std::make_shared<velmora::VelmoraCharacter>();
+  ws_->RunComand(stats);
+  EXPECT_EQ(MainController::character, stats.character);
+}
+
+TEST_F(Session, UnknownCommandsAndCodesAreLoggedByName) {
+  const auto mark = LogMark();
+  ws_->RunComand(Message(Command::UPDATE, Code::BATTLE_ACCEPT));
+  ws_->RunComand(Message(Command::UPDATE, Code::ERROR));
+  ws_->RunComand(Message(Command::VERIFYNAME, Code::SUCCESS));
+  ws_->RunComand(Message(Command::BATTLE_REGISTRATION, Code::ONE_TO_ONE));
+  EXPECT_EQ(Count(mark, "Uncnown command: UPDATE"), 2);
+  EXPECT_EQ(Count(mark, "Uncnown command: VERIFYNAME"), 1);
+  EXPECT_EQ(Count(mark, "Uncnown command: BATTLE_REGISTRATION"), 1);
+}
+
+TEST_F(Session, AFailingMessageDoesNotStopTheNextOne) {
+  Connect();
+  MainController::character = nullptr;
+  peer_.SendText(Envelope(Command::UPDATE, Code::UPDATE_AVATAR, R"(,"character":{"avatarId":4})"));
+  peer_.SendText(Envelope(Command::AUTH, Code::SUCCESS, HeroOfLevel(8)));
+  ASSERT_TRUE(Deliver(2));
+  const auto mark = LogMark();
+  engine().Step(2);
+  EXPECT_TRUE(Logged(mark, "SUCCESS SET_AVATAR"));
+  EXPECT_TRUE(Logged(mark, "could not be applied"));
+  ASSERT_TRUE(MainController::character);
+  EXPECT_EQ(MainController::character->lvl, 8);
+}
+
+TEST_F(Session, PartyMessagesSetOrClearTheParty) {
+  VelmoraMessage update = Message(Command::UPDATE, Code::PARTY_UPDATE);
+  update.party = std::make_shared<velmora::Party>();
+  update.party->partyId = "p1";
+  ws_->RunComand(update);
+  EXPECT_EQ(MainController::Party, update.party);
+
+  VelmoraMessage invite = Message(Command::PARTY_INVITE, Code::SUCCESS);
+  invite.invite = std::make_shared<velmora::PartyInvite>();
+  invite.invite->partyId = "p2";
+  ws_->RunComand(invite);
+  EXPECT_TRUE(party_->activeSelf());
+  EXPECT_EQ(invites_->parties, std::vector<std::string>{"p2"});
+  EXPECT_EQ(MainController::Party, update.party);
+
+  invite.invite->deleted = true;
+  ws_->RunComand(invite);
+  EXPECT_FALSE(party_->activeSelf());
+  EXPECT_EQ(MainController::Party, nullptr);
+}
+
+TEST_F(Session, SilenceOnTheWorldShowsTheWindowWhichHidesItselfAfterTenSeconds) {
+  Connect();
+  engine().Advance(14);
+  EXPECT_FALSE(reconnect_->activeSelf());
+  engine().Advance(2);
+  EXPECT_TRUE(reconnect_->activeSelf());
+  engine().Advance(10.2);
+  EXPECT_FALSE(reconnect_->activeSelf());
+  EXPECT_EQ(ws_->websocket->GetState(), State::Open);  // in the foreground nothing is cancelled
+
+  engine().Advance(6);
+  ASSERT_TRUE(reconnect_->activeSelf());
+  peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
+  ASSERT_TRUE(Io([&] { return !reconnect_->activeSelf(); }));
+}
+
+TEST_F(Session, SilenceInTheBackgroundCancelsTheConnectionAndReconnects) {
+  Connect();
+  engine().SetApplicationFocus(false);
+  EXPECT_TRUE(ws_->_canCncel);
+  const auto mark = LogMark();
+  engine().Advance(25.5);  // window at 15 s, its timer cancels at 25 s
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") > 0; }));
+  EXPECT_TRUE(Logged(mark, "Connection closed! Abnormal"));
+}
+
+TEST_F(Session, ResumingWithoutAnyMessageCancelsAfterFortyFiveSeconds) {
+  Open("Auth");  // no reconnect window here: only the background timer acts
+  Connect();
+  engine().SetApplicationPause(true);
+  engine().SetApplicationPause(false);
+  EXPECT_TRUE(ws_->_canCncel);
+  const auto mark = LogMark();
+  engine().Advance(44);
+  EXPECT_EQ(Count(mark, "Silent reconnection started..."), 0);
+  engine().Advance(1.5);
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") > 0; }));
+}
+
+TEST_F(Session, NormalCloseStartsNothingAbnormalCloseReconnectsOnceAtATime) {
+  Connect();
+  auto mark = LogMark();
+  peer_.Close(1000);
+  ASSERT_TRUE(Io([&] { return ws_->websocket->GetState() == State::Closed; }));
+  engine().Advance(6);
+  EXPECT_EQ(Count(mark, "Silent reconnection started..."), 0);
+  EXPECT_TRUE(ws_->_silentRutine.isDone());
+
+  Connect();  // the token exchange connects again on a fresh socket
+  mark = LogMark();
+  peer_.Kill();
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") == 1; }));
+  EXPECT_TRUE(Logged(mark, "Connection closed! Abnormal"));
+  // The reconnection reaches the peer; dropped again at once, it starts no second one.
+  ASSERT_TRUE(Io([&] { return ws_->websocket->GetState() == State::Open; }));
+  peer_.Kill();
+  ASSERT_TRUE(Io([&] { return Count(mark, "Connection closed! Abnormal") == 2; }));
+  EXPECT_EQ(Count(mark, "Silent reconnection started..."), 1);
+  // Five seconds after it began, the closed socket makes it try again.
+  engine().Advance(5.2);
+  EXPECT_EQ(Count(mark, "Silent reconnection started..."), 2);
+  EXPECT_TRUE(Logged(mark, "Silent reconnection finished: Closed"));
+}
+
+TEST_F(Session, SilentReconnectionOnTheSignInScreenEndsByLoadingIt) {
+  Open("Auth");
+  Connect();
+  engine().Advance(16);
+  EXPECT_FALSE(reconnect_->activeSelf());  // no window on the sign-in screen
+  GameObject::Create("Marker");
+  const auto mark = LogMark();
+  peer_.Kill();
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") == 1; }));
+  engine().Advance(5.5);
+  EXPECT_TRUE(Logged(mark, "Silent reconnection finished: "));
+  EXPECT_EQ(Scene(), "Auth");
+  EXPECT_EQ(GameObject::Find("Marker"), nullptr);  // the screen was loaded again
+}
+
+TEST_F(Session, FramesThatAreNoMessageAreDroppedAndKeepTheSilence) {
+  Connect();
+  engine().Advance(3);
+  const auto mark = LogMark();
+  peer_.SendText(R"({"command":"NOPE","code":"SUCCESS"})");
+  peer_.SendText("not json at all");
+  peer_.SendText(std::string(5 * 1024 * 1024, 'x'));  // above the socket's limit
+  ASSERT_TRUE(Io([&] { return Count(mark, "Error! ") == 1; }));
+  EXPECT_EQ(Count(mark, "is not a message and was dropped"), 2);
+  EXPECT_TRUE(ws_->IncomingMessages.empty());
+  EXPECT_GE(ws_->TimeToReconectWindow, 3);  // only messages reset the silence
+
+  peer_.SendText(Envelope(Command::AUTH, Code::SUCCESS, HeroOfLevel(2)));
+  ASSERT_TRUE(Deliver(1));
+  engine().Step(1);
+  EXPECT_NE(MainController::character, nullptr);
+  EXPECT_EQ(ws_->websocket->GetState(), State::Open);
+  EXPECT_EQ(Count(mark, "Silent reconnection started..."), 0);
+}
+
+TEST_F(Session, InvalidTextClosesAndReconnects) {
+  Connect();
+  const auto mark = LogMark();
+  peer_.SendText(std::string("{\"command\":\"AUTH\",\"x\":\"\xC3\x28\"}"));
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") == 1; }));
+  EXPECT_TRUE(Logged(mark, "Connection closed! InvalidData"));
+  EXPECT_EQ(MainController::character, nullptr);
+}
+
+TEST_F(Session, TheTokenIsNeverLogged) {
+  velmora::FireAuth::VelmoraToken = "secret-session-7f3a";
+  Connect();
+  engine().Advance(3);
+  peer_.SendText(R"({"command":"PING","code":"SUCCESS","token":"other-secret-91"})");
+  ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow < 0.5; }));
+  for (const auto& line : engine::log::RecentLines()) {
+    EXPECT_EQ(line.text.find("secret-session-7f3a"), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find("other-secret-91"), std::string::npos) << line.text;
+  }
+}
+
+TEST_F(Session, TextsThatCannotBeSentWaitAndGoOutOnePerFrameOnceOpen) {
+  VelmoraMessage first = Message(Command::BATTLE_CANCELLATION, Code::SUCCESS);
+  VelmoraMessage second = Message(Command::UPDATE, Code::UPDATE_STATS);
+  MainController::SendHMessage(first);
+  MainController::SendHMessage(second);
+  ASSERT_EQ(WebsoketManager::OutgoingMessages.size(), 2u);
+  Connect();
+  engine().Step(2);
+  ASSERT_TRUE(Io([&] { return peer_.Received().size() >= 3; }));
+  const auto received = peer_.Received();
+  EXPECT_NE(received[0].find("\"AUTH\""), std::string::npos);
+  EXPECT_NE(received[1].find("\"BATTLE_CANCELLATION\""), std::string::npos);
+  EXPECT_NE(received[2].find("\"UPDATE_STATS\""), std::string::npos);
+  EXPECT_TRUE(WebsoketManager::OutgoingMessages.empty());
+}
+
+TEST_F(Session, RestartNoticeShowsItsTextAndQuitsAfterTenSeconds) {
+  Connect();
+  const auto mark = LogMark();
+  peer_.SendText(Envelope(Command::UPDATE, Code::UPDATE_DISCONNECTED));
+  ASSERT_TRUE(Deliver(1));
+  engine().Step(1);
+  EXPECT_TRUE(reconnect_->activeSelf());
+  EXPECT_TRUE(Logged(mark, "SERVER SEND DISCONNECTED"));
+  EXPECT_EQ(reconnectText_->text,
+            "<color=#D03A39>Server rebooting in 10 seconds... </color> \n  We try to improve game "
+            "for you :)");
+  engine().Advance(9.5);
+  EXPECT_FALSE(engine().quitRequested());
+  engine().Advance(0.6);
+  EXPECT_TRUE(engine().quitRequested());
+}
+
+}  // namespace
