@@ -1,10 +1,11 @@
 // velmora-artgen: draws and synthesises the game's pictures and sounds from the realm's seed data,
 // so the art is reproducible and nothing is downloaded.
-//   velmora-artgen REALM_DATA_DIR BUNDLE_SOURCES_DIR RESOURCES_DIR
+//   velmora-artgen REALM_DATA_DIR BUNDLE_SOURCES_DIR RESOURCES_DIR [PREVIEW_PNG]
 // BUNDLE_SOURCES_DIR receives one folder per bundle: items/ (a picture per item template and
 // consumable icon), skills/ (a picture per skill icon) and sound/ (sounds and music under
 // assets/resources/sound/...). RESOURCES_DIR receives the built-in resources: Avatars/, Skins/
-// (figures, idle frames, their animator), Background/ and Effects/.
+// (figures, idle frames, their animator), Background/ and Effects/. PREVIEW_PNG, when given,
+// receives one sheet showing a sample of everything drawn, for a quick look at the art.
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -181,11 +182,49 @@ bool Resources(const Seed& s, const fs::path& out) {
   return ok;
 }
 
+// Pastes the picture at (x, y) of the sheet.
+void Paste(Canvas& sheet, const fs::path& file, int x, int y) {
+  std::string error;
+  auto b = engine::gfx::Bitmap::Load(file, &error);
+  if (!b) return;
+  for (int py = 0; py < b->height(); ++py)
+    for (int px = 0; px < b->width(); ++px) {
+      const auto c = engine::gfx::Unpremultiply(b->at(px, py));
+      sheet.Blend(x + px, y + py, {c.r / 255.f, c.g / 255.f, c.b / 255.f}, c.a / 255.f);
+    }
+}
+
+bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path& out) {
+  Canvas sheet(1280, 760);
+  sheet.Fill([](float, float y) { return Mix(Hex(0x201a24), Hex(0x0e0c10), y / 760); });
+  const int items[] = {1002, 1004, 1007, 1008, 1102, 1103, 1105, 1106, 1201, 1203, 1303,
+                       1304, 1403, 1504, 1602, 1702, 1902, 2102, 1,    2,    3,    4};
+  int i = 0;
+  for (int id : items)
+    Paste(sheet, bundles / "items" / (std::to_string(id) + ".png"), 8 + (i % 11) * 100,
+          8 + (i / 11) * 100),
+        ++i;
+  i = 0;
+  for (int id : {101, 102, 201, 203, 303, 402, 502, 601, 603, 703, 802})
+    Paste(sheet, bundles / "skills" / (std::to_string(id) + ".png"), 8 + (i++) * 100, 212);
+  i = 0;
+  for (int id : {1, 2, 5, 8, 101, 102, 103, 201})
+    Paste(sheet, resources / "Skins" / (std::to_string(id) + ".png"), 8 + (i++) * 158, 312);
+  Paste(sheet, resources / "Background/1.png", 8, 560);
+  i = 0;
+  for (int id : {1, 2, 101, 203})
+    Paste(sheet, resources / "Avatars" / (std::to_string(id) + ".png"), 656 + (i++) * 132, 560);
+  Paste(sheet, resources / "Effects/3.png", 1140, 560);
+  return sheet.Save(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: velmora-artgen REALM_DATA_DIR BUNDLE_SOURCES_DIR RESOURCES_DIR\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr,
+                 "usage: velmora-artgen REALM_DATA_DIR BUNDLE_SOURCES_DIR RESOURCES_DIR "
+                 "[PREVIEW_PNG]\n");
     return 2;
   }
   Seed seed;
@@ -194,5 +233,6 @@ int main(int argc, char** argv) {
   const bool ok = ItemPictures(seed, bundles / "items") &&
                   SkillPictures(seed, bundles / "skills") && SoundFiles(seed, bundles / "sound") &&
                   Resources(seed, resources);
+  if (ok && argc == 5) return Preview(bundles, resources, argv[4]) ? 0 : 1;
   return ok ? 0 : 1;
 }
