@@ -181,6 +181,7 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
 
     if (!differ && CheckLocalFiles(bundleName)) {
       SetStatus("Loading...");
+      MarkChecked(bundleName);
       LoadAllBandelFromLocal();
       EndPipeline(bundleName, "The " + shownName + " bundle could not be opened.");
       co_return;
@@ -213,6 +214,7 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
     }
     if (intact && SaveBandle(bundleName, bytes)) {
       engine::PlayerPrefs::SetString(info->hashKey, remoteText);
+      MarkChecked(bundleName);
       LoadAllBandelFromLocal();
       SetStatus("Downloading finished");
       EndPipeline(bundleName, "The " + shownName + " bundle could not be opened.");
@@ -298,12 +300,13 @@ AssetsStorage::Bundle CloudStorage::ReadBandleFromFile(const std::string& name) 
 
 void CloudStorage::LoadAllBandelFromLocal() {
   for (const auto& b : Bundles()) {
-    if (*b.slot != nullptr || !CheckLocalFiles(b.name)) continue;
+    if (*b.slot != nullptr || !checked_.count(b.name) || !CheckLocalFiles(b.name)) continue;
     *b.slot = ReadBandleFromFile(b.name);
     if (*b.slot == nullptr) {
       // A copy that cannot be opened is of no use: the next attempt downloads it afresh.
       RemoveLocalFiles(b.name);
       engine::PlayerPrefs::DeleteKey(b.hashKey);
+      checked_.erase(b.name);
     }
   }
   for (std::size_t i = 0; i < assetBundles.size() && i < Bundles().size(); ++i) {

@@ -280,6 +280,27 @@ TEST_F(CloudStorageTest, AFailedSaveReportsFalse) {
   EXPECT_EQ(ReadAll(dir.path() / "cache2/items.bundle"), "bytes");
 }
 
+TEST_F(CloudStorageTest, OnlyCopiesCheckedAgainstTheirManifestAreOpened) {
+  CloudStorage& screen = Open();
+  screen.basePath = (dir.path() / "cache").string();
+  fs::create_directories(dir.path() / "cache");
+  fs::copy_file(Store("Itmes/items"), Cached("items"));
+  screen.LoadAllBandelFromLocal();
+  EXPECT_EQ(AssetsStorage::items, nullptr) << "a copy of unknown age stays closed";
+  screen.MarkChecked("items");
+  screen.LoadAllBandelFromLocal();
+  EXPECT_NE(AssetsStorage::items, nullptr);
+  // A checked copy that cannot be opened is dropped with its stored hash.
+  AssetsStorage::UnloadAll();
+  Write(Cached("skills"), "not a bundle");
+  engine::PlayerPrefs::SetString("skills", "0123456789abcdef0123456789abcdef");
+  screen.MarkChecked("skills");
+  screen.LoadAllBandelFromLocal();
+  EXPECT_EQ(AssetsStorage::skills, nullptr);
+  EXPECT_FALSE(fs::exists(Cached("skills")));
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("skills"));
+}
+
 TEST(GetBandleName, NamesSkillEffectsForPeople) {
   EXPECT_EQ(CloudStorage::GetBandleName("skillseffects"), "Skills Effects");
   EXPECT_EQ(CloudStorage::GetBandleName("items"), "items");

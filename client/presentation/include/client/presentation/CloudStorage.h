@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,7 +55,9 @@ class CloudStorage : public engine::Component {
   engine::Routine DownloadProgress(std::shared_ptr<engine::net::HttpOperation> download);
   bool SaveBandle(const std::string& name, const std::string& bytes);
   AssetsStorage::Bundle ReadBandleFromFile(const std::string& name);
+  // Opens every cached copy not yet open whose hash this screen has checked.
   void LoadAllBandelFromLocal();
+  void MarkChecked(const std::string& name) { checked_.insert(name); }
   bool CheckLocalFiles(const std::string& name) const;
   void RemoveLocalFiles(const std::string& name);
   static std::string GetBandleName(std::string_view name);
@@ -74,6 +77,9 @@ class CloudStorage : public engine::Component {
   engine::net::HttpClient http_;
   int pump_ = 0;
   int mine_ = 0;  // pipelines of this screen, taken off the shared count when it goes
+  // Bundles whose cached copy this screen has checked against the manifest; only these are
+  // opened, so a stale copy is never opened by another bundle's pipeline.
+  std::set<std::string, std::less<>> checked_;
   std::string status_;
 };
 
