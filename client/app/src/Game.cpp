@@ -6,7 +6,9 @@
 #include <ostream>
 #include <thread>
 
+#include "client/app/EmbeddedRealm.h"
 #include "client/app/GameComponents.h"
+#include "client/core/Configuration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -21,6 +23,7 @@
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
+#include "services/ServiceHost.h"
 
 namespace velmora {
 namespace {
@@ -43,6 +46,7 @@ bool HasDisplay(const Environment& env) {
 // Configuration values, later sources replacing earlier ones: the built-in content folder, the
 // folders, config.json of the configuration folder, --config, then each --set.
 std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
+  engine::Settings::Clear();
   engine::Settings::Set("contentRoot", VELMORA_CONTENT_DIR);
   engine::Settings::Set("dataDir", folders.data.string());
   engine::Settings::Set("configDir", folders.config.string());
@@ -138,6 +142,17 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     return 2;
   }
 
+  // With no server configured, the game plays against a realm of its own.
+  std::unique_ptr<EmbeddedRealm> realm;
+  if (EmbeddedRealm::Needed()) {
+    realm = EmbeddedRealm::Start(folders->data, error);
+    if (!realm) {
+      err << "velmora: " << error << "\n";
+      return 1;
+    }
+  }
+  Configuration::Load();
+
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);
   auto previousTerm = std::signal(SIGTERM, OnStopSignal);
@@ -157,8 +172,10 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
       status = 2;
     }
     std::optional<engine::Engine> engine;
+    std::optional<services::ServiceHost> services;
     if (status == 0) {
       engine.emplace(options);
+      services.emplace(*engine);
       engine::render::Attach(*engine, /*withAudioDevice=*/!o.headless);
       try {
         engine->LoadSceneNow(o.scene);
@@ -191,6 +208,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
     if (engine) engine::render::Detach();
   }
+  realm.reset();
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
   engine::CredentialStore::Close();

@@ -6,6 +6,7 @@
 
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
+#include "client/core/SessionComponents.h"
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
@@ -41,6 +42,7 @@ engine::driver::Value GameState(engine::driver::Allocator& alloc) {
 void RegisterGameComponents() {
   engine::ui::RegisterUiComponents();
   RegisterCoreComponents();
+  RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
   engine::driver::SetStateProvider(&GameState);
