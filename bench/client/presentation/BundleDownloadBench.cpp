@@ -38,7 +38,9 @@ void MakeSources(const fs::path& folder) {
   }
 }
 
-std::string Fetch(engine::net::HttpClient& http, std::shared_ptr<engine::net::HttpOperation> op) {
+// Pumps as the frame loop does until the answer is in; the body stays in the operation.
+const std::string& Fetch(engine::net::HttpClient& http,
+                         const std::shared_ptr<engine::net::HttpOperation>& op) {
   while (!op->isDone()) http.Pump();
   if (!op->response().Ok()) throw std::runtime_error(op->response().error);
   return op->response().body;
@@ -79,7 +81,8 @@ void BM_DownloadVerifyOpen50MB(benchmark::State& state) {
     engine::net::HttpRequest request;
     request.url = bundleUrl.url;
     request.maxResponseBytes = std::size_t{1} << 30;
-    const std::string body = Fetch(http, http.Start(std::move(request)));
+    const auto download = http.Start(std::move(request));
+    const std::string& body = Fetch(http, download);
     if (!hash || engine::assets::Hash128::Of(body) != *hash) {
       state.SkipWithError("the download does not match its manifest");
       return;
