@@ -9,6 +9,7 @@
 #include "client/core/SessionComponents.h"
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
+#include "client/presentation/PresentationComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
 
@@ -43,6 +44,7 @@ void RegisterGameComponents() {
   RegisterCoreComponents();
   RegisterSessionComponents();
   RegisterNetComponents();
+  RegisterPresentationComponents();
   engine::driver::SetStateProvider(&GameState);
 }
 
