@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+# Only the game and what it needs at run time (its realm and generated content).
+cmake --build --preset release --target velmora
 exec build/release/client/app/velmora "$@"
