@@ -77,8 +77,8 @@ TEST_F(WebSocketTest, OpensExchangesTextsAndClosesNormally) {
   ASSERT_TRUE(Pump(*ws, [&] { return !events.closes.empty(); }));
   EXPECT_EQ(events.closes, std::vector<int>{1000});
   EXPECT_EQ(ws->GetState(), WebSocket::State::Closed);
-  // The peer's thread records the client's close frame around the time it answers it.
-  ASSERT_TRUE(Pump(*ws, [&] { return peer.ClientCloseCode().has_value(); }));
+  // The peer answers the close frame before its own read handler records the code.
+  EXPECT_TRUE(Pump(*ws, [&] { return peer.ClientCloseCode().has_value(); }));
   EXPECT_EQ(peer.ClientCloseCode(), 1000);
   EXPECT_TRUE(events.errors.empty());
   EXPECT_FALSE(ws->SendText("too late"));
