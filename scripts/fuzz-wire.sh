@@ -24,6 +24,12 @@ rm -rf "$seeds"
 mkdir -p "$corpus" "$findings"
 "$build/wire-seeds" "$seeds" tests/client/net/*.cpp
 
+# Findings of earlier runs that no longer fail are mended: they join the corpus as good inputs.
+for finding in "$findings"/crash-* "$findings"/timeout-* "$findings"/oom-*; do
+  [ -e "$finding" ] || continue
+  if "$build/wire-fuzz" "$finding" >/dev/null 2>&1; then mv "$finding" "$corpus/"; fi
+done
+
 # -fork keeps going after a finding so one run reports every distinct crash it meets.
 cd "$findings"
 status=0

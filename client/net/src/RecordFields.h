@@ -107,6 +107,7 @@ WIRE_DERIVED(GetFriendResponse, ResponseBase, F(friends), F(characters))
 WIRE_DERIVED(SkillsBranchResponse, ResponseBase, F(SkillList), F(CharacterSkills))
 
 WIRE_RECORD(WorldPosition, F(id), F(x), F(y))
+WIRE_RECORD(TileCell, F(x), F(y), F(z))
 WIRE_RECORD(WorldTileInfo, F(id), F(position), F(name), F(enabled), F(winPlayer), F(countForWin),
             INT(type), F(vendorId), F(backgroundId), F(locationLvl))
 

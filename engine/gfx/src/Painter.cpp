@@ -30,6 +30,21 @@ inline void BlendOver(Pixel& d, std::uint32_t r, std::uint32_t g, std::uint32_t 
   d.a = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, a + Mul255(d.a, k)));
 }
 
+// Two 8-bit channels per 32-bit word, each in a 16-bit lane: a lane's a*(256-w) + b*w stays below
+// 65536, so the four channels of a pixel blend with two multiplications per weight.
+inline std::uint32_t Word(const Pixel& p) {
+  return static_cast<std::uint32_t>(p.r) | static_cast<std::uint32_t>(p.g) << 8 |
+         static_cast<std::uint32_t>(p.b) << 16 | static_cast<std::uint32_t>(p.a) << 24;
+}
+
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  constexpr std::uint32_t kLanes = 0x00FF00FF;
+  const std::uint32_t rb = (((a & kLanes) * (256 - w) + (b & kLanes) * w) >> 8) & kLanes;
+  const std::uint32_t ga =
+      ((((a >> 8) & kLanes) * (256 - w) + ((b >> 8) & kLanes) * w) >> 8) & kLanes;
+  return rb | ga << 8;
+}
+
 struct FullCoverage {
   bool operator()(float, float) const { return true; }
 };
@@ -145,16 +160,9 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
       } else {
         const Pixel &p00 = r0[c.x0], &p01 = r0[c.x1], &p10 = r1[c.x0], &p11 = r1[c.x1];
         if ((p00.a | p01.a | p10.a | p11.a) == 0) continue;  // clear around a picture
-        const std::uint32_t wx = c.w;
-        auto lerp2 = [&](std::uint8_t c00, std::uint8_t c01, std::uint8_t c10, std::uint8_t c11) {
-          const std::uint32_t top = c00 * (256 - wx) + c01 * wx;
-          const std::uint32_t bot = c10 * (256 - wx) + c11 * wx;
-          return (top * (256 - wy) + bot * wy + 32768) >> 16;
-        };
-        r = lerp2(p00.r, p01.r, p10.r, p11.r);
-        g = lerp2(p00.g, p01.g, p10.g, p11.g);
-        b = lerp2(p00.b, p01.b, p10.b, p11.b);
-        a = lerp2(p00.a, p01.a, p10.a, p11.a);
+        const std::uint32_t v =
+            Lerp(Lerp(Word(p00), Word(p01), c.w), Lerp(Word(p10), Word(p11), c.w), wy);
+        r = v & 0xFF, g = v >> 8 & 0xFF, b = v >> 16 & 0xFF, a = v >> 24;
       }
       if (white)
         BlendOver(row[x], r, g, b, a);

@@ -69,10 +69,10 @@ Value ToggleCommand(const Request& r) {
   const bool on = r.Bool("on");
   auto* toggle = o.GetComponent<ui::Toggle>();
   if (!toggle) throw CommandError(o.path() + " has no Toggle");
+  // Held weakly across the click: its handlers may destroy the toggle (a screen change).
+  const Ref<ui::Toggle> held(toggle);
   if (toggle->isOn != on) Click(engine, Reachable(o));
-  // The object may be gone after the click (a screen change).
-  const Ref<ui::Toggle> after(toggle);
-  return Value(after && after->isOn);
+  return Value(held && held->isOn);
 }
 
 Value DragCommand(const Request& r) {

@@ -78,10 +78,13 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
     error = std::string("the window cannot be drawn: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
   SDL_StartTextInput();
   UpdateScreenSize();
-  log::Info("Window open: {}x{} pixels at density {} (video driver {})", Screen::width(),
-            Screen::height(), density_, SDL_GetCurrentVideoDriver());
+  log::Info("Window open: {}x{} pixels at density {} (video driver {}, renderer {})",
+            Screen::width(), Screen::height(), density_, SDL_GetCurrentVideoDriver(),
+            info.name ? info.name : "unknown");
   return true;
 }
 
@@ -167,10 +170,15 @@ void Window::Present(const gfx::Bitmap& frame) {
 }
 
 void Window::Run(Engine& engine, const std::function<bool()>& stop) {
+  // At most 60 frames a second: not every renderer waits for the display's vertical sync.
+  constexpr Uint64 kFrameMs = 1000 / 60;
   while (!engine.quitRequested() && !(stop && stop())) {
+    const Uint64 started = SDL_GetTicks64();
     if (!PumpEvents(engine)) break;
     engine.RunFrame();
     Present(RenderFrame());
+    if (const Uint64 spent = SDL_GetTicks64() - started; spent < kFrameMs)
+      SDL_Delay(static_cast<Uint32>(kFrameMs - spent));
   }
 }
 

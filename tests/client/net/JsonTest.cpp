@@ -321,6 +321,8 @@ TEST(JsonRead, MapsKeepTheServersKeyOrderAndARepeatedKeyKeepsItsPlace) {
   EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::int32_t>>{
                          {"zed", 1}, {"amy", 4}, {"max", 3}}));
 
+  // Past 16 keys repeats are found through an index, which must survive the map's growth (the
+  // asan preset caught it pointing into moved keys; so did the fuzzer).
   std::string big = R"({"goldDrop":{)";
   for (int i = 40; i > 0; --i) big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   big += R"("k40":0}})";

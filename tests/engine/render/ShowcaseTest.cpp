@@ -8,9 +8,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
+#include "engine/driver/Driver.h"
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/UiDriverCommands.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -96,6 +98,22 @@ TEST_F(ShowcaseTest, SceneWidgetsAnswerThePointer) {
                    ->GetComponent<ui::Text>();
   ASSERT_NE(line, nullptr);
   EXPECT_NE(line->text.find("&lt;color=red>Evil"), std::string::npos);
+}
+
+TEST_F(ShowcaseTest, ToggleCommandAnswersWhenTheClickTookTheToggleAway) {
+  RegisterUiDriverCommands();
+  GameObject* tab = GameObject::FindByPath("Canvas/Chat/Tabs/LOCAL");
+  ASSERT_NE(tab, nullptr);
+  // Like a tab that leaves the screen: switching it on destroys the chat panel.
+  auto* toggle = tab->GetComponent<ui::Toggle>();
+  ASSERT_NE(toggle, nullptr);
+  toggle->onValueChanged.AddListener([](const Arg&) {
+    if (GameObject* chat = GameObject::FindByPath("Canvas/Chat")) Object::Destroy(*chat);
+  });
+  const std::string answer =
+      driver::Dispatch(R"({"id":1,"cmd":"toggle","path":"Canvas/Chat/Tabs/LOCAL","on":true})");
+  EXPECT_EQ(answer, R"({"id":1,"ok":true,"result":false})");
+  EXPECT_EQ(GameObject::FindByPath("Canvas/Chat"), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include <cmath>
+
 #include "UiFixture.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
@@ -108,6 +110,41 @@ TEST_F(EventSystemTest, ScrollViewportClipsHitsOfItsContent) {
   // Scrolled into view it is hit.
   static_cast<RectTransform&>(content.transform()).SetAnchoredPosition({0, -250});
   EXPECT_EQ(ui.Raycast(At({0, 0}))->name(), "Outside");
+}
+
+TEST_F(EventSystemTest, CanvasesScaleFromTheReferenceSizeToTheWindow) {
+  GameObject& canvas = MakeCanvas("Canvas", 0);
+  GameObject& corner = MakeImage("Corner", canvas, {-50, -25}, {100, 50});
+  auto& rt = static_cast<RectTransform&>(corner.transform());
+  rt.SetAnchorMin({1, 1});
+  rt.SetAnchorMax({1, 1});
+  struct Case {
+    int width, height;
+    float density;
+    float scale;  // screen pixels per reference pixel
+  } cases[] = {
+      {1280, 720, 1, 1},
+      {2560, 1440, 2, 2},  // a high-density window of the same size in points
+      {640, 360, 1, 0.5f},
+      {1280, 1440, 1, std::sqrt(2.f)},  // the ratios 1 and 2 blended halfway in log space
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Screen::Set(c.width, c.height, c.density);
+    EXPECT_NEAR(canvas.GetComponent<Canvas>()->scaleFactor(), c.scale, 1e-4f);
+    engine().RunFrame();
+    // The corner image keeps to the upper right corner, at the scaled size.
+    const Rect r = UiSystem::ScreenRect(rt);
+    EXPECT_NEAR(r.x + r.width, static_cast<float>(c.width), 0.01f);
+    EXPECT_NEAR(r.y + r.height, static_cast<float>(c.height), 0.01f);
+    EXPECT_NEAR(r.width, 100 * c.scale, 0.01f);
+    EXPECT_NEAR(r.height, 50 * c.scale, 0.01f);
+    const Vector2 inside{c.width - 10 * c.scale, c.height - 10 * c.scale};
+    ASSERT_NE(UiSystem::Get().Raycast(inside), nullptr);
+    EXPECT_EQ(UiSystem::Get().Raycast(inside)->name(), "Corner");
+    EXPECT_EQ(UiSystem::Get().Raycast({c.width - 110 * c.scale, c.height - 10 * c.scale}), nullptr);
+  }
+  Screen::Set(1280, 720);
 }
 
 class DragTest : public UiFixture {

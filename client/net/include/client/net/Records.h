@@ -421,6 +421,13 @@ struct WorldPosition {
   WorldPosition(std::int32_t x, std::int32_t y) : x(x), y(y) {}
 };
 
+// An explored cell of the world grid (the fog of war's list); z is always 0.
+struct TileCell {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+};
+
 struct WorldTileInfo {
   std::int64_t id = 0;  // location id
   Ptr<WorldPosition> position;
@@ -609,6 +616,6 @@ struct VelmoraMessage {
                       X(GameEmail) X(EmailReward) X(Reward) X(Drop) X(GameEvent)                  \
                           X(PlayerGameEvent) X(ResponseBase) X(SkillsBranchResponse)              \
                               X(AESEncryptedText) X(RewardReq) X(PremiumAccountReq)               \
-                                  X(AuthorizationMSG) X(VelmoraMessage)
+                                  X(AuthorizationMSG) X(TileCell) X(VelmoraMessage)
 
 }  // namespace velmora
