@@ -6,7 +6,10 @@
 #include <ostream>
 #include <thread>
 
+#include "client/app/EmbeddedRealm.h"
 #include "client/app/GameComponents.h"
+#include "client/core/Configuration.h"
+#include "client/net/APIManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/driver/CoreCommands.h"
@@ -21,6 +24,8 @@
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
+#include "services/ServiceHost.h"
+#include "services/SystemLanguage.h"
 
 namespace velmora {
 namespace {
@@ -43,6 +48,7 @@ bool HasDisplay(const Environment& env) {
 // Configuration values, later sources replacing earlier ones: the built-in content folder, the
 // folders, config.json of the configuration folder, --config, then each --set.
 std::string ReadConfiguration(const GameOptions& o, const Folders& folders) {
+  engine::Settings::Clear();
   engine::Settings::Set("contentRoot", VELMORA_CONTENT_DIR);
   engine::Settings::Set("dataDir", folders.data.string());
   engine::Settings::Set("configDir", folders.config.string());
@@ -138,6 +144,18 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     return 2;
   }
 
+  // With no server configured, the game plays against a realm of its own.
+  std::unique_ptr<EmbeddedRealm> realm;
+  if (EmbeddedRealm::Needed()) {
+    realm = EmbeddedRealm::Start(folders->data, error);
+    if (!realm) {
+      err << "velmora: " << error << "\n";
+      return 1;
+    }
+  }
+  Configuration::Load();
+  APIManager::systemLanguage = services::SystemLanguageName();
+
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);
   auto previousTerm = std::signal(SIGTERM, OnStopSignal);
@@ -157,8 +175,10 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
       status = 2;
     }
     std::optional<engine::Engine> engine;
+    std::optional<services::ServiceHost> services;
     if (status == 0) {
       engine.emplace(options);
+      services.emplace(*engine);
       engine::render::Attach(*engine, /*withAudioDevice=*/!o.headless);
       try {
         engine->LoadSceneNow(o.scene);
@@ -191,6 +211,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
     if (engine) engine::render::Detach();
   }
+  realm.reset();
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
   engine::CredentialStore::Close();

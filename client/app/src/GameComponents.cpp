@@ -6,8 +6,10 @@
 
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
+#include "client/core/SessionComponents.h"
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
+#include "client/presentation/PresentationComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
 
@@ -40,7 +42,9 @@ engine::driver::Value GameState(engine::driver::Allocator& alloc) {
 void RegisterGameComponents() {
   engine::ui::RegisterUiComponents();
   RegisterCoreComponents();
+  RegisterSessionComponents();
   RegisterNetComponents();
+  RegisterPresentationComponents();
   engine::driver::SetStateProvider(&GameState);
 }
 

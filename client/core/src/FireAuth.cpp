@@ -1,8 +1,363 @@
 #include "client/core/FireAuth.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "client/core/CloudMessaging.h"
+#include "client/core/Configuration.h"
+#include "client/core/MainController.h"
+#include "client/core/RemoteConfig.h"
+#include "client/core/VelmoraCertificate.h"
+#include "client/net/Json.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/log/CrashLog.h"
+#include "engine/log/Log.h"
+#include "engine/net/HttpOperation.h"
+#include "engine/net/Query.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "services/ServiceHost.h"
+#include "services/SystemLanguage.h"
+#include "services/TestPlayers.h"
+
 namespace velmora {
 
 std::optional<std::string> FireAuth::VelmoraToken;
 std::optional<std::string> FireAuth::id;
+
+namespace {
+
+std::string Text(const engine::Ref<engine::ui::InputField>& field) {
+  const auto* f = field.get();
+  return f ? f->text : "";
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The remembered password lives only in the protected store; an older plain "pass" preference
+// is moved there once.
+void MovePlainPassword() {
+  if (!engine::PlayerPrefs::HasKey("pass")) return;
+  const std::string plain = engine::PlayerPrefs::GetString("pass");
+  engine::log::RegisterSecret(plain);
+  if (!plain.empty()) engine::CredentialStore::Set("pass", plain);
+  engine::PlayerPrefs::DeleteKey("pass");
+  engine::log::Info("The remembered password was moved to the protected credential store.");
+}
+
+}  // namespace
+
+void FireAuth::Start() {
+  serverURL = Configuration::serverURL;
+  MovePlainPassword();
+  if (engine::PlayerPrefs::HasKey("RememberMe")) {
+    const std::string stored = Lower(engine::PlayerPrefs::GetString("RememberMe"));
+    if (auto* toggle = RememberMe.get(); toggle && (stored == "true" || stored == "false"))
+      toggle->SetIsOnWithoutNotify(stored == "true");
+  }
+  if (const auto* toggle = RememberMe.get()) remember_ = toggle->isOn;
+  if (const std::string email = engine::PlayerPrefs::GetString("email"); !email.empty()) {
+    rememberedLogin_ = email;
+    rememberedPassword_ = engine::CredentialStore::Get("pass").value_or("");
+    if (auto* f = login.get()) f->SetText(rememberedLogin_);
+    if (auto* f = password.get()) f->SetText(rememberedPassword_);
+  }
+  if (services::GameServices::IsAuthenticated()) services::GameServices::SignOut();
+  services::GameServices::Configure(true, false);
+  services::GameServices::Initialize();
+
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::CheckDependencies([self](services::DependencyStatus dependency) {
+    FireAuth* me = self.get();
+    if (me == nullptr) return;
+    if (dependency != services::DependencyStatus::Available) {
+      engine::log::Error("Could not resolve all cloud dependencies: {}",
+                         services::DependencyStatusName(dependency));
+      return;
+    }
+    CloudMessaging::Init();
+    RemoteConfig::InitializeRemoteConfig();
+    if (services::CloudAuth::CurrentUser()) me->getToken();
+  });
+}
+
+void FireAuth::Update() {
+  // Kept every frame: when the screen closes, its fields may already be gone.
+  const auto* toggle = RememberMe.get();
+  remember_ = toggle != nullptr && toggle->isOn;
+  if (remember_) RememberCredentials(Text(login), Text(password));
+}
+
+void FireAuth::OnDestroy() {
+  if (remember_) {
+    RememberCredentials(rememberedLogin_, rememberedPassword_);
+  } else {
+    RememberCredentials("", "");
+  }
+}
+
+void FireAuth::RememberCredentials(const std::string& email, const std::string& secret) {
+  rememberedLogin_ = email;
+  rememberedPassword_ = secret;
+  if (engine::PlayerPrefs::GetString("email") != email)
+    engine::PlayerPrefs::SetString("email", email);
+  if (secret.empty()) {
+    if (engine::CredentialStore::Get("pass")) engine::CredentialStore::Delete("pass");
+  } else {
+    engine::CredentialStore::Set("pass", secret);
+  }
+}
+
+void FireAuth::SetStatus(const std::string& text) {
+  if (auto* t = status.get()) t->text = text;
+}
+
+void FireAuth::SetInfoReg(const std::string& text) {
+  if (auto* t = infoReg.get()) t->text = text;
+}
+
+void FireAuth::SignedIn(const services::CloudUser& result, const char* statusText) {
+  if (statusText != nullptr) SetStatus(statusText);
+  user = result;
+  engine::log::Info("User signed in successfully: {} ({})", result.displayName, result.uid);
+  getToken();
+}
+
+void FireAuth::sign() {
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::SignInWithEmailAndPassword(
+      Text(login), Text(password), [self](const services::Task<services::CloudUser>& task) {
+        FireAuth* me = self.get();
+        if (me == nullptr) return;
+        if (task.IsCanceled()) {
+          engine::log::Info("SignInWithCredentialAsync was canceled.");
+        } else if (task.IsFaulted()) {
+          engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
+          me->SetStatus("Invalid email or password");
+        } else {
+          me->SignedIn(task.result, "Success");
+        }
+      });
+}
+
+void FireAuth::createNewUser() {
+  const std::string address = Text(loginReg), secret = Text(passwordReg);
+  if (address.empty() || secret.empty()) {
+    SetInfoReg("Emty login or pass");
+    return;
+  }
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::CreateUserWithEmailAndPassword(
+      address, secret, [self](const services::Task<services::CloudUser>& task) {
+        FireAuth* me = self.get();
+        if (me == nullptr) return;
+        if (task.IsCanceled()) {
+          engine::log::Info("CreateUserWithEmailAndPasswordAsync was canceled.");
+          me->SetInfoReg("Canceled");
+          return;
+        }
+        if (task.IsFaulted()) {
+          engine::log::Error("CreateUserWithEmailAndPasswordAsync encountered an error: {}",
+                             task.error);
+          me->SetInfoReg("Invalid email or simple password (must be more than 5 chars)");
+          return;
+        }
+        me->SetStatus("Registration success");
+        if (auto* window = me->registrationWindow.get()) window->SetActive(false);
+        me->user = task.result;
+        engine::log::Info("User created successfully: {} ({})", task.result.displayName,
+                          task.result.uid);
+        services::CloudAuth::SendEmailVerification([](const services::Task<bool>& sent) {
+          if (sent.IsCompleted()) {
+            engine::log::Info("Verification email sent.");
+          } else {
+            engine::log::Error("SendEmailVerificationAsync encountered an error: {}", sent.error);
+          }
+        });
+      });
+}
+
+void FireAuth::resetPassword() {
+  const std::string address = Text(login);
+  if (address.empty()) {
+    SetStatus("Fill email.");
+    return;
+  }
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::SendPasswordResetEmail(address, [self](const services::Task<bool>& task) {
+    FireAuth* me = self.get();
+    if (me == nullptr) return;
+    if (task.IsCanceled()) {
+      engine::log::Info("SendPasswordResetEmailAsync was canceled.");
+    } else if (task.IsFaulted()) {
+      engine::log::Error("SendPasswordResetEmailAsync encountered an error: {}", task.error);
+    } else {
+      engine::log::Info("Password reset email sent successfully.");
+      me->SetStatus("Password reset email sent successfully.");
+    }
+  });
+}
+
+void FireAuth::gamesAuth() {
+  services::GameServices::Activate();
+  engine::Ref<FireAuth> self(this);
+  services::GameServices::Authenticate([self](bool success) {
+    FireAuth* me = self.get();
+    if (me == nullptr) return;
+    if (!success) {
+      me->SetStatus("LOGING FAIL!!!!");
+      return;
+    }
+    me->gamesCredentialAuth(services::GameServices::GetServerAuthCode());
+  });
+}
+
+void FireAuth::gamesCredentialAuth(const std::string& code) {
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::SignInWithGameServicesCode(
+      code, [self](const services::Task<services::CloudUser>& task) {
+        FireAuth* me = self.get();
+        if (me == nullptr) return;
+        if (task.IsCanceled()) {
+          engine::log::Info("SignInWithCredentialAsync was canceled.");
+        } else if (task.IsFaulted()) {
+          engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
+        } else {
+          me->SignedIn(task.result, "SUCCESS");
+        }
+      });
+}
+
+void FireAuth::socialAuth(const std::string& accessToken) {
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::SignInWithSocialToken(
+      accessToken, [self](const services::Task<services::CloudUser>& task) {
+        FireAuth* me = self.get();
+        if (me == nullptr) return;
+        if (task.IsCanceled()) {
+          engine::log::Info("SignInWithCredentialAsync was canceled.");
+        } else if (task.IsFaulted()) {
+          engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
+        } else {
+          me->SignedIn(task.result, nullptr);
+        }
+      });
+}
+
+void FireAuth::getToken() {
+  if (!user) user = services::CloudAuth::CurrentUser();
+  if (!user) {
+    engine::log::Error("No cloud user is signed in, so there is no ID token to take; sign in.");
+    return;
+  }
+  id = user->uid;
+  SetStatus("Get Token");
+  engine::Ref<FireAuth> self(this);
+  services::CloudAuth::GetIdToken(true, [self](const services::Task<std::string>& task) {
+    FireAuth* me = self.get();
+    if (me == nullptr) return;
+    if (task.IsCanceled()) {
+      engine::log::Info("TokenAsync was canceled.");
+      me->SetStatus("TokenAsync was canceled.");
+      return;
+    }
+    if (task.IsFaulted()) {
+      engine::log::Error("TokenAsync encountered an error: {}", task.error);
+      me->SetStatus(task.error);
+      return;
+    }
+    me->SetStatus("Get Token Sucsses");
+    const std::string uid = me->user ? me->user->uid : id.value_or("");
+    engine::log::Info("User id: {}", uid);
+    engine::CrashLog::SetUserId(uid);
+    me->StartCoroutine(me->setTokenOnVelmoraServer(task.result));
+  });
+}
+
+engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
+  engine::log::Info("TokenOnVelmoraServe");
+  engine::log::RegisterSecret(token);
+  services::ServiceHost* host = services::ServiceHost::Current();
+  if (host == nullptr) {
+    engine::log::Error("The game's services are not running; the sign-in cannot go on.");
+    co_return;
+  }
+  const std::string language = services::SystemLanguageName();
+  engine::net::HttpRequest request;
+  request.url = serverURL +
+                "/Authorization/fbverification?token=" + engine::net::PercentEncode(token) +
+                "&language=" + engine::net::PercentEncode(language);
+  request.timeout = std::chrono::seconds(30);
+  const VelmoraCertificate certificate(Configuration::certificatePin);
+  request.certificateCheck = [certificate](std::span<const std::uint8_t> der) {
+    return certificate.ValidateCertificate(der);
+  };
+  engine::log::Info("GET {}/Authorization/fbverification?language={}", serverURL, language);
+  auto exchange = host->http().Start(std::move(request));
+  co_await exchange;
+
+  const engine::net::HttpResponse& answer = exchange->response();
+  if (!answer.Ok()) {
+    engine::log::Error(
+        "The token exchange failed: {}",
+        answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
+    co_await engine::WaitForSeconds{3};
+    engine::SceneManager::LoadScene("Auth");
+    SetStatus("Error");
+    co_return;
+  }
+  Ptr<AuthorizationMSG> message;
+  try {
+    message = DecodeAuthorization(answer.body);
+  } catch (const DecodeError& e) {
+    engine::log::Error("The token exchange's answer cannot be read: {}", e.what());
+    co_return;
+  }
+  if (!message || message->status != Code::SUCCESS || !message->message) co_return;
+  engine::log::RegisterSecret(*message->message);
+  VelmoraToken = *message->message;
+  engine::log::Info("Session token received; connecting the real-time session");
+  if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
+    holder->SendMessage("AuthWs");
+  else
+    engine::log::Error("No network holder (tag ResourceManger) is open; the socket stays closed.");
+  co_await engine::NextFrame{};
+  MainController::Party = nullptr;
+  engine::SceneManager::LoadScene("LoadScene");
+}
+
+void FireAuth::SaveToogleState() {
+  const auto* toggle = RememberMe.get();
+  engine::PlayerPrefs::SetString("RememberMe", toggle && toggle->isOn ? "True" : "False");
+}
+
+void FireAuth::ExitGame() {
+  engine::Application::Quit();
+}
+
+void FireAuth::Reflect(engine::TypeBuilder& t) {
+  t.Field("login", &FireAuth::login)
+      .Field("password", &FireAuth::password)
+      .Field("loginReg", &FireAuth::loginReg)
+      .Field("passwordReg", &FireAuth::passwordReg)
+      .Field("status", &FireAuth::status)
+      .Field("infoReg", &FireAuth::infoReg)
+      .Field("registrationWindow", &FireAuth::registrationWindow)
+      .Field("RememberMe", &FireAuth::RememberMe)
+      .Field("serverURL", &FireAuth::serverURL);
+  t.Method("sign", &FireAuth::sign)
+      .Method("createNewUser", &FireAuth::createNewUser)
+      .Method("resetPassword", &FireAuth::resetPassword)
+      .Method("gamesAuth", &FireAuth::gamesAuth)
+      .Method("SaveToogleState", &FireAuth::SaveToogleState)
+      .Method("ExitGame", &FireAuth::ExitGame)
+      .Method("getToken", &FireAuth::getToken);
+}
 
 }  // namespace velmora

@@ -39,6 +39,18 @@ float WavLength(const std::filesystem::path& file) {
   return bytes > 0 && spec.freq > 0 ? static_cast<float>(len) / bytes / spec.freq : 0.f;
 }
 
+float WavLength(std::string_view bytes) {
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (rw == nullptr || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return 0;
+  SDL_FreeWAV(buf);
+  const int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  return bytesPerFrame > 0 && spec.freq > 0 ? static_cast<float>(len) / bytesPerFrame / spec.freq
+                                            : 0.f;
+}
+
 }  // namespace
 
 void AudioDevice::Open(bool withDevice) {
@@ -99,6 +111,32 @@ std::shared_ptr<const AudioClip> AudioClip::FromFile(const std::filesystem::path
       return nullptr;
     }
     if (file.extension() == ".wav") clip->length_ = WavLength(file);
+  }
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromMemory(std::string_view bytes, std::string name) {
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+  clip->name_ = std::move(name);
+  if (deviceOpen) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    clip->chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!clip->chunk_) {
+      log::Error("Sound {} cannot be read: {}", clip->name_, Mix_GetError());
+      return nullptr;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    const int frame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    if (frame > 0 && freq > 0)
+      clip->length_ = static_cast<float>(clip->chunk_->alen) / frame / freq;
+  } else {
+    if (bytes.empty()) {
+      log::Error("Sound {} is empty", clip->name_);
+      return nullptr;
+    }
+    clip->length_ = WavLength(bytes);
   }
   return clip;
 }

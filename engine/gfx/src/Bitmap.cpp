@@ -40,17 +40,19 @@ void Bitmap::Clear(Rgba8 colour) {
   std::fill(pixels_.begin(), pixels_.end(), p);
 }
 
-std::optional<Bitmap> Bitmap::Load(const std::filesystem::path& path, std::string* error) {
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(path.c_str()),
-                                                                  SDL_FreeSurface);
+namespace {
+
+std::optional<Bitmap> FromSurface(SDL_Surface* surface, const std::string& what,
+                                  std::string* error) {
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(surface, SDL_FreeSurface);
   if (!loaded) {
-    if (error) *error = "cannot read picture " + path.string() + ": " + IMG_GetError();
+    if (error) *error = "cannot read picture " + what + ": " + IMG_GetError();
     return std::nullopt;
   }
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rgba(
       SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
   if (!rgba) {
-    if (error) *error = "cannot convert picture " + path.string() + ": " + SDL_GetError();
+    if (error) *error = "cannot convert picture " + what + ": " + SDL_GetError();
     return std::nullopt;
   }
   Bitmap out(rgba->w, rgba->h);
@@ -63,6 +65,18 @@ std::optional<Bitmap> Bitmap::Load(const std::filesystem::path& path, std::strin
   }
   SDL_UnlockSurface(rgba.get());
   return out;
+}
+
+}  // namespace
+
+std::optional<Bitmap> Bitmap::Load(const std::filesystem::path& path, std::string* error) {
+  return FromSurface(IMG_Load(path.c_str()), path.string(), error);
+}
+
+std::optional<Bitmap> Bitmap::Decode(std::string_view bytes, std::string_view name,
+                                     std::string* error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  return FromSurface(rw ? IMG_Load_RW(rw, 1) : nullptr, std::string(name), error);
 }
 
 bool Bitmap::SavePng(const std::filesystem::path& path, std::string* error) const {

@@ -211,6 +211,20 @@ struct HttpClient::Core {
 
   void Cancel(RequestId id) { transfers.erase(id); }
 
+  Progress ProgressOf(RequestId id) const {
+    auto it = transfers.find(id);
+    if (it == transfers.end() || it->second->result) return {};
+    Progress p;
+    p.received = it->second->received.size();
+    curl_off_t length = -1;
+    if (it->second->easy != nullptr &&
+        curl_easy_getinfo(it->second->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+            CURLE_OK) {
+      p.total = length;
+    }
+    return p;
+  }
+
   // curl_multi_perform visits every transfer; with many waiting for answers that costs far more
   // than one poll of their sockets. Perform only when a socket is ready or a timer is due (the
   // library also uses a due timer for data it has buffered itself).
@@ -300,6 +314,10 @@ std::size_t HttpClient::Pending() const {
   return core_->transfers.size();
 }
 
+HttpClient::Progress HttpClient::GetProgress(RequestId id) const {
+  return core_->ProgressOf(id);
+}
+
 HttpRequestHandle::HttpRequestHandle(HttpClient& client, HttpClient::RequestId id)
     : core_(client.core_), id_(id) {}
 
@@ -324,6 +342,12 @@ void HttpRequestHandle::Cancel() {
     if (const auto core = core_.lock(); core && !core->closed) core->Cancel(id_);
   }
   Release();
+}
+
+HttpClient::Progress HttpRequestHandle::progress() const {
+  const auto core = core_.lock();
+  if (!core) return {};
+  return core->ProgressOf(id_);
 }
 
 void HttpRequestHandle::Release() {

@@ -1,5 +1,7 @@
 #include "engine/net/HttpOperation.h"
 
+#include <algorithm>
+
 namespace engine::net {
 
 std::shared_ptr<HttpOperation> HttpOperation::Start(HttpClient& client, HttpRequest request) {
@@ -33,6 +35,13 @@ std::shared_ptr<HttpOperation> HttpClient::Post(std::string url, std::string bod
                 .url = std::move(url),
                 .headers = std::move(headers),
                 .body = std::move(body)});
+}
+
+float HttpOperation::progress() const {
+  if (isDone()) return 1.f;
+  const HttpClient::Progress p = request_.progress();
+  if (p.total <= 0) return 0.f;
+  return std::min(1.f, static_cast<float>(static_cast<double>(p.received) / p.total));
 }
 
 }  // namespace engine::net

@@ -510,10 +510,14 @@ struct CloudModule::Impl {
     auto file = ResolveStorePath(storageDir, *path);
     if (!file) Refuse(400, "invalid_path", "The path is not a plain path inside the bucket.");
     std::error_code ec;
-    if (!fs::is_regular_file(*file, ec)) {
-      Refuse(404, "object_not_found", "No object at " + *path);
+    if (fs::is_regular_file(*file, ec)) return *file;
+    if (!options.bundleDir.empty()) {
+      if (auto built = ResolveStorePath(options.bundleDir, *path);
+          built && fs::is_regular_file(*built, ec)) {
+        return *built;
+      }
     }
-    return *file;
+    Refuse(404, "object_not_found", "No object at " + *path);
   }
 
   Response DownloadUrl(const Request& req) {

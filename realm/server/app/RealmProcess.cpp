@@ -101,7 +101,10 @@ int RunRealm(const RealmOptions& options) {
                                             options.dataDir,   clock,      serverURL,  cloudURL};
   RealmContext cloudContext{database.handle(), cloudRouter, cloudServer, idTokens,
                             options.dataDir,   clock,       serverURL,   cloudURL};
-  cloud::CloudModule cloudModule(cloudContext, cloud::CloudOptions{options.storageDir});
+  cloud::CloudOptions storeOptions;
+  storeOptions.storageDir = options.storageDir;
+  storeOptions.bundleDir = options.bundleDir;
+  cloud::CloudModule cloudModule(cloudContext, storeOptions);
 #ifdef VELMORA_REALM_WITH_GAME
   game::GameModule gameModule(gameContext);  // the game server: exchange, operations, "/test"
 #endif

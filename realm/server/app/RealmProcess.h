@@ -10,6 +10,7 @@ namespace realm {
 struct RealmOptions {
   std::filesystem::path dataDir;
   std::filesystem::path storageDir;  // empty: data-dir/storage
+  std::filesystem::path bundleDir;   // built asset bundles served behind storageDir
   std::uint16_t port = 8001;         // game HTTP and the socket "/test"
   std::uint16_t cloudPort = 8002;    // cloud emulator
   bool tls = false;                  // HTTPS/WSS on the game port

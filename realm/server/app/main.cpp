@@ -13,11 +13,15 @@ int main(int argc, char** argv) {
   std::string dataDir = "velmora-realm-data";
   std::string logLevel = "info";
   std::string storageDir;
+  std::string bundleDir = VELMORA_BUNDLE_STORE_DIR;
   app.add_option("--data-dir", dataDir, "Folder of the database, keys and realm.json");
   app.add_option("--port", options.port, "Game HTTP and WebSocket port (0 = a free one)");
   app.add_option("--cloud-port", options.cloudPort, "Cloud emulator port (0 = a free one)");
   app.add_option("--storage-dir", storageDir, "Folder served by the file store")
       ->check(CLI::ExistingDirectory);
+  app.add_option("--bundle-dir", bundleDir,
+                 "Folder of the built asset bundles, served where the storage folder has no file "
+                 "(\"\" for none)");
   app.add_flag("--tls", options.tls, "Serve HTTPS/WSS on the game port (self-signed)");
   app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     if (admin->parsed()) return realm::RunAdmin(dataDir, command);
     options.dataDir = dataDir;
     options.storageDir = storageDir;
+    options.bundleDir = bundleDir;
     return realm::RunRealm(options);
   } catch (const std::exception& e) {
     std::cerr << "velmora-realm: " << e.what() << "\n";

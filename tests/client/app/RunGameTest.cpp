@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -129,6 +131,33 @@ TEST_F(RunGameTest, ConfigurationValuesComeFromTheUserFileThenConfigThenEachSet)
   EXPECT_EQ(engine::Settings::Get("serverWS"), "file");
   EXPECT_EQ(engine::Settings::Get("cloudURL"), "set");
   EXPECT_EQ(engine::Settings::Get("dataDir"), (tmp.path / "data").string());
+}
+
+TEST_F(RunGameTest, WithoutAServerTheGameRunsItsOwnRealmAndStopsItAtTheEnd) {
+  ASSERT_EQ(Start(Options()).status, 0);
+  std::ifstream log(tmp.path / "data" / "velmora.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  const auto at = text.str().find("(process ");
+  ASSERT_NE(at, std::string::npos) << text.str();
+  const pid_t pid = std::stoi(text.str().substr(at + 9));
+  EXPECT_NE(text.str().find("Local realm started at http://127.0.0.1:"), std::string::npos);
+  EXPECT_NE(text.str().find("Local realm stopped"), std::string::npos);
+  // Every address pointed at it; it ended with the game and left its data behind.
+  EXPECT_TRUE(engine::Settings::Get("serverWS")->starts_with("ws://127.0.0.1:"));
+  EXPECT_TRUE(engine::Settings::Get("cloudURL")->starts_with("http://127.0.0.1:"));
+  EXPECT_NE(kill(pid, 0), 0);
+  EXPECT_TRUE(fs::exists(tmp.path / "data" / "realm" / "realm.db"));
+  EXPECT_FALSE(fs::exists(tmp.path / "data" / "realm" / "realm.json"));
+
+  // A configured server skips it.
+  fs::remove_all(tmp.path / "data" / "realm");
+  auto o = Options();
+  o.assignments.push_back("serverURL=http://127.0.0.1:9");
+  o.assignments.push_back("serverWS=ws://127.0.0.1:9/test");
+  ASSERT_EQ(Start(o).status, 0);
+  EXPECT_FALSE(fs::exists(tmp.path / "data" / "realm"));
+  EXPECT_EQ(engine::Settings::Get("serverURL"), "http://127.0.0.1:9");
 }
 
 }  // namespace

@@ -119,3 +119,33 @@ TEST_F(HttpOperationTest, ARoutineWhoseOwnerGoesEndsWithoutItsAnswerAndCancelsTh
 }
 
 }  // namespace
+
+namespace {
+
+// The share received grows to 1 and never passes it; an answer of unknown length shows 0 until
+// it is done.
+TEST_F(HttpOperationTest, ProgressFollowsTheAnswerUpToItsAnnouncedLength) {
+  const std::string big(8 << 20, 'b');
+  for (const bool chunked : {false, true}) {
+    HttpPeer peer([&](const SeenRequest&) { return PeerAnswer{200, big, chunked}; });
+    engine::net::HttpRequest request;
+    request.url = peer.BaseUrl() + "/bundle";
+    request.maxResponseBytes = 16u << 20;
+    auto op = http.Start(std::move(request));
+    EXPECT_FLOAT_EQ(op->progress(), 0.f);
+    float last = 0;
+    bool monotonic = true;
+    ASSERT_TRUE(RunUntil([&] {
+      const float p = op->progress();
+      monotonic &= p >= last && p <= 1.f;
+      if (chunked && !op->isDone()) monotonic &= p == 0.f;
+      last = p;
+      return op->isDone();
+    }));
+    EXPECT_TRUE(monotonic) << (chunked ? "chunked" : "with length");
+    EXPECT_FLOAT_EQ(op->progress(), 1.f);
+    EXPECT_EQ(op->response().body.size(), big.size());
+  }
+}
+
+}  // namespace

@@ -23,6 +23,8 @@ class AudioClip {
   // Reads WAV, OGG or MP3 data. Null (logged) when the file cannot be read.
   static std::shared_ptr<const AudioClip> FromFile(const std::filesystem::path& file,
                                                    std::string name);
+  // The same from the encoded bytes of a file (asset bundles); null (logged) when unreadable.
+  static std::shared_ptr<const AudioClip> FromMemory(std::string_view bytes, std::string name);
   // A clip of the content folder: "sound/click" reads content/sound/click.wav (or .ogg, .mp3).
   static std::shared_ptr<const AudioClip> Load(std::string_view id);
 

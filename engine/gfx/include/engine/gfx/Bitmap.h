@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::gfx {
@@ -46,6 +47,9 @@ class Bitmap {
 
   // Loads PNG, JPEG or any format SDL2_image reads. Empty optional with a reason on failure.
   static std::optional<Bitmap> Load(const std::filesystem::path& path, std::string* error);
+  // The same from encoded bytes in memory; `name` only words the error.
+  static std::optional<Bitmap> Decode(std::string_view bytes, std::string_view name,
+                                      std::string* error);
   // Writes an 8-bit RGBA PNG (straight alpha). False with a reason on failure.
   bool SavePng(const std::filesystem::path& path, std::string* error) const;
 

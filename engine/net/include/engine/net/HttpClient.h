@@ -78,6 +78,14 @@ class HttpClient {
   // Requests sent and not yet called back or cancelled.
   std::size_t Pending() const;
 
+  // How far the answer of a pending request has come: bytes received and the length the server
+  // announced (-1 while unknown). Zeros for unknown or finished ids.
+  struct Progress {
+    std::uint64_t received = 0;
+    std::int64_t total = -1;
+  };
+  Progress GetProgress(RequestId id) const;
+
  private:
   struct Core;
   std::shared_ptr<Core> core_;
@@ -97,6 +105,7 @@ class HttpRequestHandle {
   void Cancel();
   // Forget the request without cancelling it (after its callback has run).
   void Release();
+  HttpClient::Progress progress() const;
 
  private:
   std::weak_ptr<HttpClient::Core> core_;

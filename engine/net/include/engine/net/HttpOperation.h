@@ -26,6 +26,8 @@ class HttpOperation : public engine::AsyncOperation {
 
   // Valid once isDone(); a network error until then.
   const HttpResponse& response() const { return response_; }
+  // The share of the answer received so far, 0..1: 1 once done, 0 while the length is unknown.
+  float progress() const;
 
  private:
   friend class HttpClient;

@@ -17,6 +17,9 @@ struct CloudOptions {
   std::filesystem::path storageDir;
   // PBKDF2 iterations for new password hashes (stored with each hash).
   int passwordIterations = 210000;
+  // Read-only folder of the built asset bundles, served for a path that storageDir lacks; none
+  // when empty.
+  std::filesystem::path bundleDir;
 };
 
 class CloudModule {

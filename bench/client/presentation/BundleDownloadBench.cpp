@@ -1,0 +1,109 @@
+// Downloading, verifying and opening a 50 MB bundle served by the realm's file store on loopback:
+// the address lookup, the transfer pumped as the frame loop pumps it, the content-hash check, the
+// save and the opening of the container. Reports MB/s and the process's peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "client/presentation/CloudFileStore.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleBuilder.h"
+#include "engine/assets/BundleManifest.h"
+#include "engine/net/HttpClient.h"
+#include "realm/cloud/CloudModule.h"
+#include "realm/testkit/InProcessRealm.h"
+#include "realm/testkit/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBundleBytes = 50u << 20;
+constexpr int kFiles = 50;
+
+// Incompressible pictures, so the container is as large as its content.
+void MakeSources(const fs::path& folder) {
+  std::mt19937_64 random(7);
+  fs::create_directories(folder);
+  std::string bytes(kBundleBytes / kFiles, '\0');
+  for (int i = 0; i < kFiles; ++i) {
+    for (std::size_t k = 0; k + 8 <= bytes.size(); k += 8) {
+      const std::uint64_t v = random();
+      std::memcpy(bytes.data() + k, &v, 8);
+    }
+    std::ofstream(folder / (std::to_string(1000 + i) + ".png"), std::ios::binary) << bytes;
+  }
+}
+
+// Pumps as the frame loop does until the answer is in; the body stays in the operation.
+const std::string& Fetch(engine::net::HttpClient& http,
+                         const std::shared_ptr<engine::net::HttpOperation>& op) {
+  while (!op->isDone()) http.Pump();
+  if (!op->response().Ok()) throw std::runtime_error(op->response().error);
+  return op->response().body;
+}
+
+void BM_DownloadVerifyOpen50MB(benchmark::State& state) {
+  realm::testkit::TempDir dir;
+  MakeSources(dir.path() / "src");
+  std::string error;
+  const fs::path out = dir.path() / "store/Itmes/items";
+  if (!engine::assets::BuildBundle(dir.path() / "src", out, out.string() + ".manifest", "items", {},
+                                   &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  realm::testkit::InProcessRealm realm;
+  realm::cloud::CloudOptions options;
+  options.storageDir = dir.path() / "store";
+  options.passwordIterations = 1000;
+  realm.Keep(std::make_shared<realm::cloud::CloudModule>(realm.cloud(), options));
+  realm.Start();
+
+  engine::net::HttpClient http;
+  velmora::CloudFileStore store(http, "http://127.0.0.1:" + std::to_string(realm.cloudPort()));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto manifestUrl = velmora::CloudFileStore::Read(*[&] {
+      auto op = store.GetDownloadUrl("/Itmes/items.manifest");
+      Fetch(http, op);
+      return op;
+    }());
+    const auto bundleUrl = velmora::CloudFileStore::Read(*[&] {
+      auto op = store.GetDownloadUrl("/Itmes/items");
+      Fetch(http, op);
+      return op;
+    }());
+    const auto hash = engine::assets::ReadManifestHash(Fetch(http, http.Get(manifestUrl.url)));
+    engine::net::HttpRequest request;
+    request.url = bundleUrl.url;
+    request.maxResponseBytes = std::size_t{1} << 30;
+    const auto download = http.Start(std::move(request));
+    const std::string& body = Fetch(http, download);
+    if (!hash || engine::assets::Hash128::Of(body) != *hash) {
+      state.SkipWithError("the download does not match its manifest");
+      return;
+    }
+    const fs::path cached = dir.path() / "cache/items.bundle";
+    fs::create_directories(cached.parent_path());
+    std::ofstream(cached, std::ios::binary | std::ios::trunc)
+        .write(body.data(), static_cast<std::streamsize>(body.size()));
+    auto bundle = engine::assets::AssetBundle::LoadFromFile(cached, &error);
+    if (!bundle || !bundle->Contains("1000")) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(bundle);
+    bytes += body.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_DownloadVerifyOpen50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the presentation components that scene files name (CloudStorage), with the engine's
+// widget, world and audio components their screens use.
+namespace velmora {
+
+void RegisterPresentationComponents();
+
+}  // namespace velmora

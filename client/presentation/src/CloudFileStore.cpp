@@ -1,0 +1,43 @@
+#include "client/presentation/CloudFileStore.h"
+
+#include <rapidjson/document.h>
+
+#include "engine/net/Query.h"
+
+namespace velmora {
+
+CloudFileStore::CloudFileStore(engine::net::HttpClient& http, std::string baseURL)
+    : http_(http), baseURL_(std::move(baseURL)) {
+  while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
+}
+
+std::shared_ptr<engine::net::HttpOperation> CloudFileStore::GetDownloadUrl(std::string_view path) {
+  return http_.Get(baseURL_ + "/v1/storage/downloadUrl?path=" + engine::net::PercentEncode(path));
+}
+
+CloudFileStore::Answer CloudFileStore::Read(const engine::net::HttpOperation& operation) {
+  Answer answer;
+  if (operation.isCancelled()) {
+    answer.kind = Answer::Kind::Cancelled;
+    return answer;
+  }
+  const engine::net::HttpResponse& r = operation.response();
+  if (!r.Ok()) {
+    answer.error = r.error.empty() ? "no answer" : r.error;
+    if (!r.body.empty() && r.result == engine::net::HttpResponse::Result::HttpError) {
+      answer.error += ": " + r.body.substr(0, 200);
+    }
+    return answer;
+  }
+  rapidjson::Document doc;
+  doc.Parse(r.body.c_str(), r.body.size());
+  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("url") || !doc["url"].IsString()) {
+    answer.error = "the file store's answer carries no address";
+    return answer;
+  }
+  answer.kind = Answer::Kind::Url;
+  answer.url = doc["url"].GetString();
+  return answer;
+}
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+#pragma once
+// Client of the cloud authentication service: e-mail sign-in and registration (the service mails
+// the verification link), password reset mails, sign-in with a game-services server code or a
+// social-network access token, the current user, ID tokens with forced refresh, and sign-out.
+//
+// The signed-in user is remembered between runs: the service's refresh token is kept in the
+// protected credential store, and the next start (a new ServiceHost, then CheckDependencies)
+// finds the user again without any input. Passwords, codes, access tokens, ID tokens and refresh
+// tokens are registered with the log's redaction filter before they travel.
+//
+// Continuations run on the main thread, from the host's pump. Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "services/Task.h"
+
+namespace services {
+
+struct CloudUser {
+  std::string uid;
+  std::string email;
+  std::string displayName;
+  std::string provider;  // "password", "gamesservices" or "social"
+  bool emailVerified = false;
+};
+
+enum class DependencyStatus { Available, UnavailableMissing, UnavailableOther };
+const char* DependencyStatusName(DependencyStatus status);
+
+class CloudAuth {
+ public:
+  using UserCallback = std::function<void(const Task<CloudUser>&)>;
+  using DoneCallback = std::function<void(const Task<bool>&)>;
+  using TokenCallback = std::function<void(const Task<std::string>&)>;
+
+  // Whether the cloud services can be used: a cloud address is configured and answers. Finds the
+  // remembered user first, so CurrentUser() tells afterwards whether one is signed in.
+  static void CheckDependencies(std::function<void(DependencyStatus)> done);
+
+  static void SignInWithEmailAndPassword(const std::string& email, const std::string& password,
+                                         UserCallback done);
+  static void CreateUserWithEmailAndPassword(const std::string& email, const std::string& password,
+                                             UserCallback done);
+  // The service mails the verification link when the account is created; this confirms that a
+  // user is signed in to receive it.
+  static void SendEmailVerification(DoneCallback done);
+  static void SendPasswordResetEmail(const std::string& email, DoneCallback done);
+  static void SignInWithGameServicesCode(const std::string& serverCode, UserCallback done);
+  static void SignInWithSocialToken(const std::string& accessToken, UserCallback done);
+
+  static const std::optional<CloudUser>& CurrentUser();
+  // The current user's ID token; forceRefresh always asks the service for a new one.
+  static void GetIdToken(bool forceRefresh, TokenCallback done);
+  // Ends the session at the service and forgets the remembered user.
+  static void SignOut();
+
+  // Drops what this process knows and reads the remembered refresh token again (a new start).
+  static void Reload();
+};
+
+}  // namespace services

@@ -1,0 +1,99 @@
+#include "CloudRequest.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "engine/storage/Settings.h"
+#include "services/ServiceHost.h"
+
+namespace services::detail {
+namespace {
+
+CloudAnswer Read(const engine::net::HttpResponse& r) {
+  CloudAnswer a;
+  a.status = r.status;
+  if (r.result == engine::net::HttpResponse::Result::NetworkError) {
+    a.code = "network";
+    a.message = "the cloud service did not answer (" + r.error + ")";
+    return a;
+  }
+  a.json.Parse(r.body.c_str(), r.body.size());
+  const bool object = !a.json.HasParseError() && a.json.IsObject();
+  if (r.Ok() && object) {
+    a.ok = true;
+    return a;
+  }
+  if (object) {
+    a.code = Text(a.json, "error");
+    a.message = Text(a.json, "message");
+  }
+  if (a.code.empty()) a.code = r.Ok() ? "invalid_answer" : "http_" + std::to_string(r.status);
+  if (a.message.empty())
+    a.message = r.Ok() ? "the cloud service's answer could not be read"
+                       : "the cloud service answered with status " + std::to_string(r.status);
+  return a;
+}
+
+void Send(engine::net::HttpRequest request, CloudCallback done) {
+  ServiceHost* host = ServiceHost::Current();
+  const std::string base = CloudBase();
+  if (host == nullptr || base.empty()) {
+    CloudAnswer a;
+    a.code = "network";
+    a.message = base.empty() ? "no cloud address is configured (set cloudURL)"
+                             : "the game's services are not running";
+    done(a);
+    return;
+  }
+  request.url = base + request.url;
+  host->http().Send(std::move(request), [done = std::move(done)](engine::net::HttpResponse r) {
+    CloudAnswer a = Read(r);
+    done(a);
+  });
+}
+
+}  // namespace
+
+std::string CloudBase() {
+  std::string base = engine::Settings::GetOr("cloudURL", "");
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+void CloudPost(const std::string& path, const std::string& body, CloudCallback done) {
+  engine::net::HttpRequest request;
+  request.method = engine::net::HttpMethod::Post;
+  request.url = path;
+  request.body = body;
+  request.headers = {{"Content-Type", "application/json"}};
+  request.timeout = std::chrono::seconds(30);
+  Send(std::move(request), std::move(done));
+}
+
+void CloudGet(const std::string& path, CloudCallback done) {
+  engine::net::HttpRequest request;
+  request.url = path;
+  request.timeout = std::chrono::seconds(30);
+  Send(std::move(request), std::move(done));
+}
+
+std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>> members) {
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> w(out);
+  w.StartObject();
+  for (const auto& [key, value] : members) {
+    w.Key(key);
+    w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+  }
+  w.EndObject();
+  return out.GetString();
+}
+
+std::string Text(const rapidjson::Value& object, const char* key) {
+  if (!object.IsObject()) return "";
+  auto it = object.FindMember(key);
+  if (it == object.MemberEnd() || !it->value.IsString()) return "";
+  return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+}  // namespace services::detail

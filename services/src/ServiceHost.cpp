@@ -1,0 +1,39 @@
+#include "services/ServiceHost.h"
+
+#include "CloudRequest.h"
+#include "engine/core/Engine.h"
+#include "services/CloudAuth.h"
+#include "services/LocalNotifications.h"
+#include "services/Messaging.h"
+#include "services/RemoteValues.h"
+#include "services/ReportUpload.h"
+
+namespace services {
+namespace {
+ServiceHost* current = nullptr;
+}
+
+ServiceHost::ServiceHost(engine::Engine& engine) : engine_(engine) {
+  current = this;
+  CloudAuth::Reload();
+  RemoteValues::Reset();
+  Messaging::Reset();
+  LocalNotifications::Reload();
+  ReportUpload::Reset();
+  pump_ = engine_.AddPump([this] {
+    http_.Pump();
+    LocalNotifications::ShowDue();
+    ReportUpload::Pump();
+  });
+}
+
+ServiceHost::~ServiceHost() {
+  engine_.RemovePump(pump_);
+  if (current == this) current = nullptr;
+}
+
+ServiceHost* ServiceHost::Current() {
+  return current;
+}
+
+}  // namespace services

@@ -1,0 +1,151 @@
+#pragma once
+// The built `velmora` executable, started headless with its automation driver on a free port,
+// and a line-based driver connection to it. Every wait is bounded; the process is killed when
+// the object ends and it is still running.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+extern char** environ;
+
+namespace velmora_e2e {
+
+// Reads one line from fd within the limit; throws when none comes.
+inline std::string ReadLine(int fd, std::string& buffer, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (auto nl = buffer.find('\n'); nl != std::string::npos) {
+      std::string line = buffer.substr(0, nl);
+      buffer.erase(0, nl + 1);
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) throw std::runtime_error("no line within the time limit");
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) != 1) continue;
+    char buf[65536];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) throw std::runtime_error("the stream ended");
+    buffer.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+class GameProcess {
+ public:
+  GameProcess(const std::filesystem::path& dataDir, std::vector<std::string> settings) {
+    std::vector<std::string> args = {VELMORA_BINARY_DIR "/client/app/velmora",
+                                     "--headless",
+                                     "--driver",
+                                     "0",
+                                     "--data-dir",
+                                     dataDir.string()};
+    for (auto& s : settings) {
+      args.push_back("--set");
+      args.push_back(s);
+    }
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    out_ = out[0];
+    if (rc != 0) throw std::runtime_error("cannot start velmora");
+    const std::string line = ReadLine(out_, outText_, 30);  // "driver listening on 127.0.0.1:P"
+    const auto colon = line.rfind(':');
+    if (line.find("driver listening") == std::string::npos || colon == std::string::npos)
+      throw std::runtime_error("unexpected first line: " + line);
+    Connect(static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1))));
+  }
+  ~GameProcess() {
+    if (fd_ >= 0) close(fd_);
+    close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Sends a command ({"cmd":..., fields}) and gives the whole answer.
+  rapidjson::Document Call(const std::string& request) {
+    std::string line = request;
+    line.insert(1, "\"id\":" + std::to_string(++id_) + ",");
+    line += "\n";
+    if (send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+      throw std::runtime_error("send failed");
+    rapidjson::Document d;
+    const std::string answer = ReadLine(fd_, inText_, 120);
+    d.Parse(answer.c_str());
+    if (d.HasParseError() || !d.IsObject()) throw std::runtime_error("bad answer: " + answer);
+    return d;
+  }
+  // The answer's error text, or "" when it succeeded.
+  std::string Do(const std::string& request) {
+    rapidjson::Document d = Call(request);
+    if (d["ok"].GetBool()) return "";
+    return d["error"].GetString();
+  }
+
+  // Asks the game to quit and waits for its exit status.
+  int Quit() {
+    Do(R"({"cmd":"quit"})");
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      poll(nullptr, 0, 10);
+    }
+    return -1;
+  }
+
+ private:
+  void Connect(std::uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      throw std::runtime_error("cannot connect to the driver");
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, fd_ = -1, id_ = 0;
+  std::string outText_, inText_;
+};
+
+// A JSON text literal.
+inline std::string Quote(const std::string& text) {
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> w(out);
+  w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+  return out.GetString();
+}
+
+}  // namespace velmora_e2e

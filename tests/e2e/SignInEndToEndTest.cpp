@@ -1,0 +1,182 @@
+// The game end to end, headless through its driver, against a spawned velmora-realm: register,
+// sign in and exchange the token, the automatic sign-in of the next start, the failure texts,
+// remember-me, the certificate pin of a TLS realm, and no secret in any log file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "GameProcess.h"
+#include "realm/testkit/RealmProcess.h"
+#include "realm/testkit/TempDir.h"
+
+namespace velmora_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using realm::testkit::RealmProcess;
+
+constexpr const char* kEmail = "wren@example.org";
+constexpr const char* kPassword = "wren-secret-42";
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SignInEndToEnd : public ::testing::Test {
+ protected:
+  std::vector<std::string> Settings(const RealmProcess& realm) const {
+    std::vector<std::string> s;
+    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
+      s.push_back(std::string(key) + "=" + realm.Field(key));
+    return s;
+  }
+  static std::string SetText(const std::string& path, const std::string& text) {
+    return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
+  }
+  static std::string Click(const std::string& path) {
+    return R"({"cmd":"click","path":")" + path + R"("})";
+  }
+  static std::string WaitText(const std::string& text) {
+    return R"({"cmd":"wait","text":)" + Quote(text) + R"(,"timeout":3000})";
+  }
+  static std::string Pref(GameProcess& game, const char* key) {
+    auto d = game.Call(std::string(R"({"cmd":"prefs","key":")") + key + R"("})");
+    return d["result"].IsString() ? d["result"].GetString() : "(not a text)";
+  }
+  static std::string Logs(GameProcess& game) {
+    auto d = game.Call(R"({"cmd":"logs"})");
+    std::string all;
+    for (const auto& line : d["result"].GetArray())
+      all += std::string(line["text"].GetString()) + "\n";
+    return all;
+  }
+  // Runs frames until a log line holds the text (answers of the realm take real time).
+  static bool WaitLogged(GameProcess& game, const std::string& text) {
+    for (int i = 0; i < 3000; ++i) {
+      if (Logs(game).find(text) != std::string::npos) return true;
+      game.Do(R"({"cmd":"step","frames":5})");
+    }
+    return false;
+  }
+  // The exchange succeeded, the socket opened and sent AUTH, and the loading screen came.
+  static void ExpectExchanged(GameProcess& game) {
+    ASSERT_EQ(game.Do(WaitText("Get Token Sucsses")), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"wait","scene":"LoadScene","timeout":3000})"), "") << Logs(game);
+    ASSERT_TRUE(WaitLogged(game, "Connection open!")) << Logs(game);
+    // The server's AUTH reply fills the character.
+    bool character = false;
+    for (int i = 0; i < 3000 && !character; ++i) {
+      auto state = game.Call(R"({"cmd":"state"})");
+      character = state["ok"].GetBool() && state["result"]["character"].IsObject();
+      if (!character) game.Do(R"({"cmd":"step","frames":5})");
+    }
+    EXPECT_TRUE(character) << Logs(game);
+    const std::string logs = Logs(game);
+    EXPECT_NE(logs.find("TokenOnVelmoraServe"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("\nAUTH\n"), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("The token exchange failed"), std::string::npos) << logs;
+  }
+
+  realm::testkit::TempDir tmp;
+  fs::path data = tmp.path() / "game";
+};
+
+TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretInTheLogs) {
+  RealmProcess realm(tmp.path() / "realm");
+  {
+    GameProcess game(data, Settings(realm));
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
+
+    // Registration: empty fields first, then a real account (its verification mail goes out).
+    ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
+    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
+    ASSERT_EQ(game.Do(WaitText("Emty login or pass")), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
+    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
+    ASSERT_EQ(game.Do(WaitText("Registration success")), "");
+    auto [status, outbox] = realm::testkit::RunRealmCommand(
+        {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"});
+    EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
+
+    // A wrong password; then remember-me on and off again before leaving.
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", "not-the-password")), "");
+    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ASSERT_EQ(game.Do(WaitText("Invalid email or password")), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_EQ(Pref(game, "email"), kEmail);
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":false})"), "");
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  {
+    // Remember-me off forgot the address and the password; now sign in with it on.
+    GameProcess game(data, Settings(realm));
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_EQ(Pref(game, "email"), "");
+    EXPECT_STREQ(game.Call(R"({"cmd":"text","path":"Canvas/Login/Email"})")["result"].GetString(),
+                 "");
+    EXPECT_STREQ(
+        game.Call(R"({"cmd":"text","path":"Canvas/Login/Password"})")["result"].GetString(), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
+    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ExpectExchanged(game);
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  {
+    // The next start signs in with no input at all.
+    GameProcess game(data, Settings(realm));
+    ExpectExchanged(game);
+    EXPECT_EQ(Pref(game, "email"), kEmail);
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  // No password, ID token (a JWT), refresh, push or session token (long hex) in any log file.
+  const std::regex longHex("[0-9a-fA-F]{40,}");
+  for (const char* file : {"velmora.log", "crashlog.jsonl", "analytics.jsonl"}) {
+    const std::string text = ReadFile(data / file);
+    EXPECT_EQ(text.find(kPassword), std::string::npos) << file;
+    EXPECT_EQ(text.find("not-the-password"), std::string::npos) << file;
+    EXPECT_EQ(text.find("eyJ"), std::string::npos) << file;
+    EXPECT_FALSE(std::regex_search(text, longHex)) << file;
+  }
+  EXPECT_NE(ReadFile(data / "velmora.log").find("User id: "), std::string::npos);
+}
+
+TEST_F(SignInEndToEnd, ATlsRealmWhoseKeyDoesNotMatchThePinIsRefused) {
+  RealmProcess realm(tmp.path() / "realm", {"--tls"});
+  auto settings = Settings(realm);
+  settings.back() = "certificatePin=" + std::string(64, 'A');
+  GameProcess game(data, settings);
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+  ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
+  ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
+  ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
+  ASSERT_EQ(game.Do(WaitText("Registration success")), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
+  ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+  ASSERT_EQ(game.Do(WaitText("Get Token Sucsses")), "");
+  ASSERT_TRUE(WaitLogged(game, "The token exchange failed"));
+  ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":4})"), "");
+  const std::string logs = Logs(game);
+  EXPECT_EQ(logs.find("Session token received"), std::string::npos) << logs;
+  EXPECT_NE(logs.find("does not match the configured pin"), std::string::npos) << logs;
+  EXPECT_NE(logs.find("The token exchange failed"), std::string::npos) << logs;
+  auto scene = game.Call(R"({"cmd":"scene"})");
+  EXPECT_STREQ(scene["result"].GetString(), "Auth");
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+}  // namespace
+}  // namespace velmora_e2e
