@@ -117,9 +117,9 @@ void ScenesManager::Back() {
 
 engine::Component& ScenesManager::OperationRunner() {
   // The screen is left at the end of this frame, which would end a request started here before
-  // its answer; the network holder lives on.
+  // its answer; the request component on the network holder lives on.
   if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
-    return holder->transform();
+    if (engine::Component* requests = holder->GetComponent("APIManager")) return *requests;
   return *this;
 }
 

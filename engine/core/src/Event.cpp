@@ -27,8 +27,18 @@ void Event::Invoke(const Arg& arg) const {
                    target ? target->path() : "destroyed", b.method);
       continue;
     }
+    Arg bound = b.argument;
+    if (b.argumentIsObject) {
+      GameObject* object = b.argumentObject.get();
+      if (!object) {
+        log::Warning("Event: the object argument of {}.{} on {} is gone; handler skipped",
+                     b.component, b.method, target->path());
+        continue;
+      }
+      bound = Arg(object);
+    }
     World::Guard(c, "A bound handler", [&] {
-      if (!InvokeMethod(*c, b.method, b.hasArgument ? b.argument : arg))
+      if (!InvokeMethod(*c, b.method, b.hasArgument ? bound : arg))
         log::Warning("Event: {} has no handler {}", b.component, b.method);
     });
   }
@@ -74,8 +84,19 @@ void FieldCodec<Event>::Read(Event& out, const Json& in, LoadContext& ctx) {
     if (auto arg = b.FindMember("arg"); arg != b.MemberEnd() && !arg->value.IsNull()) {
       if (!handler->takesArgument) ctx.Fail(fmt::format("{} takes no argument", call));
       binding.hasArgument = true;
-      binding.argument = detail::ArgFromJson(arg->value);
-      if (binding.argument.empty()) ctx.Fail("a binding's argument must be a literal");
+      if (arg->value.IsObject()) {
+        binding.argumentIsObject = true;
+        Ref<GameObject>* argSlot = &binding.argumentObject;
+        ctx.ResolveLater(arg->value, "GameObject", [argSlot](Object* o) {
+          GameObject* go = detail::AsGameObject(o);
+          *argSlot = go;
+          return go != nullptr;
+        });
+      } else {
+        binding.argument = detail::ArgFromJson(arg->value);
+        if (binding.argument.empty())
+          ctx.Fail(R"(a binding's argument is a literal or an object reference {"ref": "id"})");
+      }
     }
     Ref<GameObject>* slot = &binding.target;
     ctx.ResolveLater(target->value, "GameObject", [slot](Object* o) {
@@ -97,7 +118,10 @@ void FieldCodec<Event>::Write(const Event& in, Json& out, JsonAllocator& alloc) 
     item.AddMember("method", Json(call.c_str(), alloc), alloc);
     if (b.hasArgument) {
       Json arg;
-      detail::WriteArg(b.argument, arg, alloc);
+      if (b.argumentIsObject)
+        detail::WriteReference(b.argumentObject.get(), arg, alloc);
+      else
+        detail::WriteArg(b.argument, arg, alloc);
       item.AddMember("arg", arg, alloc);
     }
     out.PushBack(item, alloc);
@@ -106,8 +130,11 @@ void FieldCodec<Event>::Write(const Event& in, Json& out, JsonAllocator& alloc) 
 
 void FieldCodec<Event>::Copy(Event& out, const Event& in, const CloneContext& ctx) {
   out.bindings_ = in.bindings_;
-  for (Event::Binding& b : out.bindings_)
+  for (Event::Binding& b : out.bindings_) {
     b.target = detail::AsGameObject(ctx.Remap(b.target.get()));
+    if (b.argumentIsObject)
+      b.argumentObject = detail::AsGameObject(ctx.Remap(b.argumentObject.get()));
+  }
 }
 
 }  // namespace engine

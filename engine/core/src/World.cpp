@@ -289,6 +289,8 @@ void World::MarkDying(GameObject& o) {
 }
 
 void World::CallOnDestroy(GameObject& o) {
+  // The Transform gets no OnDestroy, but routines started on it end with its object too.
+  routines.StopAll(*o.components_[0]);
   for (std::size_t i = 1; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     routines.StopAll(c);

@@ -11,6 +11,7 @@
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -34,6 +35,31 @@ TEST(SceneFiles, EveryScreenLoadsAndShowsItsTitle) {
     auto* text = title->GetComponent<engine::ui::Text>();
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->text.empty());
+  }
+  velmora_test::ResetGameState();
+}
+
+TEST(SceneFiles, TheArenaTeamsButtonTogglesItsWindow) {
+  velmora::RegisterGameComponents();
+  const std::filesystem::path content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
+  engine::gfx::SetContentRoot(content);
+  velmora_test::ResetGameState();
+  {
+    engine::EngineOptions options;
+    options.contentRoot = content;
+    engine::Engine engine(options);
+    engine.LoadSceneNow("Arena");
+    engine.Step(1);
+    engine::GameObject* window = engine::GameObject::FindByPath("Canvas/TeamWindow");
+    engine::GameObject* button = engine::GameObject::FindByPath("Canvas/Teams");
+    ASSERT_TRUE(window && button);
+    auto* click = button->GetComponent<engine::ui::Button>();
+    ASSERT_NE(click, nullptr);
+    EXPECT_FALSE(window->activeSelf());
+    click->onClick.Invoke();
+    EXPECT_TRUE(window->activeSelf());
+    click->onClick.Invoke();
+    EXPECT_FALSE(window->activeSelf());
   }
   velmora_test::ResetGameState();
 }

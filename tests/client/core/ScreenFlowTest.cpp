@@ -88,6 +88,7 @@ class ScreenFlow : public velmora_test::GameTest {
     auto& holder = engine::GameObject::Create("ResourceManger");
     holder.SetTag("ResourceManger");
     holder.AddComponent<SentRecorder>();
+    holder.AddComponent("APIManager");  // requests started by Back() run on it
     engine::Object::DontDestroyOnLoad(holder);
     return holder;
   }

@@ -168,6 +168,19 @@ TEST_F(RoutineTest, ARoutineEndsWhenItsComponentIsDisabledDestroyedOrStopped) {
   }
 }
 
+TEST_F(RoutineTest, ARoutineOnATransformEndsWithItsObject) {
+  GameObject& holder = GameObject::Create("Holder");
+  engine::Coroutine handle = holder.transform().StartCoroutine(runner().Loop("t"));
+  engine().RunFrame();
+  engine::Object::Destroy(holder);
+  engine().Step(2);
+  // The destroy takes effect at the end of the frame, after that frame's continuation.
+  EXPECT_THAT(Journal(), ElementsAre("t step 0", "t step 1", "t step 2", "t destroyed"));
+  EXPECT_TRUE(handle.isDone());
+  // A routine still waiting on a Transform when the engine goes is ended with it too.
+  GameObject::Create("Kept").transform().StartCoroutine(runner().Loop("k"));
+}
+
 TEST_F(RoutineTest, AnAwaitedRoutineRunsNestedAndItsCallerResumesTheFrameItEnds) {
   runner().StartCoroutine(runner().Parent());
   engine().Step(3);

@@ -185,6 +185,30 @@ TEST_F(SceneFileTest,
   EXPECT_THROW((void)loose.gameObject(), engine::MissingReferenceError);
 }
 
+TEST_F(SceneFileTest, ABindingMayPassAnObjectWhichCopiesRemapAndWhoseLossSkipsTheHandler) {
+  content.Scene("Arena", R"({"objects": [{"name": "Panel", "id": "panel", "children": [
+      {"name": "Window", "id": "window"},
+      {"name": "Button", "components": [{"type": "Target"},
+        {"type": "Widget", "fields": {"onClick": [
+          {"target": {"ref": "panel"}, "method": "Target.Show", "arg": {"ref": "window"}}]}}]}],
+      "components": [{"type": "Target"}]}]})");
+  engine().LoadSceneNow("Arena");
+  GameObject* panel = GameObject::FindByPath("Panel");
+  ASSERT_NE(panel, nullptr);
+  Widget* w = GameObject::FindByPath("Panel/Button")->GetComponent<Widget>();
+  ASSERT_NE(w, nullptr);
+  w->onClick.Invoke();
+
+  GameObject& copy = engine::Instantiate(*panel);
+  copy.SetName("Copy");
+  copy.transform().GetChild(1)->gameObject().GetComponent<Widget>()->onClick.Invoke();
+
+  engine::Object::Destroy(GameObject::FindByPath("Panel/Window"));
+  engine().RunFrame();
+  w->onClick.Invoke();
+  EXPECT_THAT(Journal(), ElementsAre("shown Panel/Window", "shown Copy/Window"));
+}
+
 TEST_F(SceneFileTest, PrefabsMayReferToThemselvesAndEachOther) {
   content.Prefab("Ping", R"({"object": {"name": "Ping", "components": [
       {"type": "Widget", "fields": {"prefab": {"prefab": "Pong"}, "window": {"prefab": "Ping"}}}]}})");

@@ -21,8 +21,10 @@ class Target : public engine::Component {
   int hits = 0;
   void Hit() { ++hits; }
   void Say(std::string text) { Note("said " + text); }
+  void Show(engine::GameObject& window) { Note("shown " + window.path()); }
   static void Reflect(engine::TypeBuilder& t) {
     t.Field("hits", &Target::hits).Method("Hit", &Target::Hit).Method("Say", &Target::Say);
+    t.Method("Show", &Target::Show);
   }
 };
 

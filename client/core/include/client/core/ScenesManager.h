@@ -13,7 +13,8 @@ namespace velmora {
 class ScenesManager : public engine::Component {
  public:
   // Server operations Back() starts, supplied by the request component: each gives the routine
-  // to run. They run on the network holder, since the screen that starts them is being left.
+  // to run. They run on the request component of the network holder (APIManager), since the
+  // screen that starts them is being left.
   // Unset, the step is logged and skipped.
   using UpdateAvatarOperation =
       std::function<engine::Routine(int avatarId, std::function<void(bool)> done)>;

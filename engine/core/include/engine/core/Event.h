@@ -1,7 +1,8 @@
 #pragma once
 // Event: a list of handlers to call when something happens (a button's onClick, a toggle's
 // onValueChanged). Bindings come from files: each names a target object, a component type and a
-// registered handler, with an optional literal argument; without one, Invoke's argument is passed.
+// registered handler, with an optional argument (a literal, or an object of the same file passed
+// by reference); without one, Invoke's argument is passed.
 // Listeners added in code are called after the bindings. A listener added with an owner is
 // skipped once the owner is destroyed. An exception escaping one handler is logged and reported;
 // the others still run. Main thread only.
@@ -27,6 +28,9 @@ class Event {
     std::string method;     // registered handler name
     bool hasArgument = false;
     Arg argument;
+    // An object argument: the handler gets this object while it exists, and is skipped after.
+    bool argumentIsObject = false;
+    Ref<GameObject> argumentObject;
   };
   using Listener = std::function<void(const Arg&)>;
 
