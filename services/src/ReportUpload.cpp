@@ -123,6 +123,12 @@ void ReportUpload::Flush() {
   for (Stream& s : S().streams) Upload(s);
 }
 
+bool ReportUpload::Uploading() {
+  for (const Stream& s : S().streams)
+    if (s.busy) return true;
+  return false;
+}
+
 void ReportUpload::Reset() {
   S() = State{};
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "../engine/storage/TempDir.h"
 #include "HttpPeer.h"
@@ -42,12 +43,15 @@ class ReportUploadTest : public ::testing::Test {
     engine = std::make_unique<engine::Engine>();
     host = std::make_unique<services::ServiceHost>(*engine);
   }
-  // Runs frames until the peer has seen n requests (answers take real time).
+  // Runs frames until the peer has seen n requests and their answers are in. Answers take real
+  // time; frames are spaced out while waiting so that the frame clock does not run on to the
+  // next round before the answer is in.
   bool Seen(std::size_t n) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (peer.SeenCount() < n) {
+    while (peer.SeenCount() < n || services::ReportUpload::Uploading()) {
       if (std::chrono::steady_clock::now() > until) return false;
       engine->RunFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     engine->Step(2);
     return true;

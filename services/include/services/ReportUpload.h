@@ -11,6 +11,8 @@ class ReportUpload {
   static void Pump();
   // Uploads what is waiting now, without waiting for the next round.
   static void Flush();
+  // True while an upload waits for its answer.
+  static bool Uploading();
   static void Reset();
 };
 
