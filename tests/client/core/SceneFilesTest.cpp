@@ -11,6 +11,7 @@
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -60,6 +61,37 @@ TEST(SceneFiles, TheArenaTeamsButtonTogglesItsWindow) {
     EXPECT_TRUE(window->activeSelf());
     click->onClick.Invoke();
     EXPECT_FALSE(window->activeSelf());
+  }
+  velmora_test::ResetGameState();
+}
+
+TEST(SceneFiles, TheArenaShopOpenedFromTheWorldShowsItsNotice) {
+  velmora::RegisterGameComponents();
+  const std::filesystem::path content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
+  engine::gfx::SetContentRoot(content);
+  velmora_test::ResetGameState();
+  {
+    engine::EngineOptions options;
+    options.contentRoot = content;
+    engine::Engine engine(options);
+    engine.LoadSceneNow("Arena");
+    engine.Step(1);
+    engine::PlayerPrefs::SetString("PreviousScene", "World");
+    engine::GameObject* button = engine::GameObject::FindByPath("Canvas/Shop");
+    ASSERT_NE(button, nullptr);
+    auto* click = button->GetComponent<engine::ui::Button>();
+    ASSERT_NE(click, nullptr);
+    click->onClick.Invoke();
+    engine.Step(1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Arena");
+    engine::GameObject* window = engine::GameObject::FindByPath("Canvas/SystemMessage");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->activeSelf());
+    engine::GameObject* msg = engine::GameObject::FindByPath("Canvas/SystemMessage/Msg");
+    ASSERT_NE(msg, nullptr);
+    auto* text = msg->GetComponent<engine::ui::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "Shop available in the castle only");
   }
   velmora_test::ResetGameState();
 }
