@@ -86,6 +86,7 @@ engine::Routine MainController::StartRoutine() {
     ShowPrompts();
   } catch (const std::exception& e) {
     engine::CrashLog::SetCustomKey("MainController", e.what());
+    engine::CrashLog::Log(e.what());
     engine::log::Error("MainController: {}", e.what());
     engine::CrashLog::RecordException(e);
   }
