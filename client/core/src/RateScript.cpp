@@ -38,7 +38,7 @@ void RateScript::Reflect(engine::TypeBuilder& t) {
       .Field("Toggle_4", &RateScript::Toggle_4)
       .Field("Toggle_5", &RateScript::Toggle_5)
       .Field("RateButton", &RateScript::RateButton);
-  t.Method("SetStars", &RateScript::SetStarsNamed);
+  t.Method("SetStars", &RateScript::SetStars);
 }
 
 }  // namespace velmora

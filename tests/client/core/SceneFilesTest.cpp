@@ -14,6 +14,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace {
 
@@ -65,7 +66,61 @@ TEST(SceneFiles, TheArenaTeamsButtonTogglesItsWindow) {
   velmora_test::ResetGameState();
 }
 
-TEST(SceneFiles, TheArenaShopOpenedFromTheWorldShowsItsNotice) {
+TEST(SceneFiles, TheWorldRateButtonOpensTheRatingWindowWhoseStarsAnswer) {
+  velmora::RegisterGameComponents();
+  const std::filesystem::path content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
+  engine::gfx::SetContentRoot(content);
+  velmora_test::ResetGameState();
+  {
+    engine::EngineOptions options;
+    options.contentRoot = content;
+    engine::Engine engine(options);
+    engine.LoadSceneNow("World");
+    engine.Step(1);
+    engine::GameObject* button = engine::GameObject::FindByPath("Canvas/RateButton");
+    engine::GameObject* window = engine::GameObject::FindByPath("Canvas/RateWindow");
+    ASSERT_TRUE(button && window);
+    auto* open = button->GetComponent<engine::ui::Button>();
+    ASSERT_NE(open, nullptr);
+    button->SetActive(true);
+    EXPECT_FALSE(window->activeSelf());
+    open->onClick.Invoke();
+    ASSERT_TRUE(window->activeSelf());
+
+    auto lit = [] {
+      std::string stars;
+      for (int i = 1; i <= 5; ++i) {
+        auto* star = engine::GameObject::FindByPath("Canvas/RateWindow/Stars/" + std::to_string(i));
+        auto* toggle = star ? star->GetComponent<engine::ui::Toggle>() : nullptr;
+        stars += toggle == nullptr ? '?' : toggle->isOn ? '*' : '.';
+      }
+      return stars;
+    };
+    const std::pair<const char*, const char*> taps[] = {
+        {"3", "***.."}, {"1", "*...."}, {"2", "**..."}};
+    for (const auto& [star, expected] : taps) {
+      SCOPED_TRACE(star);
+      auto* toggle = engine::GameObject::FindByPath(std::string("Canvas/RateWindow/Stars/") + star)
+                         ->GetComponent<engine::ui::Toggle>();
+      ASSERT_NE(toggle, nullptr);
+      toggle->SetIsOn(!toggle->isOn);
+      EXPECT_EQ(lit(), expected);
+    }
+    auto* message = engine::GameObject::FindByPath("Canvas/RateWindow/Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetComponent<engine::ui::Text>()->text, "Thank you!");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("rate"), "true");
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_TRUE(window->activeSelf()) << "up to three stars keep the window open";
+    engine::GameObject::FindByPath("Canvas/RateWindow/Close")
+        ->GetComponent<engine::ui::Button>()
+        ->onClick.Invoke();
+    EXPECT_FALSE(window->activeSelf());
+  }
+  velmora_test::ResetGameState();
+}
+
+TEST(SceneFiles, TheArenaMessageWindowShowsTheShopNoticeAndClosesByTimeOrTap) {
   velmora::RegisterGameComponents();
   const std::filesystem::path content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
   engine::gfx::SetContentRoot(content);
@@ -76,22 +131,28 @@ TEST(SceneFiles, TheArenaShopOpenedFromTheWorldShowsItsNotice) {
     engine::Engine engine(options);
     engine.LoadSceneNow("Arena");
     engine.Step(1);
-    engine::PlayerPrefs::SetString("PreviousScene", "World");
-    engine::GameObject* button = engine::GameObject::FindByPath("Canvas/Shop");
-    ASSERT_NE(button, nullptr);
-    auto* click = button->GetComponent<engine::ui::Button>();
-    ASSERT_NE(click, nullptr);
-    click->onClick.Invoke();
-    engine.Step(1);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Arena");
     engine::GameObject* window = engine::GameObject::FindByPath("Canvas/SystemMessage");
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->activeSelf());
-    engine::GameObject* msg = engine::GameObject::FindByPath("Canvas/SystemMessage/Msg");
-    ASSERT_NE(msg, nullptr);
-    auto* text = msg->GetComponent<engine::ui::Text>();
+    engine::GameObject* manager = engine::GameObject::Find("ScenesManager");
+    ASSERT_TRUE(window && manager);
+    auto* text = engine::GameObject::FindByPath("Canvas/SystemMessage/Msg")
+                     ->GetComponent<engine::ui::Text>();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text, "Shop available in the castle only");
+    for (const bool byTap : {false, true}) {
+      SCOPED_TRACE(byTap ? "tap" : "time");
+      engine::PlayerPrefs::SetString("PreviousScene", "World");
+      manager->SendMessage("LoadArenaVendor");
+      ASSERT_TRUE(window->activeSelf());
+      EXPECT_EQ(text->text, "Shop available in the castle only");
+      if (byTap) {
+        window->GetComponent<engine::ui::Button>()->onClick.Invoke();
+      } else {
+        engine.Advance(1.5);
+        EXPECT_TRUE(window->activeSelf());
+        engine.Advance(1);
+      }
+      EXPECT_FALSE(window->activeSelf());
+      EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Arena");
+    }
   }
   velmora_test::ResetGameState();
 }

@@ -405,6 +405,11 @@ TEST_F(APIManagerTest, OperationsWithTheirOwnAnswerRules) {
       {"GetTile", 200, "null", {}},
       {"GetTile", 200, "", {}},
       {"GetTile", 500, "{}", {}},
+      // Failures are not asked again: these end (an endless repeat would not).
+      {"GetWorldTiles", 500, "[]", {}},
+      {"GetWorldTiles", 200, "[{", {}},
+      {"GetOnBossRegistration", 500, "null", {}},
+      {"GetOnBossRegistration", 200, "{\"finished\":", {}},
       {"UpgradeSkiil", 200, R"({"id":9})", {"record"}},
       {"UpgradeSkiil", 500, R"({"id":9})", {"none"}},
       {"UpgradeSkiil", 200, "{", {}},
@@ -503,6 +508,22 @@ TEST_F(APIManagerTest, APendingOperationEndsWithoutItsCallbackWhenItsComponentIs
   peer().ReleaseHeld({200, "true"});
   Step(10);
   EXPECT_TRUE(sink.got.empty());
+}
+
+TEST_F(APIManagerTest, OperationsInFlightTogetherCallBackInTheOrderTheirAnswersArrive) {
+  // The first request waits at the peer; the one after it is answered at once.
+  Answer({std::nullopt, PeerAnswer{200, "false"}});
+  Sink sink;
+  const engine::Coroutine first = caller->StartCoroutine(api->isInventoryFull(sink.Bool()));
+  ASSERT_TRUE(Frames([&] { return peer().HeldCount() == 1; }));
+  const engine::Coroutine second = caller->StartCoroutine(api->isInventoryFull(sink.Bool()));
+  ASSERT_TRUE(Frames([&] { return second.isDone(); }));
+  EXPECT_FALSE(first.isDone());
+  EXPECT_EQ(sink.got, std::vector<std::string>{"false"});
+
+  peer().ReleaseHeld({200, "true"});
+  ASSERT_TRUE(Frames([&] { return first.isDone(); }));
+  EXPECT_EQ(sink.got, (std::vector<std::string>{"false", "true"}));
 }
 
 TEST_F(APIManagerTest, AnAnswerLargerThanSixteenMebibytesIsRefused) {

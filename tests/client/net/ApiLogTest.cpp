@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ApiTestKit.h"
 
@@ -62,6 +63,47 @@ TEST_F(ApiLogTest, EachOperationLogsItsAnswerInItsOwnForm) {
 
   lines = Logged(api->GetLastChatMsg({}), 200, "[{},{}]");
   EXPECT_TRUE(Has(lines, "GetLastChatMsg: 2 messages"));
+}
+
+TEST_F(ApiLogTest, TheAnswerFormOfEveryPrefixedOrSeparatedOperation) {
+  enum class Form { GetFromServer, Separator, Alone };
+  const struct {
+    const char* name;
+    std::function<engine::Routine(APIManager&)> start;
+    const char* answer;
+    Form form;
+  } cases[] = {
+      {"DeleteInventoryItem", [](APIManager& a) { return a.DeleteInventoryItem("{}"); }, "[]",
+       Form::GetFromServer},
+      {"UpdateAvatar", [](APIManager& a) { return a.UpdateAvatar({}, 1); }, "true",
+       Form::GetFromServer},
+      {"BuyAvatar", [](APIManager& a) { return a.BuyAvatar({}, 1); }, "false", Form::GetFromServer},
+      {"GetAllItem", [](APIManager& a) { return a.GetAllItem({}, 1); }, "[]", Form::Separator},
+      {"GetWorldTiles", [](APIManager& a) { return a.GetWorldTiles({}); }, "[{}]", Form::Separator},
+      {"GetLocatonDrop", [](APIManager& a) { return a.GetLocatonDrop({}, 1); }, "{}",
+       Form::Separator},
+      {"GetArenaTop", [](APIManager& a) { return a.GetArenaTop({}, ArenaLeague::GOLD); }, "[]",
+       Form::Separator},
+      {"GetBranchSkills", [](APIManager& a) { return a.GetBranchSkills({}, 1); }, "{}",
+       Form::Separator},
+      {"GetEvent", [](APIManager& a) { return a.GetEvent({}, GameEventKind::DAILY); }, "[]",
+       Form::Separator},
+      {"GetEventByType", [](APIManager& a) { return a.GetEventByType({}, GameEventType::QUEST); },
+       "[]", Form::Separator},
+      {"GetInventory", [](APIManager& a) { return a.GetInventory(); }, "[]", Form::Alone},
+      {"GetTile", [](APIManager& a) { return a.GetTile({}, 1); }, "{}", Form::Alone},
+  };
+  const std::string separator(62, '-');
+  for (const auto& c : cases) {
+    const auto lines = Logged(c.start(*api), 200, c.answer);
+    const std::string prefixed = std::string("Get From Server:") + c.answer;
+    EXPECT_EQ(Has(lines, prefixed), c.form == Form::GetFromServer) << c.name;
+    const auto answer = std::find(lines.begin(), lines.end(), c.answer);
+    if (c.form == Form::GetFromServer) continue;
+    ASSERT_NE(answer, lines.end()) << c.name;
+    const bool afterSeparator = answer != lines.begin() && *(answer - 1) == separator;
+    EXPECT_EQ(afterSeparator, c.form == Form::Separator) << c.name;
+  }
 }
 
 TEST_F(ApiLogTest, ReadyOperationsLogTheirLineAndTheAnswerAfterTheCallback) {

@@ -16,9 +16,9 @@ class RateScript : public engine::Component {
   engine::Ref<engine::ui::Toggle> Toggle_1, Toggle_2, Toggle_3, Toggle_4, Toggle_5;
   engine::Ref<engine::GameObject> RateButton;
 
-  // `star` is the tapped star object, named "1" ... "5".
+  // `star` is the tapped star object, named "1" ... "5" (what the stars are bound to).
   void SetStars(const engine::GameObject& star);
-  // The same by the star's name (what the star buttons are bound to).
+  // The same by the star's name.
   void SetStarsNamed(const std::string& name);
 
   static void Reflect(engine::TypeBuilder& t);
