@@ -1,18 +1,15 @@
 #include "client/core/MainController.h"
 
-#include <spawn.h>
-
 #include <exception>
 #include <string>
 
+#include "client/core/Configuration.h"
 #include "client/core/Preferences.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
-#include "engine/storage/Settings.h"
-
-extern char** environ;
+#include "services/Browser.h"
 
 namespace velmora {
 
@@ -52,28 +49,12 @@ void MainController::SendHMessage(VelmoraMessage message) {
 }
 
 void MainController::Discord() {
-  const std::string link = engine::Settings::GetOr("discordURL", "");
-  if (link.empty()) {
-    engine::log::Error("No chat-group link is configured; set discordURL to its web address.");
+  if (Configuration::chatGroupLink.empty()) {
+    engine::log::Error("No chat-group link is configured; set chatGroupLink to its web address.");
     return;
   }
-  // Only web addresses, handed over as one argument without a shell in between.
-  if (link.rfind("https://", 0) != 0 && link.rfind("http://", 0) != 0) {
-    engine::log::Error(
-        "The chat-group link \"{}\" is not a web address; set discordURL to an "
-        "http(s) address.",
-        link);
-    return;
-  }
-  char opener[] = "xdg-open";
-  std::string arg = link;
-  char* argv[] = {opener, arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
-    engine::log::Error("Could not open {}: no browser opener (xdg-open) was found.", link);
-    return;
-  }
-  engine::log::Info("Opened the chat-group invitation {}", link);
+  // Only http(s) addresses are opened, handed over without a shell in between.
+  services::OpenURL(Configuration::chatGroupLink);
 }
 
 void MainController::Start() {
@@ -86,6 +67,7 @@ engine::Routine MainController::StartRoutine() {
     ShowPrompts();
   } catch (const std::exception& e) {
     engine::CrashLog::SetCustomKey("MainController", e.what());
+    engine::CrashLog::Log(e.what());
     engine::log::Error("MainController: {}", e.what());
     engine::CrashLog::RecordException(e);
   }

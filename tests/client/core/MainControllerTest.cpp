@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "client/core/Configuration.h"
 #include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
 #include "client/core/Singleton.h"
@@ -133,6 +134,28 @@ TEST_F(MainControllerTest, AHeldBattleStoresTheCurrentScreenEachFrame) {
   MainController::battle = std::make_shared<velmora::Battle>();
   engine().Step(1);
   EXPECT_EQ(PlayerPrefs::GetString("PreviousScene"), "Castle");
+}
+
+TEST_F(MainControllerTest, DiscordOpensTheConfiguredChatGroupLinkOnly) {
+  const std::string saved = velmora::Configuration::chatGroupLink;
+  struct Case {
+    const char* link;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"https://chat.example/join", "Opening https://chat.example/join"},
+      {"javascript:alert(1)", "only http and https web addresses are opened"},
+      {"", "No chat-group link is configured"},
+  };
+  Screen s = OpenScreen("World");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    velmora::Configuration::chatGroupLink = c.link;
+    const auto mark = LogMark();
+    s.controller->Discord();
+    EXPECT_TRUE(Logged(mark, c.logged));
+  }
+  velmora::Configuration::chatGroupLink = saved;
 }
 
 TEST_F(MainControllerTest, LoadingIndicatorCountsStepsAndHidesWhenDone) {

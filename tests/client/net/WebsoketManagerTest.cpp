@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -319,6 +321,30 @@ TEST_F(Session, SilenceInTheBackgroundCancelsTheConnectionAndReconnects) {
   engine().Advance(25.5);  // window at 15 s, its timer cancels at 25 s
   ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") > 0; }));
   EXPECT_TRUE(Logged(mark, "Connection closed! Abnormal"));
+}
+
+TEST_F(Session, FailuresReachTheCrashLogWithTheirTexts) {
+  velmora_test::TempFolder data;
+  engine::log::Init(data.path());
+  Connect();
+  const auto mark = LogMark();
+  peer_.SendText(std::string(5 * 1024 * 1024, 'x'));  // above the socket's limit: an error
+  ASSERT_TRUE(Io([&] { return Count(mark, "Error! ") > 0; }));
+  engine().SetApplicationFocus(false);
+  engine().Advance(25.5);  // the window's timer cancels the connection
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") > 0; }));
+  ASSERT_TRUE(Io([&] { return ws_->websocket->GetState() == State::Open; }));
+  engine().Advance(5.2);
+  engine().Advance(15);  // 45 s in the background without a message
+  engine::log::Shutdown();
+  std::ifstream file(data.path() / "crashlog.jsonl");
+  const std::string crashLog((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+  for (const char* text :
+       {"Error! on ws: ", "Reconncet by time 2", "Connection closed! Status:Abnormal",
+        R"("key":"Silent reconnection","value":"Open")", "Reconncet by time 1"}) {
+    EXPECT_NE(crashLog.find(text), std::string::npos) << text;
+  }
 }
 
 TEST_F(Session, ResumingWithoutAnyMessageCancelsAfterFortyFiveSeconds) {

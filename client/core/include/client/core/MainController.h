@@ -38,7 +38,7 @@ class MainController : public engine::Component {
   // Hands the message to the real-time component of the network holder, which stamps and sends
   // it. Logged and dropped when no holder is open.
   static void SendHMessage(VelmoraMessage message);
-  // Opens the players' chat-group invitation (configuration value "discordURL") in the browser.
+  // Opens the players' chat-group invitation (configuration value "chatGroupLink") in the browser.
   void Discord();
 
   void Start() override;
