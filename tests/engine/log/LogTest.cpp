@@ -56,7 +56,9 @@ struct RedactCase {
   std::string expected;
 };
 
-void PrintTo(const RedactCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RedactCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RedactTest : public ::testing::TestWithParam<RedactCase> {};
 

@@ -15,7 +15,8 @@ std::filesystem::path RealmExecutable();
 class RealmProcess {
  public:
   // Starts velmora-realm --data-dir DIR --port 0 --cloud-port 0 plus extra arguments and waits
-  // for the listening line. A --port or --cloud-port in extra replaces the free port. Throws std::runtime_error when it does not come.
+  // for the listening line. A --port or --cloud-port in extra replaces the free port. Throws
+  // std::runtime_error when it does not come.
   RealmProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extra = {});
   ~RealmProcess();
 
