@@ -106,18 +106,25 @@ void Canvas::Fill(const std::function<Col(float, float)>& shader, float alpha) {
     for (int x = 0; x < w_; ++x) Blend(x, y, shader(x + 0.5f, y + 0.5f), alpha);
 }
 
+void Canvas::Clip(float x0, float y0, float x1, float y1) {
+  clip_ = {std::clamp(static_cast<int>(std::floor(x0)), 0, w_),
+           std::clamp(static_cast<int>(std::floor(y0)), 0, h_),
+           std::clamp(static_cast<int>(std::ceil(x1)), 0, w_),
+           std::clamp(static_cast<int>(std::ceil(y1)), 0, h_)};
+}
+
 void Canvas::Shape(const std::function<float(float, float)>& sdf, Col base, float outline,
                    float shadow, float gloss) {
   if (shadow > 0) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
+    for (int y = clip_.y0; y < clip_.y1; ++y)
+      for (int x = clip_.x0; x < clip_.x1; ++x) {
         const float d = sdf(x + 0.5f - shadow * 0.6f, y + 0.5f - shadow);
         if (d < shadow)
           Blend(x, y, {0, 0, 0}, 0.35f * std::clamp(1 - (d + shadow) / (2 * shadow), 0.f, 1.f));
       }
   }
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
+  for (int y = clip_.y0; y < clip_.y1; ++y)
+    for (int x = clip_.x0; x < clip_.x1; ++x) {
       const float fx = x + 0.5f, fy = y + 0.5f;
       const float d = sdf(fx, fy);
       const float cover = std::clamp(0.5f - d, 0.f, 1.f);
@@ -140,8 +147,8 @@ void Canvas::Shape(const std::function<float(float, float)>& sdf, Col base, floa
 }
 
 void Canvas::Flat(const std::function<float(float, float)>& sdf, Col c, float alpha) {
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
+  for (int y = clip_.y0; y < clip_.y1; ++y)
+    for (int x = clip_.x0; x < clip_.x1; ++x) {
       const float cover = std::clamp(0.5f - sdf(x + 0.5f, y + 0.5f), 0.f, 1.f);
       if (cover > 0) Blend(x, y, c, cover * alpha);
     }

@@ -67,6 +67,10 @@ class Canvas {
              float shadow = 0.f, float gloss = 0.35f);
   // A flat shape without lighting (glows, strings, highlights).
   void Flat(const std::function<float(float, float)>& sdf, Col c, float alpha = 1.f);
+  // Limits Shape and Flat to a rectangle (a speed-up for small shapes on a large canvas);
+  // Unclip paints the whole canvas again.
+  void Clip(float x0, float y0, float x1, float y1);
+  void Unclip() { clip_ = {0, 0, w_, h_}; }
   // Additive glow around a point.
   void Glow(float cx, float cy, float radius, Col c, float strength = 1.f);
   engine::gfx::Bitmap ToBitmap() const;
@@ -75,6 +79,9 @@ class Canvas {
  private:
   int w_, h_;
   std::vector<float> px_;  // straight RGBA
+  struct {
+    int x0, y0, x1, y1;
+  } clip_{0, 0, w_, h_};
 };
 
 // Quality colours: NORMAL gray, MAGIC blue, UNIQUE green, LEGENDARY red, EPIC yellow.

@@ -148,17 +148,34 @@ void Monster(Canvas& c, int id, float bob) {
     c.Glow(86 * s, Y(76), 7 * s, p.trim, 1.f);
   } else if (shape == 3) {  // robed spirit
     c.Glow(80 * s, Y(120), 90 * s, Hex(0x6a8aff), 0.25f);
+    const Col robe = Mix(p.cloth, p.skin, 0.4f);
+    // A robe with a ragged hem, wide sleeves reaching forward and a pointed hood.
     c.Shape(
         [&](float x, float y) {
-          return Union(SdTriangle(x, y, 80 * s, Y(60), 30 * s, Y(230), 130 * s, Y(230)),
-                       SdCircle(x, y, 80 * s, Y(70), 22 * s));
+          float d = Union(SdTriangle(x, y, 80 * s, Y(60), 30 * s, Y(232), 130 * s, Y(232)),
+                          SdCircle(x, y, 80 * s, Y(70), 22 * s));
+          for (int k = 0; k < 6; ++k)
+            d = Cut(d, SdTriangle(x, y, (36 + k * 17) * s, Y(233), (50 + k * 17) * s, Y(233),
+                                  (43 + k * 17) * s, Y(214 + (k % 2) * 6)));
+          return d;
         },
-        Mix(p.cloth, p.skin, 0.4f), 2.5f, 5 * s);
+        robe, 2.5f, 5 * s);
+    c.Shape(
+        [&](float x, float y) {
+          return Union(SdCapsule(x, y, 64 * s, Y(104), 38 * s, Y(150), 9 * s),
+                       SdCapsule(x, y, 96 * s, Y(104), 122 * s, Y(150), 9 * s));
+        },
+        Scale(robe, 0.85f), 2.5f);
     c.Shape([&](float x,
                 float y) { return SdTriangle(x, y, 50 * s, Y(64), 110 * s, Y(64), 80 * s, Y(10)); },
             Scale(p.cloth, 1.2f), 2.5f);
+    c.Flat([&](float x, float y) { return SdEllipse(x, y, 80 * s, Y(76), 14 * s, 15 * s); },
+           Hex(0x0a0c18), 0.9f);
     c.Glow(72 * s, Y(76), 8 * s, Hex(0x9ad8ff), 1.f);
     c.Glow(88 * s, Y(76), 8 * s, Hex(0x9ad8ff), 1.f);
+    // A cold flame held in the forward hand.
+    c.Glow(124 * s, Y(146), 16 * s, Hex(0x7ac0ff), 0.9f);
+    c.Flat([&](float x, float y) { return SdCircle(x, y, 124 * s, Y(146), 4 * s); }, Hex(0xe0f4ff));
   } else {  // hulking brute
     c.Shape(
         [&](float x, float y) {

@@ -511,6 +511,119 @@ Canvas Portrait(int id) {
   return c;
 }
 
+// A castle standing on the ground at (cx, groundY): a crenellated curtain wall with a gate
+// between two round-roofed towers and a taller keep, lit windows and a banner. Its foot reaches
+// below the ground so the next layer of land hides it.
+void Castle(Canvas& c, float cx, float groundY, float s, Col stone, Rng& rng) {
+  const Col roof = Mix(Hex(0x6a2a2a), Hex(0x2a3a6a), rng.Next());
+  const float wallTop = groundY - 34 * s, foot = groundY + 30 * s;
+  const float half = 46 * s;
+  c.Clip(cx - half - 20 * s, groundY - 150 * s, cx + half + 20 * s, foot + 2);
+  // Curtain wall with merlons and an arched gate.
+  c.Shape(
+      [=](float x, float y) {
+        float d = SdBox(x, y, cx, (wallTop + foot) / 2, half, (foot - wallTop) / 2);
+        for (int m = -4; m <= 4; ++m)
+          d = Union(d, SdBox(x, y, cx + m * 10.5f * s, wallTop - 4 * s, 3.2f * s, 4 * s));
+        const float gate = Union(SdCircle(x, y, cx, groundY - 14 * s, 8 * s),
+                                 SdBox(x, y, cx, groundY - 4 * s, 8 * s, 10 * s));
+        return Cut(d, gate);
+      },
+      stone, 1.5f);
+  c.Flat([=](float x, float y) { return SdBox(x, y, cx, groundY - 5 * s, 7 * s, 9 * s); },
+         Hex(0x1a1208));
+  // Side towers and the keep: body, battlement ring, pointed roof, windows.
+  struct Tower {
+    float x, top, hw;
+  } towers[] = {{cx - half, groundY - 62 * s, 11 * s},
+                {cx + half, groundY - 62 * s, 11 * s},
+                {cx + 12 * s, groundY - 92 * s, 14 * s}};
+  for (const auto& t : towers) {
+    c.Shape(
+        [=](float x, float y) {
+          float d = SdBox(x, y, t.x, (t.top + foot) / 2, t.hw, (foot - t.top) / 2);
+          return Union(d, SdBox(x, y, t.x, t.top, t.hw + 2.5f * s, 3 * s, 1));
+        },
+        Scale(stone, 0.92f), 1.5f);
+    c.Shape(
+        [=](float x, float y) {
+          return SdTriangle(x, y, t.x - t.hw - 3 * s, t.top - 2 * s, t.x + t.hw + 3 * s,
+                            t.top - 2 * s, t.x, t.top - t.hw * 2.6f);
+        },
+        roof, 1.5f);
+    for (int w = 0; w < 2; ++w) {
+      const float wy = t.top + (12 + w * 18) * s;
+      if (wy > groundY - 8 * s) break;
+      c.Flat([=](float x, float y) { return SdBox(x, y, t.x, wy, 2.2f * s, 4 * s, 2 * s); },
+             Hex(0xffc860));
+      c.Glow(t.x, wy, 7 * s, Hex(0xff9a30), 0.35f);
+    }
+  }
+  // A banner on the keep's spire.
+  const float px = cx + 12 * s, py = groundY - 92 * s - 14 * s * 2.6f;
+  c.Flat([=](float x, float y) { return SdCapsule(x, y, px, py, px, py - 14 * s, 0.8f * s); },
+         Hex(0x2a1a10));
+  c.Shape(
+      [=](float x, float y) {
+        return SdTriangle(x, y, px, py - 14 * s, px, py - 7 * s, px + 13 * s, py - 10.5f * s);
+      },
+      roof, 1);
+  c.Unclip();
+}
+
+// A market stall on the ground at (cx, groundY): a wooden counter with goods under a striped,
+// scalloped awning on two posts.
+void Stall(Canvas& c, float cx, float groundY, float s, Rng& rng) {
+  const Col cloth = Mix(Hex(0xa02a2a), Hex(0x2a6a9a), rng.Next() > 0.5f ? 1.f : 0.f);
+  const float hw = 24 * s, top = groundY - 44 * s;
+  c.Clip(cx - hw - 14 * s, top - 16 * s, cx + hw + 14 * s, groundY + 2 * s);
+  for (float px : {cx - hw + 2 * s, cx + hw - 2 * s})
+    c.Shape(
+        [=](float x, float y) {
+          return SdBox(x, y, px, (top + groundY) / 2, 1.8f * s, (groundY - top) / 2);
+        },
+        Wood(), 1);
+  c.Shape([=](float x, float y) { return SdBox(x, y, cx, groundY - 8 * s, hw, 8 * s, 1); },
+          Scale(Wood(), 0.85f), 1.5f);
+  for (int g = -2; g <= 2; ++g) {
+    const Col good = Mix(Hex(0xd0a030), Hex(0x8a3a2a), Hash2(g, 3, static_cast<int>(cx)));
+    c.Shape([=](float x,
+                float y) { return SdCircle(x, y, cx + g * 8 * s, groundY - 18 * s, 3.5f * s); },
+            good, 1);
+  }
+  auto awning = [=](float x, float y) {
+    float d = SdTriangle(x, y, cx - hw - 6 * s, top + 8 * s, cx + hw + 6 * s, top + 8 * s, cx,
+                         top - 12 * s);
+    for (int k = -3; k <= 3; ++k)
+      d = Union(d, SdCircle(x, y, cx + k * (hw + 6 * s) / 3.5f, top + 8 * s, 4 * s));
+    return d;
+  };
+  c.Shape(awning, cloth, 1.5f);
+  c.Flat(
+      [=](float x, float y) {
+        const float stripe = std::abs(std::fmod(x - cx + 400 * s, 12 * s) - 6 * s) - 3 * s;
+        return Both(awning(x, y), stripe);
+      },
+      Hex(0xf0e6d0), 0.85f);
+  c.Unclip();
+}
+
+// A fir: a trunk under three stacked tiers of needles.
+void Fir(Canvas& c, float tx, float ty, float size, Col green) {
+  c.Clip(tx - size * 0.7f, ty - size * 2.1f, tx + size * 0.7f, ty + size * 0.4f);
+  c.Shape([=](float x, float y) { return SdBox(x, y, tx, ty, size * 0.08f, size * 0.2f); },
+          Scale(Wood(), 0.6f), 1);
+  for (int tier = 0; tier < 3; ++tier) {
+    const float base = ty - size * (0.1f + tier * 0.45f), half = size * (0.5f - tier * 0.1f);
+    c.Shape(
+        [=](float x, float y) {
+          return SdTriangle(x, y, tx - half, base, tx + half, base, tx, base - size * 0.75f);
+        },
+        Scale(green, 1.f + tier * 0.06f), 1);
+  }
+  c.Unclip();
+}
+
 Canvas Background(int id, int locationType) {
   Canvas c(640, 360);
   Rng rng(static_cast<std::uint32_t>(id * 101 + 7));
@@ -538,27 +651,24 @@ Canvas Background(int id, int locationType) {
           return ridge[i] - y;
         },
         land, 0, 0, 0.1f);
-    // Trees, towers or stalls along the ridge.
+    // A castle on the middle ridge of a castle location.
+    float castleX = -1000;
+    if (locationType == 0 && layer == 1) {
+      castleX = rng.Range(200, 440);
+      const float ground = baseY - Fbm(castleX / 140, 0.5f, seed) * 90 + 6;
+      Castle(c, castleX, ground, 1.f, Hex(0x8a8478), rng);
+    }
+    // Trees along the ridge.
     for (int k = 0; k < 7; ++k) {
       const float tx = 40 + k * 90 + (Hash2(k, layer, id) - 0.5f) * 50;
       const float ty = baseY - Fbm(tx / 140, 0.5f, seed) * 90;
       const float size = 26 - layer * 3 + Hash2(k, 9, id) * 14;
-      if (locationType == 0 && k % 3 == 1) {
-        c.Shape(
-            [=](float x, float y) {
-              return Union(SdBox(x, y, tx, ty - size, size * 0.35f, size, 1),
-                           SdTriangle(x, y, tx - size * 0.5f, ty - size * 2, tx + size * 0.5f,
-                                      ty - size * 2, tx, ty - size * 2.9f));
-            },
-            Scale(Hex(0x6a6a7a), 1 - layer * 0.25f), 1.5f);
-      } else {
-        c.Shape(
-            [=](float x, float y) {
-              return SdTriangle(x, y, tx - size * 0.45f, ty + 4, tx + size * 0.45f, ty + 4, tx,
-                                ty - size * 1.6f);
-            },
-            Scale(land, 0.8f), 1);
+      if (std::abs(tx - castleX) < 80) continue;
+      if (locationType == 1 && layer == 1 && k % 2 == 1) {
+        Stall(c, tx, ty + 4, 1.f, rng);
+        continue;
       }
+      Fir(c, tx, ty + 2, size * 1.1f, Scale(land, 0.8f));
     }
   }
   return c;

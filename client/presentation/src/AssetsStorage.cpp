@@ -54,12 +54,12 @@ engine::SpriteRef Picture(const AssetsStorage::Bundle& bundle, std::string_view 
   return bundle->LoadSprite(id);
 }
 
-// Hands the figure named `figure` to a component of the effect that follows or flies at it.
-void AimAt(engine::Component* component, const char* figure) {
+// Hands the figure named `figure` (null when there is none) to a handler of an effect component:
+// EffectPosition.SetPosition(figure) places the effect against it and reports a missing figure;
+// MagicBall.SetTarget(figure) sets the figure it flies at.
+void Call(engine::Component* component, const char* handler, const char* figure) {
   if (component == nullptr) return;
-  engine::GameObject* target = engine::GameObject::Find(figure);
-  if (target == nullptr) return;
-  engine::InvokeMethod(*component, "SetTarget", engine::Arg(target));
+  engine::InvokeMethod(*component, handler, engine::Arg(engine::GameObject::Find(figure)));
 }
 
 }  // namespace
@@ -141,14 +141,16 @@ engine::GameObject* AssetsStorage::GetEffect(int id, bool isPlayer, engine::Tran
     engine::GameObject* effect = Resources::Instantiate("Effects/" + std::to_string(id));
     if (effect == nullptr) throw std::runtime_error("the effect resource is missing");
     effect->transform().SetPosition({isPlayer ? -2.f : 2.f, 0, 0});
-    AimAt(effect->GetComponent("EffectPosition"), isPlayer ? "PlayerSkin" : "EnemySkin");
+    Call(effect->GetComponent("EffectPosition"), "SetPosition",
+         isPlayer ? "PlayerSkin" : "EnemySkin");
     engine::Object::Destroy(effect, kEffectLifetime);
     engine::Component* ball = effect->GetComponent("MagicBall");
-    if (ball != nullptr && ball->enabled()) AimAt(ball, isPlayer ? "EnemySkin" : "PlayerSkin");
+    if (ball != nullptr && ball->enabled())
+      Call(ball, "SetTarget", isPlayer ? "EnemySkin" : "PlayerSkin");
     return effect;
   } catch (const std::exception& e) {
-    engine::CrashLog::RecordException("Error on initiate effect: " + std::to_string(id) + " (" +
-                                      e.what() + ")");
+    engine::log::Error("Effect {} could not be shown: {}", id, e.what());
+    engine::CrashLog::RecordException("Error on initiate effect: " + std::to_string(id));
     return nullptr;
   }
 }

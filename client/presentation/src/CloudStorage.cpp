@@ -280,7 +280,7 @@ bool CloudStorage::SaveBandle(const std::string& name, const std::string& bytes)
   } catch (const std::exception& e) {
     std::error_code ec;
     fs::remove(temp, ec);
-    log::Warning("Failed To Save Data to: {}", Shown(path));
+    log::Warning("Failed To Save Data to: {}", path.string());
     log::Warning("Error: {}", e.what());
     return false;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -164,6 +165,12 @@ class CloudStorageTest : public ::testing::Test {
     }
     return false;
   }
+  // Whether this screen logged exactly `text`.
+  bool Logged(const std::string& text) const {
+    const auto lines = engine::log::RecentLines(logSince);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const engine::log::Line& line) { return line.text == text; });
+  }
   static std::string ManifestHash(const fs::path& manifest) {
     auto h = engine::assets::ReadManifestHash(ReadAll(manifest));
     return h ? h->ToString() : "";
@@ -194,6 +201,18 @@ TEST_F(CloudStorageTest, FirstStartDownloadsTheThreeBundlesAndOpensTheWorld) {
   EXPECT_EQ(engine::PlayerPrefs::GetString("skills"),
             ManifestHash(Store("Skills/skills.manifest")));
   EXPECT_EQ(ReadAll(Cached("items")), ReadAll(Store("Itmes/items")));
+  const std::string cache = (dir.path() / "cache").string();
+  std::string shownCache = cache;
+  std::replace(shownCache.begin(), shownCache.end(), '/', '\\');
+  for (const std::string& line :
+       {std::string("/Itmes/items.manifest"), std::string("New Path: /Itmes/items"),
+        "items:  Local HASH:       Remoute HASH: " + ManifestHash(Store("Itmes/items.manifest")) +
+            "   True",
+        std::string("Save Bandle"), std::string("Done"),
+        "Saved Data to: " + shownCache + "\\items.bundle", cache + "/sound.bundle",
+        std::string("Load Bandle: sound")}) {
+    EXPECT_TRUE(Logged(line)) << line;
+  }
   ASSERT_NE(AssetsStorage::items, nullptr);
   EXPECT_EQ(AssetsStorage::items->LoadBytes("1001"), "sword one");
   EXPECT_NE(AssetsStorage::GetMusic(7), nullptr);
@@ -210,6 +229,8 @@ TEST_F(CloudStorageTest, SecondStartOnlyChecksTheManifests) {
   EXPECT_FALSE(Saved("items") || Saved("sound") || Saved("skills"));
   EXPECT_EQ(fs::last_write_time(Cached("sound")), written);
   EXPECT_NE(AssetsStorage::sound, nullptr);
+  const std::string hash = ManifestHash(Store("Skills/skills.manifest"));
+  EXPECT_TRUE(Logged("skills:  Local HASH: " + hash + "      Remoute HASH: " + hash + "   False"));
 }
 
 TEST_F(CloudStorageTest, AMatchingHashWithADeletedCopyDownloadsAgain) {
@@ -275,6 +296,8 @@ TEST_F(CloudStorageTest, AFailedSaveReportsFalse) {
   Write(dir.path() / "plainfile", "x");
   screen.basePath = (dir.path() / "plainfile").string();
   EXPECT_FALSE(screen.SaveBandle("items", "bytes"));
+  EXPECT_TRUE(
+      Logged("Failed To Save Data to: " + (dir.path() / "plainfile/items.bundle").string()));
   screen.basePath = (dir.path() / "cache2").string();
   EXPECT_TRUE(screen.SaveBandle("items", "bytes"));
   EXPECT_EQ(ReadAll(dir.path() / "cache2/items.bundle"), "bytes");

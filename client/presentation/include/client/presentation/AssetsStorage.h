@@ -41,7 +41,9 @@ class AssetsStorage {
   // The picture "Background/" + id; logs "Background: " + the result.
   static engine::SpriteRef GetBackground(std::string_view id);
   // A new battle effect ("Effects/" + id) on the player's side or the enemy's; it removes itself
-  // after 2 s. Id 0 shows nothing and records the crash-log key "GetEffect". `parent` is unused:
+  // after 2 s. Its EffectPosition is handed the side's figure ("PlayerSkin" or "EnemySkin", null
+  // when missing) through the handler SetPosition, an enabled MagicBall the other figure through
+  // SetTarget. Id 0 shows nothing and records the crash-log key "GetEffect". `parent` is unused:
   // effects are placed by their side.
   static engine::GameObject* GetEffect(int id, bool isPlayer, engine::Transform* parent);
 
