@@ -218,36 +218,27 @@ void FireAuth::gamesAuth() {
   });
 }
 
-void FireAuth::gamesCredentialAuth(const std::string& code) {
+services::CloudAuth::UserCallback FireAuth::CredentialSignedIn(const char* statusText) {
   engine::Ref<FireAuth> self(this);
-  services::CloudAuth::SignInWithGameServicesCode(
-      code, [self](const services::Task<services::CloudUser>& task) {
-        FireAuth* me = self.get();
-        if (me == nullptr) return;
-        if (task.IsCanceled()) {
-          engine::log::Info("SignInWithCredentialAsync was canceled.");
-        } else if (task.IsFaulted()) {
-          engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
-        } else {
-          me->SignedIn(task.result, "SUCCESS");
-        }
-      });
+  return [self, statusText](const services::Task<services::CloudUser>& task) {
+    FireAuth* me = self.get();
+    if (me == nullptr) return;
+    if (task.IsCanceled()) {
+      engine::log::Info("SignInWithCredentialAsync was canceled.");
+    } else if (task.IsFaulted()) {
+      engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
+    } else {
+      me->SignedIn(task.result, statusText);
+    }
+  };
+}
+
+void FireAuth::gamesCredentialAuth(const std::string& code) {
+  services::CloudAuth::SignInWithGameServicesCode(code, CredentialSignedIn("SUCCESS"));
 }
 
 void FireAuth::socialAuth(const std::string& accessToken) {
-  engine::Ref<FireAuth> self(this);
-  services::CloudAuth::SignInWithSocialToken(
-      accessToken, [self](const services::Task<services::CloudUser>& task) {
-        FireAuth* me = self.get();
-        if (me == nullptr) return;
-        if (task.IsCanceled()) {
-          engine::log::Info("SignInWithCredentialAsync was canceled.");
-        } else if (task.IsFaulted()) {
-          engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
-        } else {
-          me->SignedIn(task.result, nullptr);
-        }
-      });
+  services::CloudAuth::SignInWithSocialToken(accessToken, CredentialSignedIn(nullptr));
 }
 
 void FireAuth::getToken() {

@@ -120,6 +120,11 @@ engine::Routine CloudStorage::GetCloudURLManifest(std::string path, std::string 
     co_await GetCloudURLAssets(answer.url, std::move(bundlePath), bundleName);
     co_return;
   }
+  StoreFailed(answer, bundleName);
+}
+
+void CloudStorage::StoreFailed(const CloudFileStore::Answer& answer,
+                               const std::string& bundleName) {
   if (answer.kind == CloudFileStore::Answer::Kind::Cancelled) {
     log::Error("Download was canceled.");
   } else {
@@ -139,12 +144,7 @@ engine::Routine CloudStorage::GetCloudURLAssets(std::string manifestUrl, std::st
     StartCoroutine(SaveAndDownloadTexTure(std::move(manifestUrl), answer.url, bundleName));
     co_return;
   }
-  if (answer.kind == CloudFileStore::Answer::Kind::Cancelled) {
-    log::Error("Download was canceled.");
-  } else {
-    log::Error("Download encountered an error: {}", answer.error);
-  }
-  EndPipeline(bundleName, "The file store cannot be reached.");
+  StoreFailed(answer, bundleName);
 }
 
 engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, std::string bundleUrl,

@@ -56,6 +56,8 @@ class FireAuth : public engine::Component {
   void RememberCredentials(const std::string& email, const std::string& secret);
   // Logs the sign-in of `result` and goes on to the ID token.
   void SignedIn(const services::CloudUser& result, const char* statusText);
+  // The answer handler of a sign-in with a game-services code or a social token.
+  services::CloudAuth::UserCallback CredentialSignedIn(const char* statusText);
 
   // The remember-me state and the form's texts as of the last frame.
   bool remember_ = false;

@@ -72,6 +72,8 @@ class CloudStorage : public engine::Component {
   void SetStatus(std::string text);
   // Ends a pipeline; when its bundle is still not open, tells the player and tries again later.
   void EndPipeline(const std::string& bundleName, std::string_view problem);
+  // Logs a file-store answer that brought no address and ends the pipeline.
+  void StoreFailed(const CloudFileStore::Answer& answer, const std::string& bundleName);
   engine::Routine RetryAfterPause(std::string bundleName);
 
   engine::net::HttpClient http_;
