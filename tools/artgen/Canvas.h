@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Noise.h"
 #include "engine/gfx/Bitmap.h"
 
 namespace artgen {
@@ -33,9 +34,9 @@ class Rng {
   std::uint32_t state_;
 };
 
-float Hash2(int x, int y, int seed);
-float Noise(float x, float y, int seed);
-float Fbm(float x, float y, int seed, int octaves = 4);
+using tools::Fbm;
+using tools::Hash2;
+using tools::Noise;
 
 // Signed distances (negative inside), in pixels.
 float SdCircle(float x, float y, float cx, float cy, float r);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "Noise.h"
 #include "engine/gfx/Bitmap.h"
 #include "engine/ui/Look.h"
 
@@ -39,23 +40,7 @@ Rgba8 Shade(Rgba8 c, float k) {
   return {s(c.r), s(c.g), s(c.b), c.a};
 }
 
-// Deterministic value noise in [0, 1).
-float Hash(int x, int y, int seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
-                    static_cast<std::uint32_t>(y) * 668265263u +
-                    static_cast<std::uint32_t>(seed) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFFFF) / float(0x1000000);
-}
-
-float Noise(float x, float y, int seed) {
-  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-  const float fx = x - ix, fy = y - iy;
-  const float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed);
-  const float c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
-  const float u = fx * fx * (3 - 2 * fx), v = fy * fy * (3 - 2 * fy);
-  return (a + (b - a) * u) * (1 - v) + (c + (d - c) * u) * v;
-}
+using tools::Noise;
 
 // Signed distance to a rounded rectangle centred in a w x h picture (negative inside).
 float RoundRect(float x, float y, float w, float h, float r) {
@@ -281,7 +266,7 @@ bool WorldTiles(const fs::path& root) {
                       [&](float x, float y) {
                         return Mix(a, b,
                                    Noise(x / scale, y / scale, seed) * 0.7f +
-                                       Hash(int(x), int(y), seed) * 0.3f);
+                                       tools::Hash2(int(x), int(y), seed) * 0.3f);
                       }),
                 root, id);
   };
