@@ -10,18 +10,14 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleManifest.h"
 #include "engine/assets/Hash128.h"
+#include "realm/testkit/Files.h"
 #include "realm/testkit/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return std::move(all).str();
-}
+using realm::testkit::ReadAll;
 
 // Runs velmora-pack with the arguments; exit status and standard error.
 std::pair<int, std::string> Pack(const std::string& args) {

@@ -14,6 +14,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Image.h"
 #include "engine/world/Animator.h"
+#include "realm/testkit/Files.h"
 #include "realm/testkit/TempDir.h"
 
 namespace velmora {
@@ -21,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return std::move(all).str();
-}
+using realm::testkit::ReadAll;
 
 rapidjson::Document Seed(const char* file) {
   rapidjson::Document d;

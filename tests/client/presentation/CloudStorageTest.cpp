@@ -18,6 +18,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
 #include "realm/cloud/CloudModule.h"
+#include "realm/testkit/Files.h"
 #include "realm/testkit/InProcessRealm.h"
 #include "realm/testkit/TempDir.h"
 
@@ -26,17 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return std::move(all).str();
-}
+using realm::testkit::ReadAll;
 
-void Write(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using realm::testkit::WriteAll;
 
 // A WAV header with a few silent samples: enough for a clip.
 std::string Wav() {
@@ -95,11 +88,11 @@ class CloudStorageTest : public ::testing::Test {
   // `version` goes into every bundle, so another version changes every hash.
   void BuildStore(const std::string& version) {
     const fs::path src = dir.path() / ("src-" + version);
-    Write(src / "items/1001.txt", "sword " + version);
-    Write(src / "sound/assets/resources/sound/music/7.mp3", Wav());
-    Write(src / "sound/assets/resources/sound/sound/1.wav", Wav());
-    Write(src / "sound/version.txt", version);
-    Write(src / "skills/101.txt", "skill " + version);
+    WriteAll(src / "items/1001.txt", "sword " + version);
+    WriteAll(src / "sound/assets/resources/sound/music/7.mp3", Wav());
+    WriteAll(src / "sound/assets/resources/sound/sound/1.wav", Wav());
+    WriteAll(src / "sound/version.txt", version);
+    WriteAll(src / "skills/101.txt", "skill " + version);
     for (auto [name, folder] :
          {std::pair{"items", "Itmes"}, {"sound", "Sound"}, {"skills", "Skills"}}) {
       std::string error;
@@ -261,13 +254,13 @@ TEST_F(CloudStorageTest, ACorruptedDownloadIsDiscardedAndFetchedAgain) {
   const std::string good = ReadAll(Store("Itmes/items"));
   std::string bad = good;
   bad[bad.size() / 2] ^= 0x5A;
-  Write(Store("Itmes/items"), bad);
+  WriteAll(Store("Itmes/items"), bad);
   Open();
   ASSERT_TRUE(RunUntil([&] { return Saw("Downloading failed. Retry..."); }));
   EXPECT_FALSE(fs::exists(Cached("items")));
   EXPECT_EQ(engine::PlayerPrefs::GetString("items"), "");
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "LoadScene");
-  Write(Store("Itmes/items"), good);
+  WriteAll(Store("Itmes/items"), good);
   ASSERT_TRUE(ReachesWorld());
   EXPECT_EQ(ReadAll(Cached("items")), good);
 }
@@ -284,16 +277,16 @@ TEST_F(CloudStorageTest, AnUnreachableStoreIsShownAndTriedAgain) {
 
 TEST_F(CloudStorageTest, AManifestWithoutAValidHashIsShownAndTriedAgain) {
   const std::string good = ReadAll(Store("Sound/sound.manifest"));
-  Write(Store("Sound/sound.manifest"), "ManifestFileVersion: 1\nBundle: sound\n");
+  WriteAll(Store("Sound/sound.manifest"), "ManifestFileVersion: 1\nBundle: sound\n");
   Open();
   ASSERT_TRUE(RunUntil([&] { return SawPrefix("The sound manifest is damaged."); }));
-  Write(Store("Sound/sound.manifest"), good);
+  WriteAll(Store("Sound/sound.manifest"), good);
   ASSERT_TRUE(ReachesWorld());
 }
 
 TEST_F(CloudStorageTest, AFailedSaveReportsFalse) {
   CloudStorage& screen = Open();
-  Write(dir.path() / "plainfile", "x");
+  WriteAll(dir.path() / "plainfile", "x");
   screen.basePath = (dir.path() / "plainfile").string();
   EXPECT_FALSE(screen.SaveBandle("items", "bytes"));
   EXPECT_TRUE(
@@ -315,7 +308,7 @@ TEST_F(CloudStorageTest, OnlyCopiesCheckedAgainstTheirManifestAreOpened) {
   EXPECT_NE(AssetsStorage::items, nullptr);
   // A checked copy that cannot be opened is dropped with its stored hash.
   AssetsStorage::UnloadAll();
-  Write(Cached("skills"), "not a bundle");
+  WriteAll(Cached("skills"), "not a bundle");
   engine::PlayerPrefs::SetString("skills", "0123456789abcdef0123456789abcdef");
   screen.MarkChecked("skills");
   screen.LoadAllBandelFromLocal();

@@ -7,6 +7,7 @@
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/BundleManifest.h"
 #include "engine/assets/Hash128.h"
+#include "realm/testkit/Files.h"
 #include "realm/testkit/TempDir.h"
 
 namespace engine::assets {
@@ -14,17 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return std::move(all).str();
-}
+using realm::testkit::ReadAll;
 
-void Write(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+using realm::testkit::WriteAll;
 
 // A folder with a picture at the top and a sound two levels down.
 class BundleTest : public ::testing::Test {
@@ -35,8 +28,8 @@ class BundleTest : public ::testing::Test {
     picture.Clear({200, 40, 40, 255});
     std::string error;
     EXPECT_TRUE(picture.SavePng(source() / "1001.png", &error)) << error;
-    Write(source() / "assets/resources/sound/music/7.mp3", std::string(3000, 'm'));
-    Write(source() / "notes.txt", "plain text");
+    WriteAll(source() / "assets/resources/sound/music/7.mp3", std::string(3000, 'm'));
+    WriteAll(source() / "notes.txt", "plain text");
   }
   fs::path source() const { return dir.path() / "src"; }
   fs::path bundle() const { return dir.path() / "out/items"; }
@@ -97,7 +90,7 @@ TEST_F(BundleTest, RefusesWhatIsNotABundle) {
   std::string error;
   EXPECT_FALSE(AssetBundle::LoadFromFile(dir.path() / "missing", &error));
   EXPECT_NE(error.find("missing"), std::string::npos);
-  Write(dir.path() / "junk", std::string(500, 'x'));
+  WriteAll(dir.path() / "junk", std::string(500, 'x'));
   EXPECT_FALSE(AssetBundle::LoadFromFile(dir.path() / "junk", &error));
   fs::create_directories(dir.path() / "empty");
   EXPECT_FALSE(BuildBundle(dir.path() / "empty", bundle(), manifest(), "items", {}, &error));
