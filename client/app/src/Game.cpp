@@ -154,7 +154,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
   }
   Configuration::Load();
-  APIManager::systemLanguage = services::SystemLanguageName();
 
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);

@@ -9,6 +9,7 @@
 #include "client/core/RemoteConfig.h"
 #include "client/core/VelmoraCertificate.h"
 #include "client/net/Json.h"
+#include "client/net/WebsoketManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -23,9 +24,6 @@
 #include "services/TestPlayers.h"
 
 namespace velmora {
-
-std::optional<std::string> FireAuth::VelmoraToken;
-std::optional<std::string> FireAuth::id;
 
 namespace {
 
@@ -314,8 +312,8 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   engine::log::RegisterSecret(*message->message);
   VelmoraToken = *message->message;
   engine::log::Info("Session token received; connecting the real-time session");
-  if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
-    holder->SendMessage("AuthWs");
+  if (WebsoketManager* ws = WebsoketManager::Find())
+    ws->AuthWs();
   else
     engine::log::Error("No network holder (tag ResourceManger) is open; the socket stays closed.");
   co_await engine::NextFrame{};

@@ -90,14 +90,11 @@ void Engine::SendApplicationQuit() {
 }
 
 int Engine::AddPump(std::function<void()> pump) {
-  const int id = world_->nextPumpId++;
-  world_->pumps.push_back(std::make_unique<World::Pump>(World::Pump{id, std::move(pump)}));
-  return id;
+  return world_->AddPump(std::move(pump), nullptr);
 }
 
 void Engine::RemovePump(int id) {
-  for (auto& pump : world_->pumps)
-    if (pump->id == id) pump->removed = true;  // freed after the frame: it may be running
+  world_->RemovePump(id);
 }
 
 const EngineOptions& Engine::options() const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -18,13 +19,9 @@
 
 namespace velmora {
 
-class FireAuth : public engine::Component {
+// The session values VelmoraToken and id are those of state::FireAuth.
+class FireAuth : public engine::Component, public state::FireAuth {
  public:
-  // The session token from the token exchange; none until it succeeds and again after logout.
-  static std::optional<std::string> VelmoraToken;
-  // The cloud user id of the signed-in player (the account id).
-  static std::optional<std::string> id;
-
   engine::Ref<engine::ui::InputField> login, password;
   engine::Ref<engine::ui::InputField> loginReg, passwordReg;
   engine::Ref<engine::ui::Text> status, infoReg;
