@@ -89,6 +89,15 @@ void Engine::SendApplicationQuit() {
   world_->Broadcast([](Component& c) { c.OnApplicationQuit(); }, "OnApplicationQuit");
 }
 
+std::filesystem::path DefaultContentRoot() {
+  return VELMORA_DEFAULT_CONTENT_DIR;
+}
+
+std::filesystem::path ContentRoot() {
+  if (const Engine* engine = Engine::Current()) return engine->options().contentRoot;
+  return DefaultContentRoot();
+}
+
 int Engine::AddPump(std::function<void()> pump) {
   return world_->AddPump(std::move(pump), nullptr);
 }
