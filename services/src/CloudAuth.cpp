@@ -181,4 +181,44 @@ void CloudAuth::SignOut() {
                     });
 }
 
+// ---- awaitable forms ----
+
+Awaitable<DependencyStatus> CloudAuth::CheckDependencies() {
+  return Awaiting<DependencyStatus>([](auto done) { CheckDependencies(std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::SignInWithEmailAndPassword(const std::string& email,
+                                                                 const std::string& password) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { SignInWithEmailAndPassword(email, password, std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::CreateUserWithEmailAndPassword(const std::string& email,
+                                                                     const std::string& password) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { CreateUserWithEmailAndPassword(email, password, std::move(done)); });
+}
+
+Awaitable<Task<bool>> CloudAuth::SendEmailVerification() {
+  return Awaiting<Task<bool>>([](auto done) { SendEmailVerification(std::move(done)); });
+}
+
+Awaitable<Task<bool>> CloudAuth::SendPasswordResetEmail(const std::string& email) {
+  return Awaiting<Task<bool>>([&](auto done) { SendPasswordResetEmail(email, std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::SignInWithGameServicesCode(const std::string& serverCode) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { SignInWithGameServicesCode(serverCode, std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::SignInWithSocialToken(const std::string& accessToken) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { SignInWithSocialToken(accessToken, std::move(done)); });
+}
+
+Awaitable<Task<std::string>> CloudAuth::GetIdToken(bool forceRefresh) {
+  return Awaiting<Task<std::string>>([&](auto done) { GetIdToken(forceRefresh, std::move(done)); });
+}
+
 }  // namespace services
