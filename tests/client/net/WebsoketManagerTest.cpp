@@ -12,6 +12,7 @@
 #include "WsPeer.h"
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
+#include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
 #include "client/net/WebsoketManager.h"
 #include "engine/core/GameObject.h"
@@ -138,7 +139,7 @@ TEST_F(Session, OpensWithAStampedAuthAndPingsEveryFiveSecondsWithNulls) {
   EXPECT_EQ(auth->id, "acc-1");
   EXPECT_NE(peer_.Received()[0].find('\n'), std::string::npos);    // indented
   EXPECT_EQ(peer_.Received()[0].find("null"), std::string::npos);  // nulls left out
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["Connection"]);
 
   const auto pingsBefore = ReceivedWith("\"PING\"").size();
   engine().Advance(10);
@@ -160,8 +161,8 @@ TEST_F(Session, TheAuthReplyFillsTheCharacterAndCompletesTheLoadingList) {
   engine().Step(1);
   ASSERT_TRUE(MainController::character);
   EXPECT_EQ(MainController::character->accountId, "acc-1");
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["GetCharacter"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["GetCharacter"]);
 }
 
 TEST_F(Session, ABurstOfFiveIsAppliedOverFiveFramesInOrder) {

@@ -4,17 +4,12 @@
 // state reset before each test (preferences stay in memory: they are never opened on a file).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
+#include "TempFolder.h"
 #include "client/app/GameComponents.h"
-#include "client/core/FireAuth.h"
-#include "client/core/LoadingScript.h"
-#include "client/core/MainController.h"
-#include "client/core/Singleton.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/Log.h"
@@ -26,38 +21,9 @@ inline constexpr const char* kScreens[] = {"Auth",      "LoadScene", "World",  "
                                            "Arena",     "Battle",    "Vendor", "Inventory",
                                            "Character", "Skills"};
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("velmora-game-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_ / "scenes");
-    std::filesystem::create_directories(path_ / "prefabs");
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::filesystem::path& rel, const std::string& text) const {
-    std::ofstream(path_ / rel) << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-// The game state as a fresh process has it.
+// The game state as a fresh process has it, and no stored preferences.
 inline void ResetGameState() {
-  velmora::MainController::character = nullptr;
-  velmora::MainController::battle = nullptr;
-  velmora::MainController::Party = nullptr;
-  velmora::MainController::PlayerPosition = nullptr;
-  velmora::FireAuth::VelmoraToken.reset();
-  velmora::FireAuth::id.reset();
-  velmora::LoadingScript::loadingList.clear();
-  velmora::Singleton::InstanceResourceManager = nullptr;
+  velmora::GameState::Reset();
   engine::PlayerPrefs::DeleteAll();
 }
 

@@ -32,6 +32,9 @@ class InProcessRealm {
   void Keep(std::shared_ptr<void> module) { modules_.push_back(std::move(module)); }
 
   void Start();
+  // Stops both servers taking requests and ends their sessions (on the event thread); the loop
+  // keeps running until the realm is destroyed.
+  void ShutdownServers();
   // Runs fn on the event thread and waits for it (for tests that inspect module state).
   void RunOnLoop(const std::function<void()>& fn);
 
