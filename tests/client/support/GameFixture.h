@@ -1,14 +1,14 @@
 #pragma once
-// Shared set-up of the game-code tests: a temporary content folder holding an empty scene for
-// every screen name, an engine on the virtual clock reading from it, and the process-wide game
-// state reset before each test (preferences stay in memory: they are never opened on a file).
+// Shared set-up of the game-code tests of every client layer: a temporary content folder holding
+// an empty scene for every screen name, an engine on the virtual clock reading from it, and the
+// process-wide game state reset before and after each test (preferences stay in memory: they are
+// never opened on a file).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "TempFolder.h"
-#include "client/app/GameComponents.h"
 #include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
@@ -29,8 +29,12 @@ inline void ResetGameState() {
 
 class GameTest : public ::testing::Test {
  protected:
+  // The component types the suite's scene and prefab files name (types a test adds by hand
+  // register themselves); the suites of each layer register their own.
+  virtual void RegisterComponents() {}
+
   void SetUp() override {
-    velmora::RegisterGameComponents();
+    RegisterComponents();
     ResetGameState();
     for (const char* screen : kScreens)
       content_.Write(std::string("scenes/") + screen + ".scene.json", R"({"objects": []})");

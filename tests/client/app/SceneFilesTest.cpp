@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "client/app/GameComponents.h"
 #include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
 #include "engine/core/Engine.h"
