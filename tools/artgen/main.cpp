@@ -19,6 +19,7 @@
 #include "Figures.h"
 #include "Pictures.h"
 #include "Sounds.h"
+#include "WorldArt.h"
 
 namespace fs = std::filesystem;
 using namespace artgen;
@@ -221,6 +222,7 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--world") return WorldArt(argv[2], argv[3]) ? 0 : 1;
   if (argc != 4 && argc != 5) {
     std::fprintf(stderr,
                  "usage: velmora-artgen REALM_DATA_DIR BUNDLE_SOURCES_DIR RESOURCES_DIR "

@@ -5,10 +5,18 @@
 
 #include "client/core/Configuration.h"
 #include "client/core/Preferences.h"
+#include "client/presentation/AssetsStorage.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Grid.h"
 #include "services/Browser.h"
 
 namespace velmora {
@@ -102,6 +110,95 @@ void MainController::Update() {
     if (engine::PlayerPrefs::GetString(prefs::kPreviousScene) != scene)
       engine::PlayerPrefs::SetString(prefs::kPreviousScene, scene);
   }
+  UpdatePartyMarkers();
+}
+
+void MainController::ClearMarkers() {
+  for (auto& [id, marker] : PartyMembers)
+    if (engine::GameObject* m = marker.get()) engine::Object::Destroy(m);
+  PartyMembers.clear();
+}
+
+void MainController::UpdatePartyMarkers() {
+  // Only the world screen gives its controller a map.
+  if (!Map) return;
+  if (!Party || !Party->partyMembers) {
+    ClearMarkers();
+    return;
+  }
+  const std::string own = character && character->accountId ? *character->accountId : "";
+  for (const auto& [accountId, member] : *Party->partyMembers) {
+    if (!member || !member->accepted) continue;
+    if (accountId == own) {
+      ReportPosition(*member);
+      continue;
+    }
+    auto found = PartyMembers.find(accountId);
+    if (found == PartyMembers.end() && PlayerPosition) {
+      engine::GameObject* parent = ParentForAvatars.get();
+      engine::GameObject* marker = AssetsStorage::GetAvatar(
+          std::to_string(member->avatarId), parent ? &parent->transform() : nullptr);
+      if (!marker) continue;
+      marker->SetName("Party " + member->name.value_or(accountId));
+      if (auto* rect = dynamic_cast<engine::RectTransform*>(&marker->transform())) {
+        rect->SetAnchorMin({0.5f, 0.5f});
+        rect->SetAnchorMax({0.5f, 0.5f});
+        rect->SetSizeDelta({96, 96});
+      }
+      marker->transform().SetLocalScale({0.5f, 0.5f, 1});
+      if (engine::GameObject* label = PartyMemberName.get()) {
+        engine::GameObject& name = engine::Instantiate(*label, &marker->transform());
+        name.SetActive(true);
+        name.transform().SetLocalPosition({0, -0.5f * 96, 0});
+        if (auto* text = name.GetComponent<engine::ui::Text>())
+          text->text = member->name.value_or("");
+      }
+      found = PartyMembers.emplace(accountId, engine::Ref<engine::GameObject>(marker)).first;
+    }
+    if (found == PartyMembers.end() || !PlayerPosition || !member->position) continue;
+    if (engine::GameObject* marker = found->second.get()) PlaceMarker(*marker, *member->position);
+  }
+  for (auto it = PartyMembers.begin(); it != PartyMembers.end();) {
+    if (Party->partyMembers->Contains(it->first)) {
+      ++it;
+      continue;
+    }
+    if (engine::GameObject* m = it->second.get()) engine::Object::Destroy(m);
+    it = PartyMembers.erase(it);
+  }
+}
+
+void MainController::PlaceMarker(engine::GameObject& marker, const WorldPosition& cell) {
+  engine::GameObject* mapObject = Map.get();
+  auto* tiles = mapObject ? mapObject->GetComponent<engine::world::Tilemap>() : nullptr;
+  engine::world::Camera* camera = engine::world::Camera::main();
+  auto* parent = dynamic_cast<engine::RectTransform*>(marker.transform().parent());
+  auto* rect = dynamic_cast<engine::RectTransform*>(&marker.transform());
+  if (!tiles || !camera || !parent || !rect) return;
+  // The marker is a screen widget: it stands where the cell's centre is seen.
+  const engine::Vector3 world = tiles->GetCellCenterWorld({cell.x, cell.y, 0});
+  const engine::Vector3 screen = camera->WorldToScreenPoint(world);
+  engine::ui::UiSystem::Get().Rebuild();
+  const engine::Rect area = engine::ui::UiSystem::ScreenRect(*parent);
+  auto* canvas = marker.GetComponentInParent<engine::ui::Canvas>();
+  const float scale = canvas ? canvas->scaleFactor() : 1.f;
+  rect->SetAnchoredPosition({(screen.x - (area.x + area.width / 2)) / scale,
+                             (screen.y - (area.y + area.height / 2)) / scale});
+}
+
+void MainController::ReportPosition(const PartyParticipant& own) {
+  if (!PlayerPosition) return;
+  const bool stale =
+      !own.position || own.position->x != PlayerPosition->x || own.position->y != PlayerPosition->y;
+  if (!stale || !Timer.isDone()) return;
+  if (!updatePositionOperation) {
+    engine::log::Error("No request component offers UpdatePosition; the party does not see you.");
+    return;
+  }
+  StartCoroutine(updatePositionOperation(*PlayerPosition));
+  Timer = StartCoroutine([]() -> engine::Routine {
+    co_await engine::WaitForSeconds{kPositionReportPause};
+  }());
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "client/core/MainController.h"
 #include "client/core/ScenesManager.h"
 #include "client/net/APIManager.h"
 #include "client/net/WebsoketManager.h"
@@ -31,6 +32,15 @@ engine::Routine ArenaCancellationOperation() {
   co_await api->ArenaCancellation();
 }
 
+engine::Routine UpdatePositionOperation(WorldPosition position) {
+  APIManager* api = APIManager::Find();
+  if (!api) {
+    engine::log::Error("No server operations component is open; the position is not reported.");
+    co_return;
+  }
+  co_await api->UpdatePosition(position);
+}
+
 }  // namespace
 
 void RegisterNetComponents() {
@@ -38,6 +48,7 @@ void RegisterNetComponents() {
   engine::ComponentRegistry::Register<WebsoketManager>();
   ScenesManager::updateAvatarOperation = &UpdateAvatarOperation;
   ScenesManager::arenaCancellationOperation = &ArenaCancellationOperation;
+  MainController::updatePositionOperation = &UpdatePositionOperation;
 }
 
 }  // namespace velmora

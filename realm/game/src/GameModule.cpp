@@ -1,5 +1,7 @@
 #include "realm/game/GameModule.h"
 
+#include "GameCall.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -19,11 +21,6 @@
 #endif
 
 namespace realm::game {
-
-struct GameModule::Call {
-  const Request& request;
-  std::string accountId;
-};
 
 namespace {
 
@@ -54,24 +51,6 @@ std::variant<velmora::Ptr<velmora::Item>, Response> ItemBody(const Request& r) {
   }
 }
 
-std::string CellsJson(const std::vector<Cell>& cells) {
-  rapidjson::StringBuffer b;
-  rapidjson::Writer<rapidjson::StringBuffer> w(b);
-  w.StartArray();
-  for (const auto& c : cells) {
-    w.StartObject();
-    w.Key("x");
-    w.Int(c.x);
-    w.Key("y");
-    w.Int(c.y);
-    w.Key("z");
-    w.Int(0);
-    w.EndObject();
-  }
-  w.EndArray();
-  return b.GetString();
-}
-
 }  // namespace
 
 std::filesystem::path GameModule::ContentDir(const std::filesystem::path& dataDir) {
@@ -84,6 +63,7 @@ GameModule::GameModule(RealmContext& context)
       content_(LoadContent(ContentDir(context.dataDir))),
       mailbox_(context.db),
       heroes_(context.db, content_, mailbox_),
+      world_(context.db),
       sessions_(context.db),
       realtime_(context.sockets, sessions_, [this](std::string_view a) { return Hero(a); }) {
   Migrate(context_.db, kModuleName, SchemaSteps());
@@ -97,6 +77,7 @@ GameModule::GameModule(RealmContext& context)
       {"GetTile", &GameModule::WorldTile},
       {"GetWorldTilesFog", &GameModule::ExploredCells},
       {"UpdateFogTiles", &GameModule::UpdateExploredCells},
+      {"UpdatePosition", &GameModule::UpdatePosition},
   };
   for (const Operation& op : Operations()) {
     const auto it = implemented.find(op.name);
@@ -223,50 +204,6 @@ Response GameModule::VendorStock(const Call& call) {
   for (auto templateId : vendor->second.items)
     if (const ItemTemplate* t = content_.Item(templateId)) list->push_back(MakeItem(*t, nullptr));
   return Response::Json(200, velmora::EncodeAs(list));
-}
-
-Response GameModule::WorldTiles(const Call&) {
-  velmora::List<velmora::Ptr<velmora::WorldTileInfo>> list(std::in_place);
-  for (const Tile& t : content_.tiles)
-    list->push_back(std::make_shared<velmora::WorldTileInfo>(MakeTile(t, heroes_.Wins(t.id))));
-  return Response::Json(200, velmora::EncodeAs(list));
-}
-
-Response GameModule::WorldTile(const Call& call) {
-  const auto id = Number<std::int64_t>(QueryValue(call.request, "tile"));
-  const Tile* t = content_.FindTile(id);
-  if (t == nullptr)
-    return Response::Error(404, "no_tile",
-                           "There is no world location " + std::to_string(id) + ".");
-  return Response::Json(200, velmora::Encode(MakeTile(*t, heroes_.Wins(t->id))));
-}
-
-Response GameModule::ExploredCells(const Call& call) {
-  return Response::Json(200, CellsJson(heroes_.Explored(call.accountId)));
-}
-
-Response GameModule::UpdateExploredCells(const Call& call) {
-  rapidjson::Document doc;
-  doc.Parse(call.request.body.c_str(), call.request.body.size());
-  if (doc.HasParseError() || !doc.IsArray())
-    return Response::Error(400, "bad_body", "The body must be a JSON list of cells {x, y, z}.");
-  std::vector<Cell> cells;
-  for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
-    const auto& c = doc[i];
-    const bool ok =
-        c.IsObject() && c.HasMember("x") && c["x"].IsInt() && c.HasMember("y") && c["y"].IsInt();
-    if (!ok)
-      return Response::Error(400, "bad_body",
-                             "Cell " + std::to_string(i) + " needs integer members x and y.");
-    const Cell cell{c["x"].GetInt(), c["y"].GetInt()};
-    if (!content_.map.Contains(cell.x, cell.y))
-      return Response::Error(400, "bad_cell",
-                             "Cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
-                                 ") lies outside the world map.");
-    cells.push_back(cell);
-  }
-  heroes_.AddExplored(call.accountId, cells);
-  return Response::Json(200, "true");
 }
 
 Response GameModule::AdminMail(const Request& request) {

@@ -4,6 +4,7 @@
 //
 // The statics are written by the real-time session and a few screens, and read by every screen
 // each frame; screens keep no copies. Main thread only.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -38,6 +39,10 @@ class MainController : public engine::Component {
   // Hands the message to the real-time component of the network holder, which stamps and sends
   // it. Logged and dropped when no holder is open.
   static void SendHMessage(VelmoraMessage message);
+  // The server operation that reports the hero's cell to the party (set by the network module).
+  static inline std::function<engine::Routine(const WorldPosition&)> updatePositionOperation;
+  // Seconds between two position reports.
+  static constexpr float kPositionReportPause = 2.f;
   // Opens the players' chat-group invitation (configuration value "chatGroupLink") in the browser.
   void Discord();
 
@@ -48,6 +53,11 @@ class MainController : public engine::Component {
  private:
   engine::Routine StartRoutine();
   void ShowPrompts();
+  // The party markers on the world map and the throttled report of the hero's own cell.
+  void UpdatePartyMarkers();
+  void ReportPosition(const PartyParticipant& own);
+  void PlaceMarker(engine::GameObject& marker, const WorldPosition& cell);
+  void ClearMarkers();
 };
 
 }  // namespace velmora

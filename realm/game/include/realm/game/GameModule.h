@@ -19,6 +19,7 @@
 #include "realm/game/Operations.h"
 #include "realm/game/Realtime.h"
 #include "realm/game/Sessions.h"
+#include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
 namespace realm::game {
@@ -31,6 +32,8 @@ class GameModule {
   static std::filesystem::path ContentDir(const std::filesystem::path& dataDir);
 
   const Content& content() const { return content_; }
+  // Location win counters and reported hero positions (the battle engine counts wins here).
+  WorldProgress& world() { return world_; }
 
  private:
   struct Call;  // one authenticated operation call
@@ -48,6 +51,7 @@ class GameModule {
   Response WorldTile(const Call& call);
   Response ExploredCells(const Call& call);
   Response UpdateExploredCells(const Call& call);
+  Response UpdatePosition(const Call& call);
 
   std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;
   Response InventoryAnswer(std::string_view accountId) const;
@@ -56,6 +60,7 @@ class GameModule {
   Content content_;
   Mailbox mailbox_;
   HeroStore heroes_;
+  WorldProgress world_;
   Sessions sessions_;
   Realtime realtime_;
 };
