@@ -468,12 +468,12 @@ Json Palette(const std::vector<Entry>& entries, Alloc& a) {
   return list;
 }
 
-// Rows top first, from a key per cell ('.' no tile).
-Json Rows(const Map& m, const std::function<char(int, int)>& key, Alloc& a) {
+// Rows top first, from a key per cell ('.' no tile), over the map and `ring` cells around it.
+Json Rows(const Map& m, const std::function<char(int, int)>& key, Alloc& a, int ring = 0) {
   Json rows(rapidjson::kArrayType);
-  for (int y = m.minY + m.height - 1; y >= m.minY; --y) {
+  for (int y = m.minY + m.height - 1 + ring; y >= m.minY - ring; --y) {
     std::string row;
-    for (int x = m.minX; x < m.minX + m.width; ++x) row += key(x, y);
+    for (int x = m.minX - ring; x < m.minX + m.width + ring; ++x) row += key(x, y);
     rows.PushBack(Str(row, a), a);
   }
   return rows;
@@ -490,7 +490,7 @@ Json* FindObject(Json& objects, const std::string& name) {
 }
 
 bool SetLayer(rapidjson::Document& scene, const std::string& name, Json palette, Json rows,
-              const Map& m) {
+              const Map& m, int ring = 0) {
   Json* o = FindObject(scene["objects"], name);
   if (!o || !o->HasMember("components")) {
     std::fprintf(stderr, "velmora-artgen: the world scene has no layer object %s\n", name.c_str());
@@ -506,7 +506,7 @@ bool SetLayer(rapidjson::Document& scene, const std::string& name, Json palette,
     f.AddMember("palette", palette, a);
     f.AddMember("rows", rows, a);
     Json origin(rapidjson::kArrayType);
-    origin.PushBack(m.minX, a).PushBack(m.minY, a);
+    origin.PushBack(m.minX - ring, a).PushBack(m.minY - ring, a);
     f.AddMember("origin", origin, a);
     return true;
   }

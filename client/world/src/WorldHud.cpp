@@ -45,7 +45,7 @@ void WorldHud::Update() {
   SetText(MPText, std::to_string(hero->MP) + " / " + std::to_string(hero->maxMP));
   SetText(Gold, std::to_string(hero->goldCount));
   SetText(Crystals, std::to_string(hero->crystals));
-  if (hero->avatarId != shownAvatar_) {
+  if (hero->avatarId > 0 && hero->avatarId != shownAvatar_) {
     shownAvatar_ = hero->avatarId;
     if (engine::ui::Image* image = Portrait.get())
       if (auto sprite =

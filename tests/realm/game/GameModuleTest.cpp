@@ -292,10 +292,9 @@ TEST_F(GameModuleTest, ExploredCellsGrowFromTheirEdgeAndRefuseJumpsAndCellsOffTh
   // A new hero has explored the 5 x 5 square around the start cell (-6, -4).
   const auto start = cells();
   ASSERT_EQ(start.size(), 25u);
-  EXPECT_EQ(
-      realm.Post(As("/world/updateTiles"), R"([{"x":-3,"y":-4,"z":0},{"x":-2,"y":-4,"z":0}])")
-          .status,
-      200);
+  EXPECT_EQ(realm.Post(As("/world/updateTiles"), R"([{"x":-3,"y":-4,"z":0},{"x":-2,"y":-4,"z":0}])")
+                .status,
+            200);
   // A later report that lacks earlier cells forgets nothing.
   EXPECT_EQ(realm.Post(As("/world/updateTiles"), R"([{"x":-1,"y":-4,"z":0}])").status, 200);
   const auto after = cells();
@@ -305,7 +304,7 @@ TEST_F(GameModuleTest, ExploredCellsGrowFromTheirEdgeAndRefuseJumpsAndCellsOffTh
       {R"([{"x":5000,"y":0,"z":0}])", 400},
       {R"([{"x":"5","y":0}])", 400},
       {R"([{"x":-1,"y":-3,"z":0},{"x":20,"y":20,"z":0}])", 409},  // a jump refuses the whole list
-      {R"([{"x":0,"y":-3,"z":0}])", 409},                          // only a diagonal neighbour
+      {R"([{"x":0,"y":-3,"z":0}])", 409},                         // only a diagonal neighbour
       {R"([{"x":2147483647,"y":-2147483648}])", 400},
       {R"([[1,2]])", 400},
       {"{", 400},
@@ -334,10 +333,10 @@ TEST_F(GameModuleTest, PositionReportsNeedAnExploredCellOfTheMap) {
     EXPECT_EQ(r.status, status) << bad;
     EXPECT_NE(r.body.find("\"message\""), std::string::npos) << r.body;
   }
-  EXPECT_EQ(realm.Post("/clan/updatePosition" + RealmHarness::Auth(alice, "bob"),
-                       R"({"x":-6,"y":-4})")
-                .status,
-            401);
+  EXPECT_EQ(
+      realm.Post("/clan/updatePosition" + RealmHarness::Auth(alice, "bob"), R"({"x":-6,"y":-4})")
+          .status,
+      401);
 }
 
 TEST_F(GameModuleTest, ATileOfAnUnknownOrMalformedIdIsRefused) {

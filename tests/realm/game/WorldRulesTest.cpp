@@ -30,22 +30,31 @@ struct ExploreCase {
   const char* name;
   std::vector<Cell> reported;
   WorldRefusal refusal;
-  Cell refused;                // the cell named when refused
-  std::vector<Cell> added;     // the new cells when accepted
+  Cell refused;             // the cell named when refused
+  std::vector<Cell> added;  // the new cells when accepted
 };
 
 TEST(WorldRules, ReportedCellsJoinTheExploredLandOnlyThroughASide) {
   const ExploreCase cases[] = {
       {"the known cells again add nothing", {{0, 0}, {2, 0}}, WorldRefusal::None, {}, {}},
       {"a side neighbour joins", {{3, 0}}, WorldRefusal::None, {}, {{3, 0}}},
-      {"a chain joins in its order", {{2, 1}, {2, 2}, {2, 3}}, WorldRefusal::None, {},
+      {"a chain joins in its order",
+       {{2, 1}, {2, 2}, {2, 3}},
+       WorldRefusal::None,
+       {},
        {{2, 1}, {2, 2}, {2, 3}}},
-      {"a chain listed backwards joins too", {{2, 3}, {2, 2}, {2, 1}}, WorldRefusal::None, {},
+      {"a chain listed backwards joins too",
+       {{2, 3}, {2, 2}, {2, 1}},
+       WorldRefusal::None,
+       {},
        {{2, 3}, {2, 2}, {2, 1}}},
       {"a repeated new cell is added once", {{3, 0}, {3, 0}}, WorldRefusal::None, {}, {{3, 0}}},
       {"a diagonal neighbour is a jump", {{3, 1}}, WorldRefusal::Unreachable, {3, 1}, {}},
       {"a far cell is a jump", {{7, 7}}, WorldRefusal::Unreachable, {7, 7}, {}},
-      {"one jump refuses the whole report", {{3, 0}, {9, 9}}, WorldRefusal::Unreachable, {9, 9},
+      {"one jump refuses the whole report",
+       {{3, 0}, {9, 9}},
+       WorldRefusal::Unreachable,
+       {9, 9},
        {}},
       {"a cell off the map", {{10, 0}}, WorldRefusal::OffMap, {10, 0}, {}},
       {"a negative cell off the map", {{-1, 0}}, WorldRefusal::OffMap, {-1, 0}, {}},
