@@ -5,6 +5,7 @@
 
 #include "client/net/APIManager.h"
 #include "client/net/Json.h"
+#include "client/world/MoveWorldCamera.h"
 #include "client/world/WorldController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
@@ -12,7 +13,6 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 
 namespace velmora {
 namespace {
@@ -129,10 +129,8 @@ void FogController::PaintAllEdges() {
 }
 
 void FogController::Update() {
-  if (!engine::Input::GetMouseButtonUp(0)) return;
+  if (!engine::Input::GetMouseButtonUp(0) || MoveWorldCamera::PressedOnWidgets()) return;
   const engine::Vector3 pointer = engine::Input::mousePosition();
-  // A release over the screen's buttons and windows belongs to them.
-  if (engine::ui::UiSystem::Get().Raycast({pointer.x, pointer.y})) return;
   TryOpen({pointer.x, pointer.y});
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 
 namespace velmora {
@@ -18,6 +19,11 @@ bool MoveWorldCamera::CanMove() const {
   for (const auto& window : OpenWindowList)
     if (engine::GameObject* w = window.get(); w && w->activeInHierarchy()) return false;
   return true;
+}
+
+bool MoveWorldCamera::PressedOnWidgets() {
+  return engine::ui::EventSystem::current().pointer().pointerPressRaycast.gameObject.get() !=
+         nullptr;
 }
 
 engine::Vector3 MoveWorldCamera::GetWorldPosition(float z) const {
@@ -56,7 +62,7 @@ void MoveWorldCamera::Update() {
     transform().SetPosition(p);
   }
   if (engine::Input::GetMouseButtonDown(0)) targetCameraPosition = GetWorldPosition(groundZ);
-  if (engine::Input::GetMouseButton(0) && CanMove()) CameraMove();
+  if (engine::Input::GetMouseButton(0) && CanMove() && !PressedOnWidgets()) CameraMove();
 }
 
 }  // namespace velmora

@@ -17,7 +17,6 @@
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Input.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/world/Physics2D.h"
 
 namespace velmora {
@@ -154,10 +153,9 @@ void WorldCharacter::Update() {
   Animate();
   MoveWorldCamera* mover = worldCamera.get();
   const bool canMove = !mover || mover->CanMove();
-  if (canMove && engine::Input::GetMouseButtonUp(0)) {
+  if (canMove && engine::Input::GetMouseButtonUp(0) && !MoveWorldCamera::PressedOnWidgets()) {
     const engine::Vector3 pointer = engine::Input::mousePosition();
-    // A release over the screen's buttons and windows belongs to them, not to the map.
-    if (!engine::ui::UiSystem::Get().Raycast({pointer.x, pointer.y})) Tap({pointer.x, pointer.y});
+    Tap({pointer.x, pointer.y});
   }
   SavePosition();
 }

@@ -216,7 +216,8 @@ void WorldController::OnTriggerEnter2D(engine::world::Collider2D& other) {
 }
 
 void WorldController::Tip() {
-  if (engine::Input::GetMouseButtonDown(0) && !TipRutine && CanMove())
+  if (engine::Input::GetMouseButtonDown(0) && !TipRutine && CanMove() &&
+      !MoveWorldCamera::PressedOnWidgets())
     TipRutine = StartCoroutine(ShowLocationTip());
   if (engine::Input::GetMouseButtonUp(0) && TipRutine) {
     StopCoroutine(*TipRutine);

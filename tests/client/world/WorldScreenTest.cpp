@@ -283,8 +283,15 @@ TEST_F(WorldScreen, TheFogOpensNextToExploredLandAndEachReportCarriesTheWholeLis
   ASSERT_TRUE(window.activeSelf());
   EXPECT_EQ(name->text, "Sunken Vault");  // disabled, but named all the same
   auto* controller = Object("World/Fog").GetComponent<velmora::FogController>();
-  controller->DelteTile();
+  // Explore is pressed with the pointer: the release under the closing window belongs to the
+  // button, so it opens no other cell and walks the hero nowhere.
+  const Vector3 before = Hero();
+  const auto r = engine::ui::UiSystem::ScreenRect(
+      static_cast<engine::RectTransform&>(Object("Canvas/OpenTileWindow/Explore").transform()));
+  Tap({r.x + r.width / 2, r.y + r.height / 2});
   EXPECT_FALSE(window.activeSelf());
+  engine_->Step(20);
+  EXPECT_EQ(Hero(), before);
   EXPECT_FALSE(fog.HasTile({-3, -4, 0}));
   ASSERT_TRUE(Frames([&] { return Requests("/world/updateTiles").size() == 1; }));
 
@@ -345,20 +352,27 @@ TEST_F(WorldScreen, TheCameraDragStopsAtItsBounds) {
     engine::Input::QueuePointerButton(0, false);
     engine_->RunFrame();
   };
-  for (int i = 0; i < 12; ++i) drag({200, 360}, {1000, 360});  // pulls the map right: camera left
+  // Each drag moves the pointer 12.5 pixels a frame (0.19 world units); a frame's move that
+  // would reach a bound is dropped, so the camera ends within one such step of it.
+  const float step = 12.5f * 2 * 5.4f / 720;
+  for (int i = 0; i < 12; ++i) drag({600, 360}, {700, 360});  // pulls the map right: camera left
   EXPECT_GT(camera.transform().position().x, velmora::MoveWorldCamera::leftSide);
-  EXPECT_LT(camera.transform().position().x, velmora::MoveWorldCamera::leftSide + 1.5f);
+  EXPECT_LT(camera.transform().position().x, velmora::MoveWorldCamera::leftSide + step + 1e-3f);
   // The camera starts clamped onto its bottom bound; a drag further down is dropped.
-  for (int i = 0; i < 3; ++i) drag({640, 100}, {640, 620});
+  for (int i = 0; i < 3; ++i) drag({1000, 200}, {1000, 300});
   EXPECT_FLOAT_EQ(camera.transform().position().y, velmora::MoveWorldCamera::down);
-  for (int i = 0; i < 40; ++i) drag({640, 650}, {640, 150});  // camera up to its top
+  for (int i = 0; i < 20; ++i) drag({1000, 300}, {1000, 200});  // camera up to its top
   EXPECT_LT(camera.transform().position().y, velmora::MoveWorldCamera::top);
-  EXPECT_GT(camera.transform().position().y, velmora::MoveWorldCamera::top - 1.5f);
+  EXPECT_GT(camera.transform().position().y, velmora::MoveWorldCamera::top - step - 1e-3f);
+  // One big move in a frame that would cross the bound is dropped whole.
+  const Vector3 near = camera.transform().position();
+  drag({1000, 400}, {1000, 0});
+  EXPECT_FLOAT_EQ(camera.transform().position().y, near.y);
   EXPECT_FLOAT_EQ(camera.transform().position().z, velmora::MoveWorldCamera::cameraZ);
   // While a window is open the map is frozen.
   Object("Canvas/LocationInfoWindow").SetActive(true);
   const Vector3 frozen = camera.transform().position();
-  drag({640, 150}, {640, 650});
+  drag({1000, 200}, {1000, 400});
   EXPECT_EQ(camera.transform().position(), frozen);
 }
 

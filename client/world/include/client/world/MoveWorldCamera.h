@@ -28,6 +28,10 @@ class MoveWorldCamera : public engine::Component {
 
   // True when no window of OpenWindowList is shown.
   bool CanMove() const;
+  // Whether the pointer's last press landed on the screen's widgets (buttons, windows, bars):
+  // such a press and its release belong to them, not to the map, even when the widget has
+  // closed in between.
+  static bool PressedOnWidgets();
   // Where the ray from the camera through the pointer meets the plane at depth z.
   engine::Vector3 GetWorldPosition(float z) const;
   // The part of a drag delta the camera at `camera` may make.
