@@ -15,6 +15,7 @@
 #include "GameFixture.h"
 #include "HttpPeer.h"
 #include "PumpUntil.h"
+#include "SeedWorld.h"
 #include "WsPeer.h"
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
@@ -70,7 +71,8 @@ const char* kTiles = R"([
 
 class WorldScreen : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open(); }
+  void Open() {
     velmora::RegisterGameComponents();
     velmora_test::ResetGameState();
     const fs::path content = fs::path(VELMORA_SOURCE_DIR) / "content";
@@ -113,11 +115,11 @@ class WorldScreen : public testing::Test {
 
   std::optional<PeerAnswer> Answer(const SeenRequest& r) {
     const auto path = r.target.substr(0, r.target.find('?'));
-    if (path == "/world/getTiles") return PeerAnswer{200, kTiles};
+    if (path == "/world/getTiles") return PeerAnswer{200, tilesJson_};
     if (path == "/world/getTilesFog") {
       std::string cells = "[";
-      for (int y = -6; y <= -2; ++y)
-        for (int x = -8; x <= -4; ++x)
+      for (int y = -4 - explored_; y <= -4 + explored_; ++y)
+        for (int x = -6 - explored_; x <= -6 + explored_; ++x)
           cells += std::string(cells.size() > 1 ? "," : "") + "{\"x\":" + std::to_string(x) +
                    ",\"y\":" + std::to_string(y) + ",\"z\":0}";
       return PeerAnswer{200, cells + "]"};
@@ -194,6 +196,9 @@ class WorldScreen : public testing::Test {
   velmora_test::WsPeer ws_;
   std::mutex mutex_;
   int wins_ = 3;
+  // What the peer serves; set before SetUp by a test that wants the seed world.
+  std::string tilesJson_ = kTiles;
+  int explored_ = 2;
   std::optional<engine::Engine> engine_;
   GameObject* holder_ = nullptr;
   velmora::WebsoketManager* socket_ = nullptr;
@@ -432,6 +437,35 @@ TEST_F(WorldScreen, APushedPartyShowsMarkersAndTheHerosCellIsReportedAtMostEvery
   MainController::Party = nullptr;
   engine_->Step(2);
   EXPECT_TRUE(layer.childObjects().empty());
+}
+
+// The seed world with a wide explored square: every location there shows above the land, and a
+// picture of the screen is written for the documentation.
+class SeedWorldScreen : public WorldScreen {
+ protected:
+  void SetUp() override {
+    tilesJson_ = velmora_test::LoadSeedWorld().tilesJson;
+    explored_ = 14;
+    Open();
+  }
+};
+
+TEST_F(SeedWorldScreen, LocationsOnExploredLandAreLabelledAboveIt) {
+  engine::world::Tilemap& fog = Layer("Fog");
+  int seen = 0;
+  for (GameObject* label : Object("World/Labels").childObjects()) {
+    const auto cell = Layer("Ground").WorldToCell(label->transform().position());
+    if (std::abs(cell.x + 6) > 14 || std::abs(cell.y + 4) > 14) continue;
+    EXPECT_FALSE(fog.HasTile(cell)) << label->name();
+    ++seen;
+  }
+  EXPECT_GE(seen, 5);
+  engine_->Step(2);
+  const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
+  fs::create_directories(shots);
+  std::string error;
+  EXPECT_TRUE(engine::render::SaveScreenshot((shots / "world-explored.png").string(), &error))
+      << error;
 }
 
 }  // namespace
