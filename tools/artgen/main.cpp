@@ -6,6 +6,9 @@
 // assets/resources/sound/...). RESOURCES_DIR receives the built-in resources: Avatars/, Skins/
 // (figures, idle frames, their animator), Background/ and Effects/. PREVIEW_PNG, when given,
 // receives one sheet showing a sample of everything drawn, for a quick look at the art.
+//   velmora-artgen --world CONTENT_DIR REALM_DATA_DIR
+// draws the world map's tiles and figures into CONTENT_DIR/world/map and lays the map layers of
+// the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
 #include <rapidjson/document.h>
 
 #include <cstdio>

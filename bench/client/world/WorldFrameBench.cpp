@@ -114,6 +114,14 @@ void BM_WorldFrameWithFogAndTwentyPartyMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldFrameWithFogAndTwentyPartyMarkers)->Unit(benchmark::kMillisecond);
 
+// The same frame without the drawing: what the components cost.
+void BM_WorldFrameComponentsOnly(benchmark::State& state) {
+  WorldScreen screen;
+  if (screen.markers() != 20) state.SkipWithError("the party markers did not appear");
+  for (auto _ : state) screen.engine().RunFrame();
+}
+BENCHMARK(BM_WorldFrameComponentsOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_FogRevealOfOneCell(benchmark::State& state) {
   WorldScreen screen;
   velmora::FogController* fog = screen.fog();
