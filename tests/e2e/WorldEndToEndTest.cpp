@@ -155,6 +155,19 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_EQ(Text(game, "Canvas/TopBar/Level"), "Level 1");
     Screenshot(game, "world.png");
 
+    // A finger held on Rat Warrens (-1, -4), still under the fog, for a second names it; a
+    // short press names nothing.
+    const std::string warrens = R"("space":"world","x":-0.2,"y":-1.4)";
+    ASSERT_EQ(game.Do(R"({"cmd":"hold",)" + warrens + R"(,"seconds":0.5})"), "");
+    EXPECT_TRUE(Hidden(game, "Canvas/TipWindow"));
+    ASSERT_EQ(game.Do(R"({"cmd":"release"})"), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"hold",)" + warrens + R"(,"seconds":1.2})"), "");
+    EXPECT_TRUE(Shown(game, "Canvas/TipWindow", 1));
+    EXPECT_EQ(Text(game, "Canvas/TipWindow/Title"), "Rat Warrens");
+    ASSERT_EQ(game.Do(R"({"cmd":"release"})"), "");
+    EXPECT_TRUE(Hidden(game, "Canvas/TipWindow"));
+    EXPECT_EQ(HeroCell(game), std::make_pair(-6, -4)) << "a release on the fog walks nowhere";
+
     // Rat Warrens lies at (-1, -4), three cells of fog east of the explored start.
     EXPECT_EQ(game.Do(TapCell(-2, -4)), "");
     EXPECT_TRUE(Hidden(game, "Canvas/OpenTileWindow")) << "two cells into the fog";

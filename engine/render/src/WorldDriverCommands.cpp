@@ -70,6 +70,11 @@ Value HoldCommand(const Request& r) {
   engine.RunFrame();
   const double until = Time::time() + seconds;
   while (Time::time() < until) engine.RunFrame();
+  return Value();
+}
+
+Value ReleaseCommand(const Request&) {
+  Engine& engine = driver::RequireEngine();
   Input::QueuePointerButton(0, false);
   engine.RunFrame();
   return Value();
@@ -123,6 +128,7 @@ Value PositionCommand(const Request& r) {
 void RegisterWorldDriverCommands() {
   driver::RegisterCommand("tap", TapCommand);
   driver::RegisterCommand("hold", HoldCommand);
+  driver::RegisterCommand("release", ReleaseCommand);
   driver::RegisterCommand("drag_world", DragWorldCommand);
   driver::RegisterCommand("position", PositionCommand);
 }

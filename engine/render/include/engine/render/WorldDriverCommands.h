@@ -4,8 +4,9 @@
 //                             "screen" (pixels from the lower left, the default) or "world"
 //                             (world units, seen through the main camera)
 //   hold {x, y, space?, seconds}
-//                             press at the point, keep the finger down while the virtual clock
-//                             runs the seconds, release; answers nothing
+//                             press at the point and keep the finger down while the virtual
+//                             clock runs the seconds; the finger stays down until `release`
+//   release {}                lifts the finger where it is; one frame runs
 //   drag_world {from: [x, y], to: [x, y], space?}
 //                             press at `from`, eight pointer moves to `to` (a frame each), release
 //   position {path}           the object's world position {x, y, z} and, when a Grid or Tilemap
