@@ -106,6 +106,9 @@ class WorldScreen : public testing::Test {
     ASSERT_TRUE(Frames([&] { return Controller().worldTileInfos.has_value(); }));
     ASSERT_TRUE(Frames([&] { return Requests("/world/getTilesFog").size() == 1; }));
     engine_->Step(2);
+    if (holdFog_) {
+      ASSERT_TRUE(Frames([&] { return http_.HeldCount() == 1; }));
+    }
   }
   void TearDown() override {
     engine::render::Detach();
@@ -117,12 +120,8 @@ class WorldScreen : public testing::Test {
     const auto path = r.target.substr(0, r.target.find('?'));
     if (path == "/world/getTiles") return PeerAnswer{200, tilesJson_};
     if (path == "/world/getTilesFog") {
-      std::string cells = "[";
-      for (int y = -4 - explored_; y <= -4 + explored_; ++y)
-        for (int x = -6 - explored_; x <= -6 + explored_; ++x)
-          cells += std::string(cells.size() > 1 ? "," : "") + "{\"x\":" + std::to_string(x) +
-                   ",\"y\":" + std::to_string(y) + ",\"z\":0}";
-      return PeerAnswer{200, cells + "]"};
+      if (holdFog_) return std::nullopt;
+      return PeerAnswer{200, ExploredJson()};
     }
     if (path == "/world/getTile") {
       std::lock_guard lock(mutex_);
@@ -134,6 +133,15 @@ class WorldScreen : public testing::Test {
     return PeerAnswer{200, "true"};
   }
 
+  // The server's explored square around the start, as GetWorldTilesFog answers it.
+  std::string ExploredJson() const {
+    std::string cells = "[";
+    for (int y = -4 - explored_; y <= -4 + explored_; ++y)
+      for (int x = -6 - explored_; x <= -6 + explored_; ++x)
+        cells += std::string(cells.size() > 1 ? "," : "") + "{\"x\":" + std::to_string(x) +
+                 ",\"y\":" + std::to_string(y) + ",\"z\":0}";
+    return cells + "]";
+  }
   bool Frames(const std::function<bool()>& done) {
     return velmora_test::PumpUntil([&] { engine_->RunFrame(); }, done);
   }
@@ -199,6 +207,7 @@ class WorldScreen : public testing::Test {
   // What the peer serves; set before SetUp by a test that wants the seed world.
   std::string tilesJson_ = kTiles;
   int explored_ = 2;
+  bool holdFog_ = false;  // the explored list is held back until the test releases it
   std::optional<engine::Engine> engine_;
   GameObject* holder_ = nullptr;
   velmora::WebsoketManager* socket_ = nullptr;
@@ -437,6 +446,42 @@ TEST_F(WorldScreen, APushedPartyShowsMarkersAndTheHerosCellIsReportedAtMostEvery
   MainController::Party = nullptr;
   engine_->Step(2);
   EXPECT_TRUE(layer.childObjects().empty());
+}
+
+// The server's explored list comes late: a cell revealed before it is merged into it, so the next
+// report carries both.
+class LateFogScreen : public WorldScreen {
+ protected:
+  void SetUp() override {
+    holdFog_ = true;
+    Open();
+  }
+};
+
+TEST_F(LateFogScreen, ACellRevealedBeforeTheServersListArrivesIsKeptInIt) {
+  auto* fog = Object("World/Fog").GetComponent<velmora::FogController>();
+  // The scene itself paints the start square explored, so its edge can be opened at once.
+  Tap(CellPoint(-3, -4));
+  ASSERT_TRUE(Object("Canvas/OpenTileWindow").activeSelf());
+  fog->DelteTile();
+  ASSERT_TRUE(Frames([&] { return Requests("/world/updateTiles").size() == 1; }));
+  EXPECT_EQ(velmora::DecodeList<velmora::TileCell>(Requests("/world/updateTiles")[0].body)->size(),
+            1u);
+  http_.ReleaseHeld({200, ExploredJson()});
+  ASSERT_TRUE(Frames([&] {
+    return velmora::FogController::fogTiles && velmora::FogController::fogTiles->size() == 26;
+  }));
+  EXPECT_FALSE(Layer("Fog").HasTile({-3, -4, 0}));
+  Tap(CellPoint(-2, -4));
+  ASSERT_TRUE(Object("Canvas/OpenTileWindow").activeSelf());
+  fog->DelteTile();
+  ASSERT_TRUE(Frames([&] { return Requests("/world/updateTiles").size() == 2; }));
+  const auto list = velmora::DecodeList<velmora::TileCell>(Requests("/world/updateTiles")[1].body);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), 27u);
+  int early = 0;
+  for (const auto& c : *list) early += c->x == -3 && c->y == -4;
+  EXPECT_EQ(early, 1);
 }
 
 // The seed world with a wide explored square: every location there shows above the land, and a
