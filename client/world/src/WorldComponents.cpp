@@ -3,6 +3,7 @@
 #include "client/world/FogController.h"
 #include "client/world/GlobalLocationInfo.h"
 #include "client/world/LocationTip.h"
+#include "client/world/MapHelpers.h"
 #include "client/world/MoveWorldCamera.h"
 #include "client/world/WalkCycle.h"
 #include "client/world/WorldCharacter.h"
@@ -21,6 +22,10 @@ void RegisterWorldComponents() {
   engine::ComponentRegistry::Register<FogController>();
   engine::ComponentRegistry::Register<WorldHud>();
   engine::ComponentRegistry::Register<WalkCycle>();
+  engine::ComponentRegistry::Register<GlobalMapMove>();
+  engine::ComponentRegistry::Register<LocalMapNPC>();
+  engine::ComponentRegistry::Register<MoveCamera>();
+  engine::ComponentRegistry::Register<ClickController>();
 }
 
 }  // namespace velmora

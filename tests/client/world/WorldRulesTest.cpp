@@ -8,11 +8,13 @@
 
 #include "client/core/MainController.h"
 #include "client/world/FogController.h"
+#include "client/world/MapHelpers.h"
 #include "client/world/MoveWorldCamera.h"
 #include "client/world/WorldCharacter.h"
 #include "client/world/WorldController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Grid.h"
 
 namespace {
@@ -185,6 +187,52 @@ TEST_F(WorldMapRules, AFogCellOpensOnlyNextToExploredOrOrdinaryLand) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(velmora::FogController::CanReveal(fog, {c.x, c.y, 0}), c.opens);
   }
+}
+
+TEST_F(WorldMapRules, ClickEffectsComeInTurnMirroredOnTheLeftOfTheRule) {
+  struct Case {
+    float half, x;
+    bool mirrored;
+  };
+  // Half the screen width in pixels minus the point's world x, zero or more: mirrored.
+  const Case cases[] = {{640, 0, true}, {640, 640, true}, {640, 640.5f, false}, {0, -1, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(velmora::ClickController::Mirrored(c.half, c.x), c.mirrored);
+
+  auto& clicks = engine::GameObject::Create("Clicks").AddComponent<velmora::ClickController>();
+  EXPECT_EQ(clicks.Spawn({1, 1, 0}), nullptr);  // no templates
+  auto& spark = engine::GameObject::Create("Spark");
+  auto& smoke = engine::GameObject::Create("Smoke");
+  clicks.effects = {&spark, &smoke};
+  std::string order;
+  for (int i = 0; i < 3; ++i) {
+    engine::GameObject* copy = clicks.Spawn({2, 3, 7});
+    ASSERT_NE(copy, nullptr);
+    order += copy->name().substr(0, 2) + " ";
+    EXPECT_EQ(copy->transform().position(), (Vector3{2, 3, 0}));
+    EXPECT_FLOAT_EQ(copy->transform().localScale().x, 1);  // no camera: 0 - 2 < 0, not mirrored
+  }
+  EXPECT_EQ(order, "Sp Sm Sp ");
+}
+
+TEST_F(WorldMapRules, TheFollowCameraKeepsItsOffsetAndZoomsWithoutBounds) {
+  auto& player = engine::GameObject::Create("Hero");
+  auto& cameraObject = engine::GameObject::Create("Camera");
+  cameraObject.transform().SetPosition({1, 2, -10});
+  auto& camera = cameraObject.AddComponent<engine::world::Camera>();
+  camera.orthographicSize = 1;
+  auto& follow = cameraObject.AddComponent<velmora::MoveCamera>();
+  follow.player = &player;
+  engine_.Step(1);
+  player.transform().SetPosition({5, 5, 0});
+  engine_.Step(1);
+  EXPECT_EQ(cameraObject.transform().position(), (Vector3{6, 7, -10}));
+  follow.zoom(0);
+  EXPECT_FLOAT_EQ(camera.orthographicSize, 2);
+  follow.zoom(3);
+  follow.zoom(-1);
+  follow.zoom(1);
+  EXPECT_FLOAT_EQ(camera.orthographicSize, -1);
 }
 
 }  // namespace

@@ -20,11 +20,13 @@
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
+#include "client/core/ScenesManager.h"
 #include "client/net/APIManager.h"
 #include "client/net/Json.h"
 #include "client/net/WebsoketManager.h"
 #include "client/world/FogController.h"
 #include "client/world/GlobalLocationInfo.h"
+#include "client/world/MapHelpers.h"
 #include "client/world/MoveWorldCamera.h"
 #include "client/world/WorldCharacter.h"
 #include "client/world/WorldController.h"
@@ -41,6 +43,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/world/Camera.h"
+#include "engine/world/Collider2D.h"
 #include "engine/world/Grid.h"
 #include "engine/world/SpriteRenderer.h"
 
@@ -446,6 +449,29 @@ TEST_F(WorldScreen, APushedPartyShowsMarkersAndTheHerosCellIsReportedAtMostEvery
   MainController::Party = nullptr;
   engine_->Step(2);
   EXPECT_TRUE(layer.childObjects().empty());
+}
+
+TEST_F(WorldScreen, TouchingAFigureTaggedNpcAsksForABotBattleThroughTheScreenFlow) {
+  auto& flow = GameObject::Create("GM_Controller");
+  flow.AddComponent<velmora::ScenesManager>();
+  auto& npc = GameObject::Create("Bandit");
+  npc.SetTag("NPC");
+  npc.transform().SetPosition({20, 20, 0});
+  npc.AddComponent<engine::world::BoxCollider2D>().isTrigger = true;
+  auto& walker = GameObject::Create("Scout");
+  walker.transform().SetPosition({30, 30, 0});
+  walker.AddComponent<engine::world::CircleCollider2D>().radius = 0.2f;
+  walker.AddComponent<engine::world::Rigidbody2D>();
+  walker.AddComponent<velmora::GlobalMapMove>();
+  engine_->Step(2);
+  velmora::WebsoketManager::OutgoingMessages.clear();
+  walker.transform().SetPosition({20, 20, 0});
+  engine_->Step(1);
+  ASSERT_EQ(velmora::WebsoketManager::OutgoingMessages.size(), 1u);
+  const std::string& sent = velmora::WebsoketManager::OutgoingMessages.front();
+  EXPECT_NE(sent.find("BATTLE_REGISTRATION"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("ONE_TO_ONE_BOT"), std::string::npos) << sent;
+  velmora::WebsoketManager::OutgoingMessages.clear();
 }
 
 // The server's explored list comes late: a cell revealed before it is merged into it, so the next
