@@ -171,7 +171,10 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     // Rat Warrens lies at (-1, -4), three cells of fog east of the explored start.
     EXPECT_EQ(game.Do(TapCell(-2, -4)), "");
     EXPECT_TRUE(Hidden(game, "Canvas/OpenTileWindow")) << "two cells into the fog";
-    Reveal(game, -3, -4);
+    ASSERT_EQ(game.Do(TapCell(-3, -4)), "");
+    ASSERT_TRUE(Shown(game, "Canvas/OpenTileWindow", 1));
+    Screenshot(game, "world-fog-window.png");
+    ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
     Reveal(game, -2, -4);
     Reveal(game, -1, -4);
     EXPECT_EQ(Text(game, "Canvas/OpenTileWindow/LocationName"), "Rat Warrens");

@@ -129,6 +129,12 @@ void FogController::PaintAllEdges() {
 }
 
 void FogController::Update() {
+  // Return confirms the reveal window.
+  if (engine::GameObject* window = OpenTileWindow.get();
+      window && window->activeSelf() && engine::Input::GetKeyDown(engine::KeyCode::Return)) {
+    DelteTile();
+    return;
+  }
   if (!engine::Input::GetMouseButtonUp(0) || MoveWorldCamera::PressedOnWidgets()) return;
   const engine::Vector3 pointer = engine::Input::mousePosition();
   TryOpen({pointer.x, pointer.y});

@@ -61,6 +61,13 @@ void MoveWorldCamera::Update() {
     p.z = cameraZ;
     transform().SetPosition(p);
   }
+  // Escape closes the window shown last in the list.
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
+    for (auto it = OpenWindowList.rbegin(); it != OpenWindowList.rend(); ++it)
+      if (engine::GameObject* w = it->get(); w && w->activeInHierarchy()) {
+        w->SetActive(false);
+        break;
+      }
   if (engine::Input::GetMouseButtonDown(0)) targetCameraPosition = GetWorldPosition(groundZ);
   if (engine::Input::GetMouseButton(0) && CanMove() && !PressedOnWidgets()) CameraMove();
 }

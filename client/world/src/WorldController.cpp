@@ -130,6 +130,18 @@ void WorldController::SetUpTiles(List<Ptr<WorldTileInfo>> list) {
 void WorldController::Update() {
   if (worldTileInfos) LoadLocation();
   Tip();
+  Keys();
+}
+
+void WorldController::Keys() {
+  if (!engine::Input::GetKeyDown(engine::KeyCode::Return)) return;
+  // Return answers the confirmation, or else presses the enter button.
+  if (Shown(AskWindowOpenLocation)) {
+    SetShown(AskWindowOpenLocation, false);
+    OpenLocation();
+  } else if (CanMove() && Shown(LoadLocationButton)) {
+    OpenLocation();
+  }
 }
 
 void WorldController::LoadLocation() {

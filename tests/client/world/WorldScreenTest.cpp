@@ -451,6 +451,25 @@ TEST_F(WorldScreen, APushedPartyShowsMarkersAndTheHerosCellIsReportedAtMostEvery
   EXPECT_TRUE(layer.childObjects().empty());
 }
 
+TEST_F(WorldScreen, TheKeyboardClosesWindowsRevealsAndEnters) {
+  GameObject& window = Object("Canvas/LocationInfoWindow");
+  window.SetActive(true);
+  engine::Input::QueueKey(engine::KeyCode::Escape);
+  engine_->RunFrame();
+  EXPECT_FALSE(window.activeSelf());
+  Tap(CellPoint(-3, -4));
+  ASSERT_TRUE(Object("Canvas/OpenTileWindow").activeSelf());
+  engine::Input::QueueKey(engine::KeyCode::Return);
+  engine_->RunFrame();
+  EXPECT_FALSE(Object("Canvas/OpenTileWindow").activeSelf());
+  EXPECT_FALSE(Layer("Fog").HasTile({-3, -4, 0}));
+  // The hero stands on Harrowgate: Return enters it.
+  engine::Input::QueueKey(engine::KeyCode::Return);
+  engine_->RunFrame();
+  engine_->RunFrame();
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Castle");
+}
+
 TEST_F(WorldScreen, TouchingAFigureTaggedNpcAsksForABotBattleThroughTheScreenFlow) {
   auto& flow = GameObject::Create("GM_Controller");
   flow.AddComponent<velmora::ScenesManager>();

@@ -2,7 +2,8 @@
 // MoveWorldCamera: the map drag of the world screen. While the pointer is held the camera follows
 // it, each axis kept inside fixed bounds (a move that would reach a bound is dropped on that axis,
 // not shortened); while any window of OpenWindowList is shown the map is frozen, and the same test
-// freezes tap-to-move and the location tip. Main thread only.
+// freezes tap-to-move and the location tip. Escape closes the last shown window of the list.
+// Main thread only.
 #include <vector>
 
 #include "engine/core/Component.h"

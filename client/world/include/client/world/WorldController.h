@@ -4,7 +4,8 @@
 // to show the enter button, opens what the hero stands on (a castle or vendor screen, or the
 // hunting-location window), asks before entering when the map is pressed under the hero or the
 // hero arrives, shows a location's name under a finger held for a second, and keeps
-// MainController::PlayerPosition. It sits on the object "World" with the map's trigger area.
+// MainController::PlayerPosition. On the keyboard, Return answers the confirmation or presses the
+// enter button. It sits on the object "World" with the map's trigger area.
 // Main thread only.
 #include <optional>
 #include <vector>
@@ -73,6 +74,7 @@ class WorldController : public engine::Component,
  private:
   void ShowAskWindow(const Ptr<WorldTileInfo>& tile);
   void Tip();
+  void Keys();
   bool CanMove() const;
 };
 
