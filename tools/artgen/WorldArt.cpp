@@ -610,6 +610,51 @@ bool ReadMap(const fs::path& worldJson, Map& m) {
   return true;
 }
 
+// Copies a picture onto the sheet at (x, y), each pixel drawn as a scale x scale block.
+void Blit(Canvas& sheet, const Canvas& picture, int x, int y, int scale = 1) {
+  const auto b = picture.ToBitmap();
+  for (int py = 0; py < b.height(); ++py)
+    for (int px = 0; px < b.width(); ++px) {
+      const auto c = engine::gfx::Unpremultiply(b.at(px, py));
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          sheet.Blend(x + px * scale + dx, y + py * scale + dy,
+                      {c.r / 255.f, c.g / 255.f, c.b / 255.f}, c.a / 255.f);
+    }
+}
+
+// One sheet with a sample of everything the world's art holds, for a look without the game.
+bool SaveSheet(const fs::path& file) {
+  Canvas sheet(1040, 560);
+  sheet.Fill([](float, float y) { return Mix(Hex(0x201a24), Hex(0x0e0c10), y / 560); });
+  int x = 8;
+  for (int k = 0; k < kKinds; ++k, x += 72) Blit(sheet, TerrainTile(Kind(k), 0), x, 8, 2);
+  Blit(sheet, FogTile(), x, 8, 2);
+  Blit(sheet, FogWaterTile(), x + 72, 8, 2);
+  x = 8;
+  for (int k = kSand; k < kKinds; ++k)
+    for (int side = 0; side < 4; ++side, x += 38) {
+      Blit(sheet, TerrainTile(kWater, 0), x, 88);
+      Blit(sheet, EdgeTile(Kind(k), side), x, 88);
+    }
+  x = 8;
+  for (int mask = 1; mask < 16; ++mask, x += 38) {
+    Blit(sheet, TerrainTile(kGrass, 0), x, 132);
+    Blit(sheet, FogEdgeTile(mask), x, 132);
+  }
+  x = 8;
+  Blit(sheet, CastlePicture(), x, 180);
+  Blit(sheet, StallPicture(), x += 104, 180);
+  for (Col c : {Hex(0x2f6a3a), Hex(0x7a7670), Hex(0xa82a22)})
+    Blit(sheet, HuntingPicture(c), x += 104, 180);
+  for (int i = 0; i < 3; ++i) Blit(sheet, EnterIcon(i), x += 104, 180);
+  for (int d = 0; d < 4; ++d)
+    for (int f = 0; f < 4; ++f) Blit(sheet, HeroFrame(d, f), 8 + (d * 4 + f) * 64, 300);
+  for (int d = 0; d < 4; ++d)
+    for (int f = 0; f < 2; ++f) Blit(sheet, HeroFrame(d, f * 2 + 1), 8 + (d * 2 + f) * 128, 380, 2);
+  return sheet.Save(file);
+}
+
 bool SaveAll(const fs::path& dir) {
   bool ok = true;
   for (int k = 0; k < kKinds; ++k)
@@ -642,7 +687,8 @@ bool SaveAll(const fs::path& dir) {
 
 }  // namespace
 
-bool WorldArt(const fs::path& contentDir, const fs::path& realmDataDir) {
+bool WorldArt(const fs::path& contentDir, const fs::path& realmDataDir, const fs::path& sheet) {
+  if (!sheet.empty() && !SaveSheet(sheet)) return false;
   Map m;
   if (!ReadMap(realmDataDir / "world.json", m)) return false;
   LayOut(m);
