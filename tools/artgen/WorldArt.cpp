@@ -561,6 +561,7 @@ bool WriteLayers(rapidjson::Document& scene, const Map& m) {
   ok &= SetLayer(
       scene, "Fog",
       Palette({{'v', "void", "world/map/void", ""}, {'w', "water", "world/map/fog_water", ""}}, a),
+      // Water all round: a cell beyond the layer would read as explored land.
       Rows(
           m,
           [&](int x, int y) {
@@ -568,8 +569,8 @@ bool WriteLayers(rapidjson::Document& scene, const Map& m) {
               return '.';
             return m.get(x, y) == kWater ? 'w' : 'v';
           },
-          a),
-      m);
+          a, 1),
+      m, 1);
   std::vector<Entry> fogEdges;
   const char* keys = "123456789abcdef";
   for (int mask = 1; mask < 16; ++mask)
