@@ -16,7 +16,6 @@
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
 #include "client/net/APIManager.h"
-#include "client/net/Json.h"
 #include "client/world/FogController.h"
 #include "client/world/WorldController.h"
 #include "engine/core/Engine.h"
@@ -25,6 +24,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/world/Grid.h"
+#include "protocol/Json.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ class WorldScreen {
         }) {
     velmora::RegisterGameComponents();
     const fs::path content = fs::path(VELMORA_SOURCE_DIR) / "content";
-    engine::gfx::SetContentRoot(content);
     velmora::Configuration::serverURL = peer_.BaseUrl();
     velmora::FireAuth::VelmoraToken = "bench";
     velmora::FireAuth::id = "acc-0";

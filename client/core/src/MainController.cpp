@@ -3,9 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "client/core/Configuration.h"
-#include "client/core/Preferences.h"
-#include "client/presentation/AssetsStorage.h"
+#include "client/net/APIManager.h"
+#include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
+#include "client/state/Preferences.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneManager.h"
@@ -13,6 +15,7 @@
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/world/Camera.h"
@@ -21,15 +24,25 @@
 
 namespace velmora {
 
-Ptr<VelmoraCharacter> MainController::character;
-Ptr<Battle> MainController::battle;
-Ptr<Party> MainController::Party;
-Ptr<WorldPosition> MainController::PlayerPosition;
-
 namespace {
 
 void SetShown(const engine::Ref<engine::GameObject>& window, bool shown) {
   if (engine::GameObject* w = window.get()) w->SetActive(shown);
+}
+
+// A party member's portrait under the parent: the built-in picture "Avatars/" + id, as the asset
+// lookup's GetAvatar makes it (that lookup lives in a layer above this one).
+engine::GameObject* NewAvatar(int avatarId, engine::GameObject* parent) {
+  auto sprite = engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(avatarId));
+  if (!sprite) return nullptr;
+  engine::GameObject& avatar = engine::GameObject::Create(std::to_string(avatarId) + "(Clone)",
+                                                          parent ? &parent->transform() : nullptr);
+  auto& rect = avatar.AddComponent<engine::RectTransform>();
+  rect.SetAnchorMin({0.5f, 0.5f});
+  rect.SetAnchorMax({0.5f, 0.5f});
+  rect.SetSizeDelta({96, 96});
+  avatar.AddComponent<engine::ui::Image>().sprite = sprite;
+  return &avatar;
 }
 
 }  // namespace
@@ -46,14 +59,7 @@ void MainController::Reflect(engine::TypeBuilder& t) {
 }
 
 void MainController::SendHMessage(VelmoraMessage message) {
-  engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger");
-  if (!holder) {
-    engine::log::Error(
-        "No network holder (tag ResourceManger) is open; the {} message was not sent.",
-        EnumName(message.command));
-    return;
-  }
-  holder->SendMessage("SendVelmoraMessage", engine::Arg(&message));
+  WebsoketManager::SendHMessage(message);
 }
 
 void MainController::Discord() {
@@ -136,15 +142,9 @@ void MainController::UpdatePartyMarkers() {
     auto found = PartyMembers.find(accountId);
     if (found == PartyMembers.end() && PlayerPosition) {
       engine::GameObject* parent = ParentForAvatars.get();
-      engine::GameObject* marker = AssetsStorage::GetAvatar(
-          std::to_string(member->avatarId), parent ? &parent->transform() : nullptr);
+      engine::GameObject* marker = NewAvatar(member->avatarId, parent);
       if (!marker) continue;
       marker->SetName("Party " + member->name.value_or(accountId));
-      if (auto* rect = dynamic_cast<engine::RectTransform*>(&marker->transform())) {
-        rect->SetAnchorMin({0.5f, 0.5f});
-        rect->SetAnchorMax({0.5f, 0.5f});
-        rect->SetSizeDelta({96, 96});
-      }
       marker->transform().SetLocalScale({0.5f, 0.5f, 1});
       if (engine::GameObject* label = PartyMemberName.get()) {
         engine::GameObject& name = engine::Instantiate(*label, &marker->transform());
@@ -191,11 +191,12 @@ void MainController::ReportPosition(const PartyParticipant& own) {
   const bool stale =
       !own.position || own.position->x != PlayerPosition->x || own.position->y != PlayerPosition->y;
   if (!stale || !Timer.isDone()) return;
-  if (!updatePositionOperation) {
-    engine::log::Error("No request component offers UpdatePosition; the party does not see you.");
+  APIManager* api = APIManager::Find();
+  if (!api) {
+    engine::log::Error("No server operations component is open; the party does not see you.");
     return;
   }
-  StartCoroutine(updatePositionOperation(*PlayerPosition));
+  StartCoroutine(api->UpdatePosition(*PlayerPosition));
   Timer = StartCoroutine([]() -> engine::Routine {
     co_await engine::WaitForSeconds{kPositionReportPause};
   }());

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "client/net/APIManager.h"
-#include "client/net/Json.h"
 #include "client/world/MoveWorldCamera.h"
 #include "client/world/WorldController.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
+#include "protocol/Json.h"
 
 namespace velmora {
 namespace {
@@ -73,7 +73,7 @@ void FogController::Awake() {
 
 void FogController::Start() {
   if (APIManager* api = APIManager::Find())
-    StartCoroutine(api->GetWorldTilesFog(engine::Ref<engine::Component>(this)));
+    StartCoroutine(api->GetWorldTilesFog([this] { UpdateTiles(); }));
   else
     engine::log::Error("No server operations component is open; the fog stays as painted.");
   UpdateTiles();

@@ -1,19 +1,16 @@
-// The world map's operations of the game module: the special tiles with their win counters, a
-// hero's explored cells and the position reports of party members.
+// The world map operations: the tiles with their win counters, one tile, a hero's explored cells
+// of the fog of war (grown only from their edge) and the position reports of party members.
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <charconv>
-#include <string>
-
-#include "GameCall.h"
-#include "client/net/Json.h"
-#include "realm/game/GameModule.h"
+#include "protocol/Json.h"
+#include "realm/game/GameRoutes.h"
 #include "realm/game/Views.h"
 #include "realm/game/WorldRules.h"
 
 namespace realm::game {
+
 namespace {
 
 std::string CellsJson(const std::vector<Cell>& cells) {
@@ -38,31 +35,23 @@ bool IsInt(const rapidjson::Value& object, const char* key) {
   return object.HasMember(key) && object[key].IsInt();
 }
 
-}  // namespace
-
-Response GameModule::WorldTiles(const Call&) {
+Response WorldTiles(const Game& game) {
   velmora::List<velmora::Ptr<velmora::WorldTileInfo>> list(std::in_place);
-  for (const Tile& t : content_.tiles)
-    list->push_back(std::make_shared<velmora::WorldTileInfo>(MakeTile(t, world_.Wins(t.id))));
+  for (const Tile& t : game.content.tiles)
+    list->push_back(std::make_shared<velmora::WorldTileInfo>(MakeTile(t, game.world.Wins(t.id))));
   return Response::Json(200, velmora::EncodeAs(list));
 }
 
-Response GameModule::WorldTile(const Call& call) {
-  const std::string* text = call.request.Query("tile");
-  std::int64_t id = 0;
-  if (text) std::from_chars(text->data(), text->data() + text->size(), id);  // checked before
-  const Tile* t = content_.FindTile(id);
+Response WorldTile(const Game& game, const OperationCall& call) {
+  const auto id = call.Int64("tile");
+  const Tile* t = game.content.FindTile(id);
   if (t == nullptr)
     return Response::Error(404, "no_tile",
                            "There is no world location " + std::to_string(id) + ".");
-  return Response::Json(200, velmora::Encode(MakeTile(*t, world_.Wins(t->id))));
+  return Response::Json(200, velmora::Encode(MakeTile(*t, game.world.Wins(t->id))));
 }
 
-Response GameModule::ExploredCells(const Call& call) {
-  return Response::Json(200, CellsJson(heroes_.Explored(call.accountId)));
-}
-
-Response GameModule::UpdateExploredCells(const Call& call) {
+Response UpdateExploredCells(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
   doc.Parse(call.request.body.c_str(), call.request.body.size());
   if (doc.HasParseError() || !doc.IsArray())
@@ -76,7 +65,7 @@ Response GameModule::UpdateExploredCells(const Call& call) {
     cells.push_back({c["x"].GetInt(), c["y"].GetInt()});
   }
   const ExploreVerdict verdict =
-      CheckExplored(content_.map, heroes_.Explored(call.accountId), cells);
+      CheckExplored(game.content.map, game.heroes.Explored(call.accountId), cells);
   switch (verdict.refusal) {
     case WorldRefusal::OffMap:
       return Response::Error(400, "bad_cell", verdict.Reason());
@@ -85,24 +74,39 @@ Response GameModule::UpdateExploredCells(const Call& call) {
     case WorldRefusal::None:
       break;
   }
-  heroes_.AddExplored(call.accountId, verdict.added);
+  game.heroes.AddExplored(call.accountId, verdict.added);
   return Response::Json(200, "true");
 }
 
-Response GameModule::UpdatePosition(const Call& call) {
+Response UpdatePosition(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
   doc.Parse(call.request.body.c_str(), call.request.body.size());
   if (doc.HasParseError() || !doc.IsObject() || !IsInt(doc, "x") || !IsInt(doc, "y"))
     return Response::Error(400, "bad_body",
                            "The body must be the JSON of a WorldPosition with integer x and y.");
   const Cell cell{doc["x"].GetInt(), doc["y"].GetInt()};
-  const WorldRefusal refusal = CheckPosition(content_.map, heroes_.Explored(call.accountId), cell);
+  const WorldRefusal refusal =
+      CheckPosition(game.content.map, game.heroes.Explored(call.accountId), cell);
   if (refusal == WorldRefusal::OffMap)
     return Response::Error(400, "bad_cell", PositionReason(refusal, cell));
   if (refusal == WorldRefusal::Unreachable)
     return Response::Error(409, "unexplored_cell", PositionReason(refusal, cell));
-  world_.SetPosition(call.accountId, cell, context_.clock.NowSeconds());
+  game.world.SetPosition(call.accountId, cell, game.realm.clock.NowSeconds());
   return Response::Json(200, "true");
+}
+
+}  // namespace
+
+void RegisterWorldOperations(Game& game, OperationRoutes& routes) {
+  routes.Handle("GetWorldTiles", [&game](const OperationCall&) { return WorldTiles(game); });
+  routes.Handle("GetTile", [&game](const OperationCall& call) { return WorldTile(game, call); });
+  routes.Handle("GetWorldTilesFog", [&game](const OperationCall& call) {
+    return Response::Json(200, CellsJson(game.heroes.Explored(call.accountId)));
+  });
+  routes.Handle("UpdateFogTiles",
+                [&game](const OperationCall& call) { return UpdateExploredCells(game, call); });
+  routes.Handle("UpdatePosition",
+                [&game](const OperationCall& call) { return UpdatePosition(game, call); });
 }
 
 }  // namespace realm::game

@@ -26,7 +26,6 @@ TEST(WorldMapContent, EveryLocationIsOnOpenGroundReachableFromTheStart) {
   velmora::RegisterGameComponents();
   velmora_test::ResetGameState();
   const fs::path content = fs::path(VELMORA_SOURCE_DIR) / "content";
-  engine::gfx::SetContentRoot(content);
   engine::EngineOptions options;
   options.contentRoot = content;
   engine::Engine engine(options);

@@ -22,7 +22,6 @@
 #include "client/core/MainController.h"
 #include "client/core/ScenesManager.h"
 #include "client/net/APIManager.h"
-#include "client/net/Json.h"
 #include "client/net/WebsoketManager.h"
 #include "client/world/FogController.h"
 #include "client/world/GlobalLocationInfo.h"
@@ -46,6 +45,7 @@
 #include "engine/world/Collider2D.h"
 #include "engine/world/Grid.h"
 #include "engine/world/SpriteRenderer.h"
+#include "protocol/Json.h"
 
 namespace {
 
@@ -79,7 +79,6 @@ class WorldScreen : public testing::Test {
     velmora::RegisterGameComponents();
     velmora_test::ResetGameState();
     const fs::path content = fs::path(VELMORA_SOURCE_DIR) / "content";
-    engine::gfx::SetContentRoot(content);
     velmora::Configuration::serverURL = http_.BaseUrl();
     velmora::Configuration::serverWS = ws_.Url();
     velmora::FireAuth::VelmoraToken = "tok-1";

@@ -7,7 +7,7 @@
 // The explored-cell list is shared by every fog component of the run. Main thread only.
 #include <vector>
 
-#include "client/net/Records.h"
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/world/Camera.h"
@@ -16,11 +16,12 @@
 
 namespace velmora {
 
-class FogController : public engine::Component, public engine::world::IMouseDownHandler {
+// The explored-cell list (fogTiles: the cells whose fog has been removed, in the order they were
+// added or received) is that of state::FogController.
+class FogController : public engine::Component,
+                      public state::FogController,
+                      public engine::world::IMouseDownHandler {
  public:
-  // The cells whose fog has been removed, in the order they were added or received.
-  static inline List<Ptr<TileCell>> fogTiles;
-
   engine::Ref<engine::world::Camera> cam;
   engine::Ref<engine::world::Tilemap> map;
   engine::Vector3Int tilePos;

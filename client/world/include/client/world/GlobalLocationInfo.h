@@ -5,11 +5,11 @@
 // `_locationId`. Main thread only.
 #include <cstdint>
 
-#include "client/net/Records.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 

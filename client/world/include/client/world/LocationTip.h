@@ -1,9 +1,9 @@
 #pragma once
 // LocationTip: the small window naming the location under a held finger.
-#include "client/net/Records.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "client/net/Records.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/gfx/SpriteField.h"
@@ -18,6 +17,7 @@
 #include "engine/world/Camera.h"
 #include "engine/world/Collider2D.h"
 #include "engine/world/Grid.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 
