@@ -536,6 +536,15 @@ class SeedWorldScreen : public WorldScreen {
     tilesJson_ = velmora_test::LoadSeedWorld().tilesJson;
     explored_ = 14;
     Open();
+    // The bar re-reads the character every frame.
+    auto& hero = *MainController::character;
+    hero.lvl = 8;
+    hero.HP = 96;
+    hero.maxHP = 130;
+    hero.MP = 40;
+    hero.maxMP = 55;
+    hero.goldCount = 1250;
+    hero.crystals = 12;
   }
 };
 
@@ -550,6 +559,9 @@ TEST_F(SeedWorldScreen, LocationsOnExploredLandAreLabelledAboveIt) {
   }
   EXPECT_GE(seen, 5);
   engine_->Step(2);
+  EXPECT_EQ(Object("Canvas/TopBar/HPPlayer/Value").GetComponent<engine::ui::Text>()->text,
+            "96 / 130");
+  EXPECT_EQ(Object("Canvas/TopBar/Gold/Value").GetComponent<engine::ui::Text>()->text, "1250");
   const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
   fs::create_directories(shots);
   std::string error;
