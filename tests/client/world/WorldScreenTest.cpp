@@ -450,6 +450,48 @@ TEST_F(WorldScreen, APushedPartyShowsMarkersAndTheHerosCellIsReportedAtMostEvery
   EXPECT_TRUE(layer.childObjects().empty());
 }
 
+TEST_F(WorldScreen, AVendorOpensItsScreenWithItsStoredValues) {
+  Tap(CellPoint(-7, -2));
+  Walk();
+  GameObject& button = Object("Canvas/LoadLocationButton");
+  ASSERT_TRUE(button.activeSelf());
+  EXPECT_EQ(button.GetComponent<engine::ui::Image>()->sprite->id, "world/map/enter_1");
+  // A press on the hero's own cell (beside the hero: a press on the hero's own collider is not
+  // the map's) asks first; the confirmation enters.
+  const auto p = CellPoint(-7, -2);
+  Tap({p.x + 8, p.y + 8});
+  ASSERT_TRUE(Object("Canvas/AskWindowOpenLocation").activeSelf());
+  EXPECT_EQ(Object("Canvas/AskWindowOpenLocation/Question").GetComponent<engine::ui::Text>()->text,
+            "Enter Tinker's Wagon?");
+  const auto r = engine::ui::UiSystem::ScreenRect(static_cast<engine::RectTransform&>(
+      Object("Canvas/AskWindowOpenLocation/Enter").transform()));
+  Tap({r.x + r.width / 2, r.y + r.height / 2});
+  engine_->RunFrame();
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Vendor");
+  EXPECT_EQ(engine::PlayerPrefs::GetString("PreviousScene"), "World");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("VendorId"), 3);
+  EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("lastLocationId"), 3.0f);
+}
+
+TEST_F(WorldScreen, ADisabledLocationHidesTheEnterButtonAndATapOnItDoesNothing) {
+  auto& controller = Controller();
+  ASSERT_TRUE(controller.location);  // the castle under the hero
+  auto* fog = Object("World/Fog").GetComponent<velmora::FogController>();
+  fog->tilePos = {-3, -4, 0};
+  fog->DelteTile();
+  Tap(CellPoint(-3, -4));
+  Walk();
+  EXPECT_EQ(Layer("Ground").WorldToCell(Hero()), (engine::Vector3Int{-3, -4, 0}));
+  EXPECT_FALSE(Object("Canvas/LoadLocationButton").activeSelf());
+  EXPECT_EQ(controller.location, nullptr);
+  const auto p = CellPoint(-3, -4);
+  Tap({p.x + 8, p.y + 8});
+  engine_->Step(2);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World");
+  EXPECT_FALSE(Object("Canvas/LocationInfoWindow").activeSelf());
+  EXPECT_FALSE(Object("Canvas/AskWindowOpenLocation").activeSelf());
+}
+
 TEST_F(WorldScreen, TheKeyboardClosesWindowsRevealsAndEnters) {
   GameObject& window = Object("Canvas/LocationInfoWindow");
   window.SetActive(true);
