@@ -1,8 +1,8 @@
 #pragma once
 // Heroes and what they own (items, consumables, explored cells) in the realm's database (the
-// locations' win counters are WorldProgress's). Every method is one short transaction with bound parameters.
-// Thread: the realm's event thread only. Holds references to the connection and the content,
-// which outlive it.
+// locations' win counters are WorldProgress's). Every method is one short transaction with bound
+// parameters. Thread: the realm's event thread only. Holds references to the connection and the
+// content, which outlive it.
 #include <cstdint>
 #include <optional>
 #include <string>
