@@ -352,9 +352,18 @@ Canvas HeroFrame(int dir, int frame) {
     for (int s : {-1, 1})
       c.Flat([&](float x, float y) { return SdCircle(x, y, 24 + s * 3, 16 + bob, 1.2f); },
              Hex(0x201410));
-  if (side)
+  if (side) {
+    // In profile: one eye, the nose and a sword on the back pointing behind.
     c.Flat([&](float x, float y) { return SdCircle(x, y, 24 + facing * 5.5f, 16 + bob, 1.2f); },
            Hex(0x201410));
+    c.Shape([&](float x, float y) { return SdCircle(x, y, 24 + facing * 9.5f, 18 + bob, 1.8f); },
+            skin, 1.f, 0.f, 0.1f);
+    c.Shape(
+        [&](float x, float y) {
+          return SdCapsule(x, y, 24 - facing * 4, 24 + bob, 24 - facing * 13, 44 + bob, 1.4f);
+        },
+        Hex(0xc8ccd4), 1.f);
+  }
   return c;
 }
 
