@@ -272,12 +272,18 @@ TEST_F(WorldScreen, AHuntingLocationsWindowShowsItsWinsAndRefreshesThemEveryTwoS
     std::lock_guard lock(mutex_);
     wins_ = 4;
   }
-  ASSERT_TRUE(Frames([&] { return info->text->text == "4 / 20"; }));
+  // (Network waits run with the virtual clock stopped, so the loop's pauses pass only in Step.)
+  ASSERT_TRUE(Io([&] { return info->text->text == "4 / 20"; }));
   const auto asked = Requests("/world/getTile").size();
-  engine_->Step(60);  // one second
-  Io([&] { return Requests("/world/getTile").size() > asked + 1; }, std::chrono::milliseconds(300));
-  EXPECT_LE(Requests("/world/getTile").size(), asked + 1);
+  engine_->Step(60);  // one second: no new ask
+  Io([&] { return Requests("/world/getTile").size() > asked; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(Requests("/world/getTile").size(), asked);
+  engine_->Step(70);  // past two seconds: the next ask
+  EXPECT_TRUE(Io([&] { return Requests("/world/getTile").size() == asked + 1; }));
   window.SetActive(false);
+  engine_->Step(180);  // a hidden window asks no more
+  Io([&] { return Requests("/world/getTile").size() > asked + 1; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(Requests("/world/getTile").size(), asked + 1);
 }
 
 TEST_F(WorldScreen, TheFogOpensNextToExploredLandAndEachReportCarriesTheWholeList) {
@@ -418,14 +424,15 @@ TEST_F(WorldScreen, APushedPartyShowsMarkersAndTheHerosCellIsReportedAtMostEvery
   EXPECT_NEAR(r.y + r.height / 2, cell.y, 1.5f);
 
   // The server holds (0, 0) for the hero, who stands on (-6, -4): one report, then a pause.
-  ASSERT_TRUE(Frames([&] { return Requests("/clan/updatePosition").size() == 1; }));
+  // Network waits run with the virtual clock stopped, so no pause can end while they wait.
+  ASSERT_TRUE(Io([&] { return Requests("/clan/updatePosition").size() == 1; }));
   EXPECT_EQ(velmora::Decode<velmora::WorldPosition>(Requests("/clan/updatePosition")[0].body)->x,
             -6);
   engine_->Step(60);  // one second
   Io([&] { return Requests("/clan/updatePosition").size() > 1; }, std::chrono::milliseconds(300));
   EXPECT_EQ(Requests("/clan/updatePosition").size(), 1u);
   engine_->Step(65);
-  ASSERT_TRUE(Frames([&] { return Requests("/clan/updatePosition").size() == 2; }));
+  ASSERT_TRUE(Io([&] { return Requests("/clan/updatePosition").size() == 2; }));
 
   // A member who left loses the marker; leaving the party clears them all.
   ws_.SendText(
