@@ -110,10 +110,12 @@ int RunRealm(const RealmOptions& options) {
 #endif
 
   // Signals are caught before anyone learns the address, so a stop request is never lost.
-  loop.StopOnSignals([&] {
-    gameServer.Shutdown();
-    cloudServer.Shutdown();
-  });
+  loop.StopOnSignals(
+      [&] {
+        gameServer.Shutdown();
+        cloudServer.Shutdown();
+      },
+      [&] { return gameServer.OpenSessions() == 0 && cloudServer.OpenSessions() == 0; });
 
   std::string line = ListeningLine(serverURL, serverWS, cloudURL, pin, static_cast<int>(getpid()));
   WriteFileAtomically(options.dataDir / "realm.json", line + "\n",

@@ -117,15 +117,44 @@ void EventLoop::Post(std::function<void()> fn) {
   asio::post(impl_->ioc, std::move(fn));
 }
 
-void EventLoop::StopOnSignals(std::function<void()> beforeStop) {
+namespace {
+
+constexpr auto kStopGrace = std::chrono::seconds(1);
+constexpr auto kSettledCheck = std::chrono::milliseconds(5);
+
+// Stops the loop once `settled` holds or the deadline has passed.
+void StopWhenSettled(EventLoop& loop, asio::io_context& ioc, std::function<bool()> settled,
+                     std::chrono::steady_clock::time_point deadline) {
+  if (!settled || settled() || std::chrono::steady_clock::now() >= deadline) {
+    loop.Stop();
+    return;
+  }
+  auto check = std::make_shared<asio::steady_timer>(ioc, kSettledCheck);
+  check->async_wait([&loop, &ioc, check, settled = std::move(settled), deadline](error_code) {
+    StopWhenSettled(loop, ioc, settled, deadline);
+  });
+}
+
+}  // namespace
+
+void EventLoop::StopOnSignals(std::function<void()> beforeStop, std::function<bool()> settled) {
   auto signals = std::make_shared<asio::signal_set>(impl_->ioc, SIGINT, SIGTERM);
-  signals->async_wait([this, signals, beforeStop = std::move(beforeStop)](error_code ec, int sig) {
+  signals->async_wait([this, signals, beforeStop = std::move(beforeStop),
+                       settled = std::move(settled)](error_code ec, int sig) {
     if (ec) return;
     engine::log::Info("Signal {} received: closing sessions and stopping.", sig);
     if (beforeStop) beforeStop();
-    // Give the close handshakes and the modules' onClose a moment, then stop.
-    auto grace = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::seconds(1));
-    grace->async_wait([this, grace](error_code) { Stop(); });
+    // The close handshakes and the modules' onClose run until every session has ended (or the
+    // grace is over); a realm without sessions stops at once.
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    if (!settled) {
+      auto grace = std::make_shared<asio::steady_timer>(impl_->ioc, kStopGrace);
+      grace->async_wait([this, grace](error_code) { Stop(); });
+      return;
+    }
+    asio::post(impl_->ioc, [this, settled, deadline] {
+      StopWhenSettled(*this, impl_->ioc, settled, deadline);
+    });
   });
 }
 
@@ -481,6 +510,10 @@ void HttpServer::Send(SessionId session, std::string text) {
 void HttpServer::Close(SessionId session, std::uint16_t code) {
   auto it = impl_->sessions.find(session);
   if (it != impl_->sessions.end()) it->second->Close(code);
+}
+
+std::size_t HttpServer::OpenSessions() const {
+  return impl_->sessions.size();
 }
 
 void HttpServer::Shutdown() {

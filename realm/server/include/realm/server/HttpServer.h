@@ -27,8 +27,9 @@ class EventLoop {
   // Runs fn on the event thread.
   void Post(std::function<void()> fn);
   // On SIGINT or SIGTERM: runs beforeStop on the event thread (close listeners and sessions),
-  // lets the close handshakes run for a second, then stops the loop.
-  void StopOnSignals(std::function<void()> beforeStop);
+  // lets the close handshakes run until `settled` holds (checked every few milliseconds; for
+  // example: no session open any more), for a second at most, then stops the loop.
+  void StopOnSignals(std::function<void()> beforeStop, std::function<bool()> settled = {});
 
   struct Impl;
   Impl& impl() { return *impl_; }
@@ -62,6 +63,8 @@ class HttpServer : public SocketHub {
 
   // Stops accepting and closes every session (1001); their onClose callbacks run.
   void Shutdown();
+  // WebSocket sessions not yet ended.
+  std::size_t OpenSessions() const;
 
   struct Impl;
 
