@@ -89,10 +89,15 @@ double Percentile(std::vector<double> values, double share) {
   return values[index];
 }
 
-double MeasureP95(benchmark::State& state, int inFlight) {
+double MeasureP95(benchmark::State& state, int inFlight, long connectionsPerHost) {
   LogFolder logs;
-  HttpPeer peer([](const SeenRequest&) -> std::optional<PeerAnswer> { return std::nullopt; });
-  HttpClient http;
+  // Holds every request until the measure is over, then answers the rest at once.
+  std::atomic<bool> answering{false};
+  HttpPeer peer([&answering](const SeenRequest&) -> std::optional<PeerAnswer> {
+    if (answering) return PeerAnswer{200, "ok"};
+    return std::nullopt;
+  });
+  HttpClient http({.maxConnectionsPerHost = connectionsPerHost});
   for (int i = 0; i < inFlight; ++i) {
     http.Send({.url = peer.BaseUrl() + "/hold/" + std::to_string(i)}, [](HttpResponse) {});
   }
@@ -131,12 +136,15 @@ double MeasureP95(benchmark::State& state, int inFlight) {
     }
   });
   const std::vector<double> costs = PacedFrames(http, socket, kFrames);
+  const auto onTheWire = static_cast<double>(peer.HeldCount());
   pushing = false;
   pusher.join();
+  answering = true;
   peer.ReleaseHeld({200, "ok"});
   velmora_test::PumpUntil([&] { http.Pump(); }, [&] { return http.Pending() == 0; },
                           std::chrono::seconds(60));
   state.counters["in_flight"] = inFlight;
+  state.counters["on_the_wire"] = onTheWire;
   state.counters["messages"] = received;
   state.counters["mean_ms"] = [&] {
     double sum = 0;
@@ -146,27 +154,35 @@ double MeasureP95(benchmark::State& state, int inFlight) {
   return Percentile(costs, 0.95);
 }
 
+// Arguments: requests in flight, connections allowed per host (the client's default is 8; with
+// 1 000 every request is on the wire at once).
 void BM_NetworkPumpPerFrame(benchmark::State& state) {
   const int inFlight = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const double p95 = MeasureP95(state, inFlight);
+    const double p95 = MeasureP95(state, inFlight, static_cast<long>(state.range(1)));
     state.counters["p95_ms"] = p95;
     state.counters["p95_over_target"] = p95 / kTargetP95Ms;
   }
 }
-BENCHMARK(BM_NetworkPumpPerFrame)->Arg(10)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NetworkPumpPerFrame)
+    ->Args({10, 8})
+    ->Args({1000, 8})
+    ->Args({1000, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Both loads in one run, so the ratio of their costs is measured under the same conditions.
 void BM_NetworkPumpScaling(benchmark::State& state) {
+  const auto connections = static_cast<long>(state.range(0));
   for (auto _ : state) {
-    const double few = MeasureP95(state, 10);
-    const double many = MeasureP95(state, 1000);
+    const double few = MeasureP95(state, 10, connections);
+    const double many = MeasureP95(state, 1000, connections);
     state.counters["p95_10_ms"] = few;
     state.counters["p95_1000_ms"] = many;
     state.counters["cost_1000_over_10"] = few > 0 ? many / few : 0;
     state.counters["ratio_over_target"] = few > 0 ? many / few / 2.0 : 0;
   }
 }
-BENCHMARK(BM_NetworkPumpScaling)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NetworkPumpScaling)->Arg(8)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -377,35 +377,41 @@ struct HttpClient::Core {
     curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
   }
 
-  // One look at the sockets: hands every ready one to the library. Returns how many were ready.
-  int RunReadySockets() {
-    std::array<epoll_event, 256> events{};
-    const int ready = ::epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 0);
+  static constexpr int kLook = 256;
+  static constexpr int kQuickLooks = 8;
+
+  // One look at the sockets, waiting up to waitMs for one to be ready: hands every ready one to
+  // the library. Returns how many were ready, more than kLook when the look was full.
+  int RunReadySockets(int waitMs) {
+    std::array<epoll_event, kLook> events{};
+    const int ready = ::epoll_wait(epoll, events.data(), kLook, waitMs);
     for (int i = 0; i < ready; ++i) {
-      const std::uint32_t e = events[static_cast<std::size_t>(i)].events;
-      const int flags = ((e & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0) |
-                        ((e & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0) |
-                        ((e & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0);
+      const epoll_event& event = events[static_cast<std::size_t>(i)];
+      const int flags = ((event.events & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0) |
+                        ((event.events & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0) |
+                        ((event.events & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0);
       int running = 0;
-      curl_multi_socket_action(multi, events[static_cast<std::size_t>(i)].data.fd, flags, &running);
+      curl_multi_socket_action(multi, event.data.fd, flags, &running);
     }
-    return ready < 0 ? 0 : (ready == static_cast<int>(events.size()) ? ready + 1 : ready);
+    return ready < 0 ? 0 : (ready == kLook ? kLook + 1 : ready);
   }
 
   void Advance() {
     if (multi == nullptr || transfers.empty()) return;
     const auto start = Clock::now();
-    // Level-triggered: sockets left over when more were ready than one look holds come first
-    // in the next look, and a download's socket stays ready while its data keeps arriving.
-    for (int look = 0; look < 64; ++look) {
+    int ready = 0;
+    for (int look = 0;; ++look) {
       RunTimerIfDue();
-      const int ready = RunReadySockets();
+      // While a download runs, the pump stays for its budget and waits a little whenever its
+      // data has not come yet, so the download moves at the network's speed, not the frames'.
+      ready = RunReadySockets(look > 0 && ready == 0 ? 1 : 0);
       RunTimerIfDue();
       CollectFinished();
-      const bool moreThanOneLook = ready > 256;
-      const bool downloading =
-          downloads > 0 && ready > 0 && Clock::now() - start < options.downloadBudget;
-      if (!moreThanOneLook && !downloading) break;
+      // Level-triggered: sockets left over from a full look come first in the next one. A
+      // transfer that moved may be ready for its next step at once (a connection made, a request
+      // sent and already answered), so another look follows while sockets were ready.
+      if (ready > 0 && look < kQuickLooks) continue;
+      if (downloads == 0 || Clock::now() - start >= options.downloadBudget) break;
     }
   }
 

@@ -63,7 +63,7 @@ struct HttpRequest {
 struct HttpClientOptions {
   long maxConnectionsPerHost = 8;
   std::chrono::microseconds callbackBudget{2000};
-  std::chrono::microseconds downloadBudget{6000};
+  std::chrono::microseconds downloadBudget{3000};
 };
 
 struct HttpResponse {
