@@ -1,6 +1,7 @@
 #pragma once
 // Selectable: the base of the widgets the player operates. It is interactable when its own switch
-// and every CanvasGroup above it allow; its target graphic is tinted by its state.
+// and every CanvasGroup above it allow; its target graphic is tinted by its state: disabled,
+// pressed, highlighted (the pointer is over it), selected (it has the keyboard focus), normal.
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEventData.h"
@@ -12,10 +13,15 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   bool interactable = true;
   Ref<Graphic> targetGraphic;
   Color normalColor = Color::white();
+  Color highlightedColor{1, 0.93f, 0.76f, 1};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color selectedColor{1, 0.93f, 0.76f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   bool IsInteractable() const;
+  // The pointer is over this widget (or something inside it).
+  bool IsHighlighted() const;
+  bool IsPressed() const { return pressed_; }
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
   void LateUpdate() override;
