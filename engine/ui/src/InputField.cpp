@@ -56,14 +56,19 @@ float CanvasScaleOf(const GameObject& o) {
 
 constexpr const char* kSelectionColour = "#2F5FB3";
 
+// Both ends by value (std::minmax would hand back references to its arguments).
+std::pair<std::size_t, std::size_t> Ordered(std::size_t a, std::size_t b) {
+  return {std::min(a, b), std::max(a, b)};
+}
+
 }  // namespace
 
 std::string InputField::Filter(std::string_view typed, std::string_view before,
                                std::string_view after) const {
   std::string out;
   std::size_t count = CountChars(before) + CountChars(after);
-  const bool hasPoint = before.find('.') != std::string_view::npos ||
-                        after.find('.') != std::string_view::npos;
+  const bool hasPoint =
+      before.find('.') != std::string_view::npos || after.find('.') != std::string_view::npos;
   for (std::size_t i = 0; i < typed.size();) {
     char32_t c;
     const std::size_t len = gfx::DecodeUtf8(typed, i, c);
@@ -136,18 +141,18 @@ void InputField::OnPointerClick(PointerEventData& e) {
 }
 
 std::string InputField::Selected() const {
-  const auto [from, to] = std::minmax(caret_, anchor_);
+  const auto [from, to] = Ordered(caret_, anchor_);
   return text.substr(from, to - from);
 }
 
 void InputField::EraseSelection() {
-  const auto [from, to] = std::minmax(caret_, anchor_);
+  const auto [from, to] = Ordered(caret_, anchor_);
   text.erase(from, to - from);
   caret_ = anchor_ = from;
 }
 
 void InputField::Insert(std::string_view typed) {
-  const auto [from, to] = std::minmax(caret_, anchor_);
+  const auto [from, to] = Ordered(caret_, anchor_);
   const std::string accepted =
       Filter(typed, std::string_view(text).substr(0, from), std::string_view(text).substr(to));
   if (accepted.empty() && from == to) return;
@@ -291,7 +296,7 @@ void InputField::Refresh() {
     return std::clamp<std::size_t>(shownByte, start, start + visible.size()) - start;
   };
   const std::size_t caretAt = local(shownOffset(caret_));
-  const auto [selFrom, selTo] = std::minmax(local(shownOffset(caret_)), local(shownOffset(anchor_)));
+  const auto [selFrom, selTo] = Ordered(local(shownOffset(caret_)), local(shownOffset(anchor_)));
   // A caret that blinks twice a second while the field has the focus.
   const bool caretShown = focused_ && std::fmod(Time::unscaledTime(), 1.0) < 0.5;
   const bool selection = focused_ && selTo > selFrom;
