@@ -125,13 +125,22 @@ Value TextCommand(const Request& r) {
 
 // The keys the driver can press, by the names the player sees on the keyboard.
 KeyCode KeyNamed(const std::string& name) {
-  static const std::pair<const char*, KeyCode> kKeys[] = {
-      {"Enter", KeyCode::Return},  {"Escape", KeyCode::Escape}, {"Backspace", KeyCode::Backspace},
-      {"Delete", KeyCode::Delete}, {"Left", KeyCode::Left},     {"Right", KeyCode::Right},
-      {"Up", KeyCode::Up},         {"Down", KeyCode::Down},     {"Home", KeyCode::Home},
-      {"End", KeyCode::End},       {"Tab", KeyCode::Tab},       {"Space", KeyCode::Space},
-      {"A", KeyCode::A},           {"C", KeyCode::C},           {"V", KeyCode::V},
-      {"X", KeyCode::X}};
+  static const std::pair<const char*, KeyCode> kKeys[] = {{"Enter", KeyCode::Return},
+                                                          {"Escape", KeyCode::Escape},
+                                                          {"Backspace", KeyCode::Backspace},
+                                                          {"Delete", KeyCode::Delete},
+                                                          {"Left", KeyCode::Left},
+                                                          {"Right", KeyCode::Right},
+                                                          {"Up", KeyCode::Up},
+                                                          {"Down", KeyCode::Down},
+                                                          {"Home", KeyCode::Home},
+                                                          {"End", KeyCode::End},
+                                                          {"Tab", KeyCode::Tab},
+                                                          {"Space", KeyCode::Space},
+                                                          {"A", KeyCode::A},
+                                                          {"C", KeyCode::C},
+                                                          {"V", KeyCode::V},
+                                                          {"X", KeyCode::X}};
   for (const auto& [n, key] : kKeys)
     if (name == n) return key;
   throw CommandError("unknown key \"" + name +

@@ -54,7 +54,8 @@ float CanvasScaleOf(const GameObject& o) {
   return 1;
 }
 
-constexpr const char* kSelectionColour = "#2F5FB3";
+// Gold, readable on the dark fields of the parchment windows.
+constexpr const char* kSelectionColour = "#F5C542";
 
 // Both ends by value (std::minmax would hand back references to its arguments).
 std::pair<std::size_t, std::size_t> Ordered(std::size_t a, std::size_t b) {

@@ -27,7 +27,8 @@ bool Selectable::IsHighlighted() const {
 }
 
 void Selectable::LateUpdate() {
-  Graphic* g = targetGraphic.get();
+  // Without a target of its own, the widget's own picture shows its state.
+  Graphic* g = targetGraphic ? targetGraphic.get() : gameObject().GetComponent<Graphic>();
   if (g == nullptr) return;
   const bool selected = EventSystem::current().currentSelectedGameObject() == &gameObject();
   g->stateTint = !IsInteractable() ? disabledColor

@@ -11,8 +11,8 @@
 //            first drop handler from the object under the pointer up (when dragging); EndDrag
 //            to the dragged object
 // A press that hits no UI goes to the world's press hook (colliders). The object under the pointer
-// is the hovered one (highlighted widgets); the mouse wheel goes to the first scroll handler from it
-// up. Then the keyboard (KeyboardNavigation.h): Tab, Enter, Space and Escape. Main thread only.
+// is the hovered one (highlighted widgets); the mouse wheel goes to the first scroll handler from
+// it up. Then the keyboard (KeyboardNavigation.h): Tab, Enter, Space and Escape. Main thread only.
 #include <functional>
 #include <vector>
 
