@@ -483,7 +483,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     auto answer = std::make_shared<FileAnswer>();
     std::string problem;
     if (!answer->Open(response, version, keepAlive, problem)) {
-      engine::log::Error("The file {} cannot be sent: {}", response.file.string(), problem);
+      base::log::Error("The file {} cannot be sent: {}", response.file.string(), problem);
       return Reply(Response::Error(500, "unreadable_file", "The file cannot be read."), version,
                    false);
     }
@@ -501,7 +501,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
       return Read();
     }
     if (!answer->NextPiece()) {
-      engine::log::Error("A file answer was cut short: the file could not be read to its end.");
+      base::log::Error("A file answer was cut short: the file could not be read to its end.");
       return Shutdown();
     }
     beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);

@@ -84,10 +84,10 @@ TEST_F(ServicesTest, AFileLargerThanOnePieceIsServedWholeAndTheConnectionGoesOn)
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
   WriteStoreFile("Sound/sound", large);
   WriteStoreFile("Sound/empty", "");
-  const std::string target = "/v1/storage/object?path=" + PercentEncode("/Sound/sound");
+  const std::string target = "/v1/storage/object?path=" + base::PercentEncode("/Sound/sound");
   for (const auto& [first, content] :
        {std::pair{target, large},
-        std::pair{std::string("/v1/storage/object?path=") + PercentEncode("/Sound/empty"),
+        std::pair{std::string("/v1/storage/object?path=") + base::PercentEncode("/Sound/empty"),
                   std::string()}}) {
     // Two requests on one connection: the second is answered after the file.
     const std::string raw = testkit::RawExchange(
