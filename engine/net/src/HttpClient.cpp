@@ -400,18 +400,21 @@ struct HttpClient::Core {
     if (multi == nullptr || transfers.empty()) return;
     const auto start = Clock::now();
     int ready = 0;
+    bool flowing = false;
     for (int look = 0;; ++look) {
       RunTimerIfDue();
-      // While a download runs, the pump stays for its budget and waits a little whenever its
-      // data has not come yet, so the download moves at the network's speed, not the frames'.
-      ready = RunReadySockets(look > 0 && ready == 0 ? 1 : 0);
+      // While a download's data flows, the pump stays for its budget and waits a little whenever
+      // the next piece has not come yet, so the download moves at the network's speed, not the
+      // frames'. A download that stalls costs a frame nothing.
+      ready = RunReadySockets(flowing && ready == 0 ? 1 : 0);
+      flowing = flowing || ready > 0;
       RunTimerIfDue();
       CollectFinished();
       // Level-triggered: sockets left over from a full look come first in the next one. A
       // transfer that moved may be ready for its next step at once (a connection made, a request
       // sent and already answered), so another look follows while sockets were ready.
       if (ready > 0 && look < kQuickLooks) continue;
-      if (downloads == 0 || Clock::now() - start >= options.downloadBudget) break;
+      if (downloads == 0 || !flowing || Clock::now() - start >= options.downloadBudget) break;
     }
   }
 
