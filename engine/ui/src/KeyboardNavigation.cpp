@@ -61,11 +61,30 @@ WindowKeys* KeysOf(GameObject& window) {
   return keys != nullptr && keys->enabled() ? keys : nullptr;
 }
 
+constexpr std::array<std::string_view, 3> kCancelNames{"Close", "Back", "Cancel"};
+
+Button* CancelNamed(GameObject& o) {
+  if (std::find(kCancelNames.begin(), kCancelNames.end(), o.name()) == kCancelNames.end())
+    return nullptr;
+  auto* button = o.GetComponent<Button>();
+  return Usable(button) ? button : nullptr;
+}
+
 Button* NamedCancelButton(GameObject& window) {
-  static constexpr std::array<std::string_view, 3> kNames{"Close", "Back", "Cancel"};
   for (GameObject* o : KeyboardNavigation::Focusable(window)) {
-    if (std::find(kNames.begin(), kNames.end(), o->name()) == kNames.end()) continue;
-    if (auto* button = o->GetComponent<Button>(); Usable(button)) return button;
+    if (Button* button = CancelNamed(*o)) return button;
+  }
+  return nullptr;
+}
+
+// A screen's own Back (or Close, Cancel) button, placed on a canvas itself.
+Button* ScreenBackButton() {
+  for (Canvas* canvas : UiSystem::Get().CanvasesTopFirst()) {
+    if (canvas == nullptr) continue;
+    for (GameObject* child : canvas->gameObject().transform().children()) {
+      if (child == nullptr || !child->activeInHierarchy()) continue;
+      if (Button* button = CancelNamed(*child)) return button;
+    }
   }
   return nullptr;
 }
@@ -167,11 +186,12 @@ void KeyboardNavigation::Submit(EventSystem& events) {
 }
 
 void KeyboardNavigation::Cancel() {
-  GameObject* window = TopWindow();
-  if (window == nullptr) return;
   Button* button = nullptr;
-  if (WindowKeys* keys = KeysOf(*window)) button = keys->cancelButton.get();
-  if (!Usable(button)) button = NamedCancelButton(*window);
+  if (GameObject* window = TopWindow()) {
+    if (WindowKeys* keys = KeysOf(*window)) button = keys->cancelButton.get();
+    if (!Usable(button)) button = NamedCancelButton(*window);
+  }
+  if (!Usable(button)) button = ScreenBackButton();
   if (button != nullptr) Press(button->gameObject());
 }
 

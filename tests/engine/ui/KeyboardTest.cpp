@@ -132,16 +132,19 @@ TEST_F(KeyboardTest, SpaceFlipsAFocusedToggle) {
   EXPECT_FALSE(toggle.isOn);
 }
 
-TEST_F(KeyboardTest, EscapePressesTheTopWindowsCancelButton) {
+TEST_F(KeyboardTest, EscapePressesTheTopWindowsCancelButtonOrTheScreensBack) {
   const struct {
     const char* name;
     bool withKeys;
+    bool screenBack;
     const char* expected;
   } cases[] = {
-      {"Close", false, "Close"},     // found by its name
-      {"Back", false, "Back"},       // found by its name
-      {"Dismiss", true, "Dismiss"},  // named on the window
-      {"Dismiss", false, ""},        // neither: Escape does nothing
+      {"Close", false, false, "Close"},         // found by its name
+      {"Back", false, false, "Back"},           // found by its name
+      {"Dismiss", true, false, "Dismiss"},      // named on the window
+      {"Dismiss", false, false, ""},            // neither: Escape does nothing
+      {"Dismiss", false, true, "Screen/Back"},  // the screen's own Back, outside the window
+      {"Close", false, true, "Close"},          // the window's own comes first
   };
   for (const auto& c : cases) {
     GameObject& window = MakeRect("Window", canvas, {0, 0}, {600, 500});
@@ -149,12 +152,19 @@ TEST_F(KeyboardTest, EscapePressesTheTopWindowsCancelButton) {
     MakeButton("Ok", window, {0, 0}, &pressed);
     Button& cancel = MakeButton(c.name, window, {0, -60}, &pressed);
     if (c.withKeys) window.AddComponent<WindowKeys>().cancelButton = &cancel;
+    GameObject* back = nullptr;
+    if (c.screenBack) {
+      back = &MakeButton("Back", canvas, {-560, 320}).gameObject();
+      static_cast<Button*>(back->GetComponent<Button>())
+          ->onClick.AddListener([&pressed](const Arg&) { pressed.push_back("Screen/Back"); });
+    }
     engine().RunFrame();
     Key(KeyCode::Escape);
     EXPECT_EQ(pressed,
               c.expected[0] ? std::vector<std::string>{c.expected} : std::vector<std::string>{})
-        << c.name;
+        << c.name << (c.screenBack ? " with a screen Back" : "");
     Object::Destroy(window);
+    if (back != nullptr) Object::Destroy(*back);
     engine().RunFrame();
   }
 }

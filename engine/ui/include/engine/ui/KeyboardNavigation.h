@@ -6,7 +6,8 @@
 //                    button (WindowKeys), after the focused field has taken this frame's typing
 //   Space            presses the focused button or toggle
 //   Escape           presses the top window's cancel button (WindowKeys, else a button named
-//                    "Close", "Back" or "Cancel" in it), which closes the window or goes back
+//                    "Close", "Back" or "Cancel" in it), which closes the window; without one,
+//                    the screen's own button of that name on a canvas, which goes back
 // The top window is the last shown child, holding widgets, of the highest canvas that has one (a
 // canvas's own buttons, such as a lone Exit, are no window). Main thread only.
 #include <vector>
