@@ -88,14 +88,17 @@ void BM_ThousandOperationsAnswered(benchmark::State& state) {
   Client client(peer.BaseUrl());
   double frames = 0;
   double frameSeconds = 0;
+  double longestFrame = 0;
   for (auto _ : state) {
     int answered = 0;
     client.StartBurst(answered);
     while (answered < kInFlight) {
       const auto start = std::chrono::steady_clock::now();
       client.engine->RunFrame();
-      frameSeconds +=
+      const double spent =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      frameSeconds += spent;
+      longestFrame = std::max(longestFrame, spent);
       ++frames;
       if (client.api->http().Pending() == 0 && answered < kInFlight) {
         state.SkipWithError("an operation ended without its callback");
@@ -106,6 +109,8 @@ void BM_ThousandOperationsAnswered(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInFlight);
   state.counters["frames_per_burst"] = frames / static_cast<double>(state.iterations());
   state.counters["us_per_frame"] = frames > 0 ? frameSeconds / frames * 1e6 : 0;
+  // The frame that cost most while the answers came in (the callbacks have a budget of 2 ms).
+  state.counters["longest_frame_ms"] = longestFrame * 1e3;
 }
 BENCHMARK(BM_ThousandOperationsAnswered)->Unit(benchmark::kMillisecond)->Iterations(10);
 

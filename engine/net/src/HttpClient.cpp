@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -63,6 +64,9 @@ struct Transfer {
   std::array<char, CURL_ERROR_SIZE> error{};
   bool tooLarge = false;
   bool refusedByCheck = false;
+  // "scheme://host:port" of the address, for the connection limit; set while in the library.
+  std::string host;
+  bool added = false;
   // The saved body: the open file, and why writing it failed.
   int file = -1;
   bool fileCreated = false;
@@ -87,7 +91,7 @@ struct Transfer {
 
   void Detach() {
     if (easy != nullptr) {
-      if (multi != nullptr) curl_multi_remove_handle(multi, easy);
+      if (multi != nullptr && added) curl_multi_remove_handle(multi, easy);
       curl_easy_cleanup(easy);
       easy = nullptr;
     }
@@ -138,6 +142,16 @@ struct Transfer {
            " bytes and was refused";
   }
 };
+
+// What the connection limit counts by: the scheme and authority of the address, in lower case.
+std::string HostOf(std::string_view url) {
+  const auto scheme = url.find("://");
+  const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const auto end = url.find_first_of("/?#", from);
+  std::string key(url.substr(0, end == std::string_view::npos ? url.size() : end));
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
 
 // Whether the body now arriving belongs to an answer that is saved to a file (below 400).
 bool SavedAnswer(Transfer& t) {
@@ -293,6 +307,11 @@ struct HttpClient::Core {
   RequestId nextId = 1;
   // Transfers saving to a file that have not finished yet.
   int downloads = 0;
+  // Requests in the library per host, and those waiting for their host to have room (in the
+  // order they were sent). The library never sees more than the limit, so a burst of requests
+  // costs it nothing until their turn.
+  std::unordered_map<std::string, long> inLibrary;
+  std::unordered_map<std::string, std::deque<RequestId>> waiting;
   bool closed = false;
 
   explicit Core(HttpClientOptions o)
@@ -353,7 +372,52 @@ struct HttpClient::Core {
     const auto it = transfers.find(id);
     if (it == transfers.end()) return;
     if (it->second->SavesToFile() && !it->second->result) --downloads;
+    std::unique_ptr<Transfer> gone = std::move(it->second);
     transfers.erase(it);
+    const bool freed = gone->added;
+    const std::string host = gone->host;
+    gone.reset();  // leaves the library
+    if (freed) Leave(host);
+  }
+
+  // Hands the transfer to the library, or makes it wait for its host to have room.
+  void Enter(Transfer& t) {
+    long& used = inLibrary[t.host];
+    if (used >= options.maxConnectionsPerHost) {
+      waiting[t.host].push_back(t.id);
+      return;
+    }
+    if (curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+      Fail(t, "the HTTP transfer could not be started");
+      return;
+    }
+    t.added = true;
+    ++used;
+  }
+
+  void Fail(Transfer& t, std::string problem) {
+    engine::log::Error("HTTP request not sent: {}", problem);
+    t.Detach();
+    if (t.SavesToFile()) --downloads;
+    t.result = NetworkError(std::move(problem));
+    finished.push_back(t.id);
+  }
+
+  // A transfer of this host left the library: the next one waiting takes its place.
+  void Leave(const std::string& host) {
+    if (auto it = inLibrary.find(host); it != inLibrary.end() && --it->second <= 0) {
+      inLibrary.erase(it);
+    }
+    auto queue = waiting.find(host);
+    while (queue != waiting.end() && !queue->second.empty()) {
+      const RequestId next = queue->second.front();
+      queue->second.pop_front();
+      const auto t = transfers.find(next);
+      if (t == transfers.end()) continue;  // cancelled while it waited
+      Enter(*t->second);
+      break;
+    }
+    if (queue != waiting.end() && queue->second.empty()) waiting.erase(queue);
   }
 
   Progress ProgressOf(RequestId id) const {
@@ -379,6 +443,8 @@ struct HttpClient::Core {
 
   static constexpr int kLook = 256;
   static constexpr int kQuickLooks = 8;
+  // Looking again stops after this long, so a burst of answers spreads over frames.
+  static constexpr auto kQuickLookTime = std::chrono::microseconds(500);
 
   // One look at the sockets, waiting up to waitMs for one to be ready: hands every ready one to
   // the library. Returns how many were ready, more than kLook when the look was full.
@@ -413,7 +479,7 @@ struct HttpClient::Core {
       // Level-triggered: sockets left over from a full look come first in the next one. A
       // transfer that moved may be ready for its next step at once (a connection made, a request
       // sent and already answered), so another look follows while sockets were ready.
-      if (ready > 0 && look < kQuickLooks) continue;
+      if (ready > 0 && look < kQuickLooks && Clock::now() - start < kQuickLookTime) continue;
       if (downloads == 0 || !flowing || Clock::now() - start >= options.downloadBudget) break;
     }
   }
@@ -430,6 +496,10 @@ struct HttpClient::Core {
       transfer->Detach();
       if (transfer->SavesToFile()) --downloads;
       finished.push_back(transfer->id);
+      if (transfer->added) {
+        transfer->added = false;
+        Leave(transfer->host);
+      }
     }
   }
 
@@ -472,19 +542,17 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback callback) {
   transfer->callback = std::move(callback);
   transfer->multi = core_->multi;
 
-  std::string problem =
-      core_->multi == nullptr ? "the HTTP library could not be started" : Configure(*transfer);
-  if (problem.empty() && curl_multi_add_handle(core_->multi, transfer->easy) != CURLM_OK) {
-    problem = "the HTTP transfer could not be started";
-  }
-  if (!problem.empty()) {
-    engine::log::Error("HTTP request not sent: {}", problem);
-    transfer->Detach();
-    transfer->result = NetworkError(std::move(problem));
-    core_->finished.push_back(id);
-  }
-  if (problem.empty() && transfer->SavesToFile()) ++core_->downloads;
+  transfer->host = HostOf(transfer->request.url);
+  if (transfer->SavesToFile()) ++core_->downloads;
+  Transfer& t = *transfer;
   core_->transfers.emplace(id, std::move(transfer));
+  std::string problem =
+      core_->multi == nullptr ? "the HTTP library could not be started" : Configure(t);
+  if (problem.empty()) {
+    core_->Enter(t);
+  } else {
+    core_->Fail(t, std::move(problem));
+  }
   return id;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -330,25 +331,42 @@ TEST_F(HttpClientTest, ACancelledDownloadRemovesWhatItSaved) {
 
 TEST_F(HttpClientTest, RequestsToOneHostBeyondItsConnectionLimitWaitTheirTurn) {
   HttpPeer peer(HoldOnly());
+  HttpPeer other(Answer({200, "other"}));
   HttpClient limited({.maxConnectionsPerHost = 2});
-  int answered = 0;
+  std::vector<int> answered;
   for (int i = 0; i < 5; ++i) {
-    limited.Send({.url = peer.BaseUrl() + "/hold"}, [&](HttpResponse r) {
+    limited.Send({.url = peer.BaseUrl() + "/hold"}, [&answered, i](HttpResponse r) {
       EXPECT_TRUE(r.Ok()) << r.error;
-      ++answered;
+      answered.push_back(i);
     });
   }
+  bool cancelledCalled = false;
+  const auto cancelled = limited.Send({.url = peer.BaseUrl() + "/hold"},
+                                      [&](HttpResponse) { cancelledCalled = true; });
   ASSERT_TRUE(PumpUntil([&] { limited.Pump(); }, [&] { return peer.HeldCount() == 2; }));
   for (int i = 0; i < 20; ++i) limited.Pump();
   EXPECT_EQ(peer.HeldCount(), 2u) << "no third connection to the same host";
-  EXPECT_EQ(limited.Pending(), 5u);
-  // Each release frees the connections for the requests that wait.
+  EXPECT_EQ(limited.Pending(), 6u);
+  // Another host has room of its own.
+  std::optional<HttpResponse> fromOther;
+  limited.Send({.url = other.BaseUrl() + "/x"}, [&](HttpResponse r) { fromOther = std::move(r); });
+  ASSERT_TRUE(PumpUntil([&] { limited.Pump(); }, [&] { return fromOther.has_value(); }));
+  EXPECT_EQ(fromOther->body, "other");
+  // A waiting request can be cancelled; each release lets the next ones go, in order.
+  limited.Cancel(cancelled);
   ASSERT_TRUE(PumpUntil(
       [&] {
         peer.ReleaseHeld({200, "ok"});
         limited.Pump();
       },
-      [&] { return answered == 5; }));
+      [&] { return answered.size() == 5; }));
+  // The first two sent had the connections first; every request was answered once.
+  EXPECT_EQ(std::max(answered[0], answered[1]), 1);
+  std::sort(answered.begin(), answered.end());
+  EXPECT_EQ(answered, (std::vector<int>{0, 1, 2, 3, 4}));
+  for (int i = 0; i < 20; ++i) limited.Pump();
+  EXPECT_FALSE(cancelledCalled);
+  EXPECT_EQ(limited.Pending(), 0u);
 }
 
 TEST_F(HttpClientTest, ABurstOfAnswersIsCalledBackOverSeveralPumpsWhenTheBudgetIsSpent) {
