@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "client/net/Json.h"
 #include "engine/log/Log.h"
 #include "realm/game/Schema.h"
+#include "realm/game/SkillBook.h"
 #include "realm/game/Views.h"
 #include "realm/server/Database.h"
 
@@ -85,7 +87,9 @@ GameModule::GameModule(RealmContext& context)
       mailbox_(context.db),
       heroes_(context.db, content_, mailbox_),
       sessions_(context.db),
-      realtime_(context.sockets, sessions_, [this](std::string_view a) { return Hero(a); }) {
+      realtime_(context.sockets, sessions_, [this](std::string_view a) { return Hero(a); }),
+      battles_(context.db, content_, context.clock, realtime_,
+               [this](std::string_view a) { return StoredHero(a); }) {
   Migrate(context_.db, kModuleName, SchemaSteps());
 
   static const std::map<std::string_view, Implementation> implemented = {
@@ -97,6 +101,9 @@ GameModule::GameModule(RealmContext& context)
       {"GetTile", &GameModule::WorldTile},
       {"GetWorldTilesFog", &GameModule::ExploredCells},
       {"UpdateFogTiles", &GameModule::UpdateExploredCells},
+      {"ReadyToBattle", &GameModule::BattleReady},
+      {"ReadyAllAnimation", &GameModule::BattleAnimationReady},
+      {"SetUpSkillBranch", &GameModule::ChooseSkillBranch},
   };
   for (const Operation& op : Operations()) {
     const auto it = implemented.find(op.name);
@@ -113,6 +120,15 @@ GameModule::GameModule(RealmContext& context)
     return Response::Json(200, "{\"notified\":" + std::to_string(n) + "}");
   });
   context_.router.Add("POST", "/admin/mail", [this](const Request& r) { return AdminMail(r); });
+  realtime_.OnCommand(velmora::Command::BATTLE_REGISTRATION,
+                      [this](const std::string& a, const velmora::VelmoraMessage& m) {
+                        battles_.OnRegistration(a, m.code);
+                      });
+  realtime_.OnCommand(
+      velmora::Command::BATTLE_CANCELLATION,
+      [this](const std::string& a, const velmora::VelmoraMessage&) { battles_.OnCancellation(a); });
+  realtime_.OnSignedIn([this](const std::string& a) { battles_.OnSignedIn(a); });
+  battles_.RegisterAdmin(context_.router);
   engine::log::Info("Game server ready: {} items, {} world tiles, {} monsters from {}",
                     content_.items.size(), content_.tiles.size(), content_.monsters.size(),
                     ContentDir(context_.dataDir).string());
@@ -162,10 +178,46 @@ Response GameModule::Exchange(const Request& request) {
   return Response::Json(200, velmora::Encode(answer));
 }
 
-std::optional<velmora::VelmoraCharacter> GameModule::Hero(std::string_view accountId) const {
+std::optional<velmora::VelmoraCharacter> GameModule::StoredHero(std::string_view accountId) const {
   const auto hero = heroes_.Hero(accountId);
   if (!hero) return std::nullopt;
-  return MakeCharacter(content_, *hero, heroes_.Items(accountId), heroes_.Consumables(accountId));
+  auto c = MakeCharacter(content_, *hero, heroes_.Items(accountId), heroes_.Consumables(accountId));
+  std::vector<velmora::Ptr<velmora::Skill>> skills;
+  for (const SkillTemplate* t : KnownSkills(content_, hero->skillsBranch, hero->lvl))
+    skills.push_back(MakeSkill(*t, 1, 0));
+  c.CharactersSkill = std::move(skills);
+  return c;
+}
+
+std::optional<velmora::VelmoraCharacter> GameModule::Hero(std::string_view accountId) const {
+  auto c = StoredHero(accountId);
+  if (c) battles_.Overlay(*c);
+  return c;
+}
+
+Response GameModule::BattleReady(const Call& call) {
+  return battles_.Ready(call.accountId, call.request.body);
+}
+
+Response GameModule::BattleAnimationReady(const Call& call) {
+  return battles_.AnimationReady(call.accountId, QueryValue(call.request, "battleId"));
+}
+
+Response GameModule::ChooseSkillBranch(const Call& call) {
+  const int branch = Number<int>(QueryValue(call.request, "branchId"));
+  const bool known = std::any_of(content_.branches.begin(), content_.branches.end(),
+                                 [branch](const SkillBranch& b) { return b.id == branch; });
+  if (!known)
+    return Response::Error(400, "no_branch",
+                           "There is no skill branch " + std::to_string(branch) + " (1 to 8).");
+  const auto hero = heroes_.Hero(call.accountId);
+  if (!hero) return Response::Error(404, "no_hero", "Your account has no hero yet.");
+  if (hero->skillsBranch != 0 && hero->skillsBranch != branch)
+    return Response::Error(409, "branch_chosen", "Your hero has already chosen its skill branch.");
+  if (!heroes_.SetSkillBranch(call.accountId, branch))
+    return Response::Error(404, "no_hero", "Your account has no hero yet.");
+  realtime_.PushHero(call.accountId);
+  return Response::Json(200, "true");
 }
 
 Response GameModule::InventoryAnswer(std::string_view accountId) const {

@@ -230,4 +230,10 @@ int HeroStore::Wins(std::int64_t tileId) const {
   return q.Bind(1, tileId).Step() ? Int(q, 0) : 0;
 }
 
+bool HeroStore::SetSkillBranch(std::string_view accountId, int branch) {
+  Statement q(db_, "UPDATE game_heroes SET skills_branch = ? WHERE account_id = ?");
+  q.Bind(1, branch).Bind(2, accountId).Run();
+  return q.Changes() > 0;
+}
+
 }  // namespace realm::game

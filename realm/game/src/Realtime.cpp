@@ -80,8 +80,23 @@ void Realtime::OnText(SessionId session, const std::string& text) {
     default: {
       const auto it = open_.find(session);
       const bool signedIn = it != open_.end() && !it->second.empty();
-      engine::log::Info("Socket session {} ({}) sent {}: not served by this realm yet", session,
-                        signedIn ? "signed in" : "not signed in", velmora::EnumName(*command));
+      const auto handler = commands_.find(*command);
+      if (!signedIn || handler == commands_.end()) {
+        engine::log::Info("Socket session {} ({}) sent {}: not served here; ignored", session,
+                          signedIn ? "signed in" : "not signed in", velmora::EnumName(*command));
+        return;
+      }
+      velmora::Ptr<velmora::VelmoraMessage> message;
+      try {
+        message = velmora::Decode<velmora::VelmoraMessage>(text);
+      } catch (const velmora::DecodeError& e) {
+        engine::log::Warning("Socket session {} sent a malformed {} message; ignored: {}", session,
+                             velmora::EnumName(*command), e.what());
+        return;
+      }
+      if (!message) return;
+      const std::string account = it->second;  // the handler may change open_
+      handler->second(account, *message);
     }
   }
 }
@@ -112,6 +127,22 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
   live_[account] = session;
   open_[session] = account;
   hub_.Send(session, Envelope(velmora::Command::AUTH, velmora::Code::SUCCESS, &*hero));
+  for (const auto& handler : signedIn_) handler(account);
+}
+
+void Realtime::OnCommand(velmora::Command command, CommandHandler handler) {
+  commands_[command] = std::move(handler);
+}
+
+void Realtime::OnSignedIn(std::function<void(const std::string&)> handler) {
+  signedIn_.push_back(std::move(handler));
+}
+
+bool Realtime::SendTo(std::string_view accountId, const std::string& text) {
+  const auto live = live_.find(accountId);
+  if (live == live_.end()) return false;
+  hub_.Send(live->second, text);
+  return true;
 }
 
 void Realtime::OnClose(SessionId session) {

@@ -84,6 +84,7 @@ RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
     impl_->Count(-1);
   };
   impl_->router.AddSocket("/test", counted);
+  impl_->loop.Every(std::chrono::milliseconds(20), [this] { impl_->module.Tick(); });
   impl_->thread = std::thread([this] { impl_->loop.Run(); });
 }
 

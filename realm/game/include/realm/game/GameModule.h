@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "client/net/Records.h"
+#include "realm/game/Battles.h"
 #include "realm/game/Content.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
@@ -31,6 +32,10 @@ class GameModule {
   static std::filesystem::path ContentDir(const std::filesystem::path& dataDir);
 
   const Content& content() const { return content_; }
+  // The battles, for the realm's other subsystems (forming from a location, the end hook).
+  Battles& battles() { return battles_; }
+  // Applies the battles' timers; the realm calls it a few times a second on the event thread.
+  void Tick() { battles_.Tick(); }
 
  private:
   struct Call;  // one authenticated operation call
@@ -48,8 +53,13 @@ class GameModule {
   Response WorldTile(const Call& call);
   Response ExploredCells(const Call& call);
   Response UpdateExploredCells(const Call& call);
+  Response BattleReady(const Call& call);
+  Response BattleAnimationReady(const Call& call);
+  Response ChooseSkillBranch(const Call& call);
 
+  // The hero as pushed (a running battle applied) and as stored (with the skills it knows).
   std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;
+  std::optional<velmora::VelmoraCharacter> StoredHero(std::string_view accountId) const;
   Response InventoryAnswer(std::string_view accountId) const;
 
   RealmContext& context_;
@@ -58,6 +68,7 @@ class GameModule {
   HeroStore heroes_;
   Sessions sessions_;
   Realtime realtime_;
+  Battles battles_;
 };
 
 }  // namespace realm::game

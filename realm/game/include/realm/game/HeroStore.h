@@ -67,6 +67,9 @@ class HeroStore {
 
   int Wins(std::int64_t tileId) const;
 
+  // Sets the hero's skill branch; false when the account has no hero.
+  bool SetSkillBranch(std::string_view accountId, int branch);
+
  private:
   void SetPlace(std::int64_t itemId, int cell, bool equipped);
 

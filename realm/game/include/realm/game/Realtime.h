@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/net/Records.h"
 #include "realm/server/Router.h"
@@ -29,6 +30,16 @@ class Realtime {
 
   // Sends the account's hero as UPDATE / SUCCESS when the account has a live session.
   void PushHero(std::string_view accountId);
+  // Sends a text to the account's live session; false when it has none.
+  bool SendTo(std::string_view accountId, const std::string& text);
+
+  // A subsystem's handler for a command of signed-in sessions (AUTH and PING stay here). The
+  // message is the decoded envelope; an envelope that does not decode is dropped with a log line.
+  using CommandHandler =
+      std::function<void(const std::string& accountId, const velmora::VelmoraMessage& message)>;
+  void OnCommand(velmora::Command command, CommandHandler handler);
+  // Called after a session signed in and got its hero (the reconnection pushes come from here).
+  void OnSignedIn(std::function<void(const std::string& accountId)> handler);
   // Sends UPDATE / UPDATE_DISCONNECTED to every open session; returns how many.
   int RestartNotice();
 
@@ -46,6 +57,8 @@ class Realtime {
   HeroSource hero_;
   std::map<SessionId, std::string> open_;  // every open session -> its account ("" = none yet)
   std::map<std::string, SessionId, std::less<>> live_;  // account -> its one live session
+  std::map<velmora::Command, CommandHandler> commands_;
+  std::vector<std::function<void(const std::string&)>> signedIn_;
 };
 
 }  // namespace realm::game
