@@ -290,7 +290,7 @@ SkillHit SkillDamage(const Fighter& caster, const Fighter& target, const SkillTe
   const double crit = magic ? c.mcritical : c.critical;
   const double critPower = magic ? c.mcriticalPower : c.criticalPower;
   SkillHit hit;
-  if (random.Chance(Clamp(5 + 2 * (crit - d.criticalReduction), 1, 50))) {
+  if (random.Chance(Clamp(5 + 2 * (crit - d.criticalReduction), 0, 50))) {
     hit.critical = true;
     damage *= std::max(1.25, 1.5 + (critPower - d.criticalPowerReduction) / 100);
   }
@@ -649,10 +649,14 @@ velmora::InstantResult Strike(Fighter& attacker, Fighter& defender, PartOfBody p
   const CombatValues d = Effective(defender);
   velmora::InstantResult r;
   r.partOfBody = part;
-  const double critChance = Clamp(5 + 2 * (a.critical - d.criticalReduction), 1, 50);
+  const double critChance = Clamp(5 + 2 * (a.critical - d.criticalReduction), 0, 50);
   const auto damageOf = [&random](const CombatValues& by, double armour) {
     armour = std::max(0.0, armour - by.armorReduction);
     return by.attack * random.Between(0.85, 1.15) * (1 - armour / (armour + 40));
+  };
+  // At least one point gets through, unless the striker has no attack at all.
+  const auto atLeastOne = [](const CombatValues& by, double dmg) {
+    return by.attack > 0 ? std::max(1, Round(dmg)) : std::max(0, Round(dmg));
   };
   const auto critPower = [](const CombatValues& by, const CombatValues& on) {
     return std::max(1.25, 1.5 + (by.criticalPower - on.criticalPowerReduction) / 100);
@@ -669,7 +673,7 @@ velmora::InstantResult Strike(Fighter& attacker, Fighter& defender, PartOfBody p
     // A critical strike breaks through the block with half its force.
     const double dmg = damageOf(a, ArmourAt(defender, part)) * critPower(a, d) * 0.5;
     r.resultType = ResultType::CRITICAL;
-    r.damage = TakeDamage(s, defender, &attacker, std::max(1, Round(dmg)),
+    r.damage = TakeDamage(s, defender, &attacker, atLeastOne(a, dmg),
                           static_cast<int>(DamageType::PHYSICAL))
                    .damage;
     return r;
@@ -681,7 +685,7 @@ velmora::InstantResult Strike(Fighter& attacker, Fighter& defender, PartOfBody p
       const PartOfBody at = PartAt(random.Below(kPartCount));
       const double dmg = damageOf(d, ArmourAt(attacker, at)) * 0.5;
       r.resultType = ResultType::COUNTERATTACK;
-      r.damage = TakeDamage(s, attacker, &defender, std::max(1, Round(dmg)),
+      r.damage = TakeDamage(s, attacker, &defender, atLeastOne(d, dmg),
                             static_cast<int>(DamageType::PHYSICAL))
                      .damage;
       return r;
@@ -695,7 +699,7 @@ velmora::InstantResult Strike(Fighter& attacker, Fighter& defender, PartOfBody p
     r.resultType = ResultType::CRITICAL;
     dmg *= critPower(a, d);
   }
-  r.damage = TakeDamage(s, defender, &attacker, std::max(1, Round(dmg)),
+  r.damage = TakeDamage(s, defender, &attacker, atLeastOne(a, dmg),
                         static_cast<int>(DamageType::PHYSICAL))
                  .damage;
   return r;

@@ -400,27 +400,18 @@ void Battles::End(Live& live, bool storeLastRound) {
     if (f.monster) continue;
     const int gained = f.team == s.winnerTeam && sharers > 0 ? (worth + sharers - 1) / sharers : 0;
     experience[f.id] = gained;
+    const Progress p = Gain(content_, f.lvl, f.look.Exp, f.look.Points, gained);
     HeroResult r;
     r.accountId = f.id;
-    r.lvl = f.lvl;
-    r.exp = f.look.Exp + gained;
-    r.points = f.look.Points;
+    r.lvl = p.lvl;
+    r.exp = p.exp;
+    r.points = p.points;
     r.hp = std::max(1, f.hp);
     r.mp = f.mp;
-    // Levels: each reached threshold gives the next level, its stat points and full health
-    // and mana (a level's maxima are its base plus what stats and items add).
-    const int baseHP = f.maxHP - content_.Level(f.lvl).maxHP;
-    const int baseMP = f.maxMP - content_.Level(f.lvl).maxMP;
-    bool grew = false;
-    while (content_.Level(r.lvl).nextLevelExp > 0 && r.exp >= content_.Level(r.lvl).nextLevelExp &&
-           r.lvl < static_cast<int>(content_.levels.size())) {
-      ++r.lvl;
-      r.points += content_.Level(r.lvl).points;
-      grew = true;
-    }
-    if (grew) {
-      r.hp = baseHP + content_.Level(r.lvl).maxHP;
-      r.mp = baseMP + content_.Level(r.lvl).maxMP;
+    if (p.levelled) {
+      // A new level starts whole: its maxima are its base plus what stats and items add.
+      r.hp = f.maxHP - content_.Level(f.lvl).maxHP + content_.Level(p.lvl).maxHP;
+      r.mp = f.maxMP - content_.Level(f.lvl).maxMP + content_.Level(p.lvl).maxMP;
     }
     results.push_back(r);
   }

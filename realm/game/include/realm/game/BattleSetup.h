@@ -32,6 +32,15 @@ BattleState StartBattle(std::string id, std::uint64_t seed, velmora::BattleType 
 // A fighter's record as it is now: health, mana and skills with their cooldowns.
 velmora::Ptr<velmora::VelmoraCharacter> CurrentRecord(const Fighter& f);
 
+// A hero's level, experience and stat points after gaining experience: every threshold
+// reached (the level's nextLevelExp, experience counted from the start) gives the next level and
+// its stat points; the last level keeps gathering experience.
+struct Progress {
+  int lvl = 1, exp = 0, points = 0;
+  bool levelled = false;
+};
+Progress Gain(const Content& content, int lvl, int exp, int points, int gained);
+
 struct Readiness {
   bool ready = true;
   bool animationFinished = true;
