@@ -699,9 +699,9 @@ velmora::InstantResult Strike(Fighter& attacker, Fighter& defender, PartOfBody p
     r.resultType = ResultType::CRITICAL;
     dmg *= critPower(a, d);
   }
-  r.damage = TakeDamage(s, defender, &attacker, atLeastOne(a, dmg),
-                        static_cast<int>(DamageType::PHYSICAL))
-                 .damage;
+  r.damage =
+      TakeDamage(s, defender, &attacker, atLeastOne(a, dmg), static_cast<int>(DamageType::PHYSICAL))
+          .damage;
   return r;
 }
 

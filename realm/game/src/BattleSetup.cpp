@@ -149,8 +149,8 @@ BattleState StartBattle(std::string id, std::uint64_t seed, velmora::BattleType 
 
 Progress Gain(const Content& content, int lvl, int exp, int points, int gained) {
   Progress p{lvl, exp + std::max(0, gained), points, false};
-  while (p.lvl < static_cast<int>(content.levels.size()) &&
-         content.Level(p.lvl).nextLevelExp > 0 && p.exp >= content.Level(p.lvl).nextLevelExp) {
+  while (p.lvl < static_cast<int>(content.levels.size()) && content.Level(p.lvl).nextLevelExp > 0 &&
+         p.exp >= content.Level(p.lvl).nextLevelExp) {
     ++p.lvl;
     p.points += content.Level(p.lvl).points;
     p.levelled = true;

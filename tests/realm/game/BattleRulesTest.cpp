@@ -132,14 +132,30 @@ TEST(BattlePartLimits, FollowTheWeaponsWorn) {
       {"shield, wrapping neighbours", {sword, shield, nullptr}, {P::LEGS, P::HEAD}, {}, true, true},
       {"shield, apart", {sword, shield, nullptr}, {P::HEAD, P::CHEST}, {}, false, true},
       {"shield, same part twice", {sword, shield, nullptr}, {P::BELT, P::BELT}, {}, false, true},
-      {"shield, three parts", {sword, shield, nullptr}, {P::HEAD, P::NECK, P::CHEST}, {}, false,
+      {"shield, three parts",
+       {sword, shield, nullptr},
+       {P::HEAD, P::NECK, P::CHEST},
+       {},
+       false,
        true},
       {"shield, still one hit", {sword, shield, nullptr}, {}, {P::HEAD, P::NECK}, true, false},
-      {"two weapons, two hits", {sword, dagger, nullptr}, {P::CHEST}, {P::HEAD, P::LEGS}, true,
+      {"two weapons, two hits",
+       {sword, dagger, nullptr},
+       {P::CHEST},
+       {P::HEAD, P::LEGS},
+       true,
        true},
-      {"two weapons, the same part twice", {sword, dagger, nullptr}, {}, {P::HEAD, P::HEAD}, true,
+      {"two weapons, the same part twice",
+       {sword, dagger, nullptr},
+       {},
+       {P::HEAD, P::HEAD},
+       true,
        true},
-      {"two weapons, three hits", {sword, dagger, nullptr}, {}, {P::HEAD, P::NECK, P::BELT}, true,
+      {"two weapons, three hits",
+       {sword, dagger, nullptr},
+       {},
+       {P::HEAD, P::NECK, P::BELT},
+       true,
        false},
       {"two weapons, two blocks", {sword, dagger, nullptr}, {P::HEAD, P::NECK}, {}, false, true},
       {"two-handed, one hit", {nullptr, nullptr, staff}, {}, {P::HEAD}, true, true},
@@ -179,7 +195,10 @@ TEST(BattleStrikes, EndAsTheFightersStatsDecide) {
          d.hasWeapon = false;
          a.base.critical = -100;
        },
-       false, {R::EVASION, R::DAMAGE}, R::EVASION, 0.45},
+       false,
+       {R::EVASION, R::DAMAGE},
+       R::EVASION,
+       0.45},
       {"evasion with counterattacks at their cap of 60 %",
        [](Fighter& a, Fighter& d) {
          d.base.evasion = 100;
@@ -188,13 +207,19 @@ TEST(BattleStrikes, EndAsTheFightersStatsDecide) {
          d.hasWeapon = false;
          a.base.critical = -100;
        },
-       false, {R::EVASION, R::COUNTERATTACK, R::DAMAGE}, R::COUNTERATTACK, 0.27},
+       false,
+       {R::EVASION, R::COUNTERATTACK, R::DAMAGE},
+       R::COUNTERATTACK,
+       0.27},
       {"a guarded part without criticals is always blocked",
        [](Fighter& a, Fighter& d) {
          d.base.evasion = -100;
          a.base.critical = -100;
        },
-       true, {R::BLOCK}, R::BLOCK, 1.0},
+       true,
+       {R::BLOCK},
+       R::BLOCK,
+       1.0},
       {"parry at its cap of 35 % with a weapon",
        [](Fighter& a, Fighter& d) {
          d.base.evasion = -100;
@@ -202,7 +227,10 @@ TEST(BattleStrikes, EndAsTheFightersStatsDecide) {
          d.base.counterattack = -100;
          a.base.critical = -100;
        },
-       false, {R::PARRY, R::DAMAGE}, R::PARRY, 0.35},
+       false,
+       {R::PARRY, R::DAMAGE},
+       R::PARRY,
+       0.35},
       {"no parry without a weapon",
        [](Fighter& a, Fighter& d) {
          d.base.evasion = -100;
@@ -210,14 +238,20 @@ TEST(BattleStrikes, EndAsTheFightersStatsDecide) {
          d.hasWeapon = false;
          a.base.critical = -100;
        },
-       false, {R::DAMAGE}, R::DAMAGE, 1.0},
+       false,
+       {R::DAMAGE},
+       R::DAMAGE,
+       1.0},
       {"criticals at their cap of 50 %",
        [](Fighter& a, Fighter& d) {
          d.base.evasion = -100;
          d.hasWeapon = false;
          a.base.critical = 100;
        },
-       false, {R::CRITICAL, R::DAMAGE}, R::CRITICAL, 0.5},
+       false,
+       {R::CRITICAL, R::DAMAGE},
+       R::CRITICAL,
+       0.5},
   };
   constexpr int kStrikes = 600;
   for (const auto& c : cases) {
@@ -468,8 +502,9 @@ TEST(BattleSkills, ChoicesAreRefusedForManaCountAndOwnership) {
     std::vector<std::int64_t> skills;
     const char* code;  // nullptr: taken
   } cases[] = {
-      {{601}, nullptr},          {{601, 603}, nullptr},       {{601, 602}, "mana"},
-      {{601, 602, 603}, "too_many_skills"}, {{601, 601}, "same_skill"}, {{801}, "not_your_skill"},
+      {{601}, nullptr},           {{601, 603}, nullptr},
+      {{601, 602}, "mana"},       {{601, 602, 603}, "too_many_skills"},
+      {{601, 601}, "same_skill"}, {{801}, "not_your_skill"},
       {{103}, "passive_skill"},
   };
   for (const auto& c : cases) {
@@ -526,7 +561,9 @@ TEST(BattleSkills, AManaShieldPaysWithMana) {
   const int absorbed = mana + 2 - s.fighters[1].mp;
   EXPECT_GT(absorbed, 20);
   EXPECT_LE(absorbed, 30);
-  if (bolt->damage > 0) EXPECT_EQ(absorbed, 30);
+  if (bolt->damage > 0) {
+    EXPECT_EQ(absorbed, 30);
+  }
   const Effect* ward = EffectOf(s.fighters[1], 803);
   if (absorbed < 30) {
     ASSERT_NE(ward, nullptr);
@@ -606,8 +643,8 @@ TEST(BattleRounds, FocusMovesWhenTheTargetFallsAndTheLastFallEndsTheBattle) {
   std::vector<Fighter> second{
       MakeFighter(Catalog(), MonsterCharacter(c.monsters.at(1), 1), 2, true),
       MakeFighter(Catalog(), MonsterCharacter(c.monsters.at(1), 2), 2, true)};
-  BattleState s = StartBattle("b", 5, velmora::BattleType::NPC, 10, std::move(first),
-                              std::move(second));
+  BattleState s =
+      StartBattle("b", 5, velmora::BattleType::NPC, 10, std::move(first), std::move(second));
   EXPECT_EQ(s.focus.at("hero"), "npc-1-1");
   EXPECT_EQ(s.focus.at("npc-1-2"), "hero");
   s.Find("npc-1-1")->hp = 1;
@@ -647,8 +684,8 @@ TEST(BattleRounds, TheSameSeedAndChoicesGiveTheSameRounds) {
       c["d"] = AbsentChoice(s, s.fighters[1], policy);
       if (round % 2 == 0) c["a"].skills = {601};
       ResolveRound(s, c);
-      records.push_back(velmora::Encode(
-          BattleRecord(s, "", [](const Fighter&) { return Readiness{}; }, nullptr)));
+      records.push_back(velmora::Encode(BattleRecord(
+          s, "", [](const Fighter&) { return Readiness{}; }, nullptr)));
     }
     return records;
   };
@@ -662,9 +699,9 @@ TEST(BattleProgress, ExperienceRaisesLevelsAndGrantsTheirPoints) {
     int lvl, exp, gained;
     int expectLvl, expectPoints;
   } cases[] = {
-      {1, 0, 50, 1, 0},     {1, 0, 100, 2, 3},   {1, 90, 9, 1, 0},
-      {1, 0, 400, 3, 6},    {2, 300, 2, 2, 0},   {2, 300, 3, 3, 3},
-      {20, 12000, 500, 20, 0},  // the last level keeps gathering
+      {1, 0, 50, 1, 0},  {1, 0, 100, 2, 3}, {1, 90, 9, 1, 0},        {1, 0, 400, 3, 6},
+      {2, 300, 2, 2, 0}, {2, 300, 3, 3, 3}, {20, 12000, 500, 20, 0},  // the last level keeps
+                                                                      // gathering
   };
   for (const auto& k : cases) {
     const Progress p = Gain(c, k.lvl, k.exp, 0, k.gained);
