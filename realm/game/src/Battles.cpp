@@ -456,12 +456,11 @@ void Battles::Tick() {
 // ---- what the clients see ----
 
 std::string Battles::Timer(const Live& live) const {
-  using std::chrono::duration_cast;
   using std::chrono::seconds;
-  const auto left =
-      live.phase == Phase::Open
-          ? std::max<std::int64_t>(0, duration_cast<seconds>(live.deadline - clock_.now()).count())
-          : kRoundTime.count();
+  const auto left = live.phase == Phase::Open
+                        ? std::max<std::int64_t>(
+                              0, std::chrono::ceil<seconds>(live.deadline - clock_.now()).count())
+                        : kRoundTime.count();
   const std::string secs = std::to_string(left % 60);
   return std::to_string(left / 60) + ":" + (secs.size() < 2 ? "0" : "") + secs;
 }

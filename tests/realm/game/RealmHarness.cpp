@@ -134,6 +134,12 @@ Reply RealmHarness::Get(const std::string& target) {
   return Send(impl_->ioc, port(), {http::verb::get, target, 11});
 }
 
+Reply RealmHarness::GetAdmin(const std::string& target) {
+  http::request<http::string_body> req{http::verb::get, target, 11};
+  req.set("X-Admin-Key", kAdminKey);
+  return Send(impl_->ioc, port(), std::move(req));
+}
+
 Reply RealmHarness::Post(const std::string& target, const std::string& body,
                          const std::string& adminKey) {
   http::request<http::string_body> req{http::verb::post, target, 11};

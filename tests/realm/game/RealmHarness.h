@@ -29,6 +29,7 @@ class RealmHarness {
   static constexpr const char* kAdminKey = "test-admin-key";
 
   Reply Get(const std::string& target);
+  Reply GetAdmin(const std::string& target);
   Reply Post(const std::string& target, const std::string& body, const std::string& adminKey = "");
 
   // Exchanges a fresh ID token of uid for a session token; fails the test when refused.
