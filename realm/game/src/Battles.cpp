@@ -440,8 +440,13 @@ void Battles::End(Live& live, bool storeLastRound) {
 void Battles::Tick() {
   const auto now = clock_.now();
   std::vector<std::string> due;
-  for (const auto& [id, live] : live_)
-    if (now >= live.deadline) due.push_back(id);
+  for (auto& [id, live] : live_) {
+    if (now >= live.deadline) {
+      due.push_back(id);
+    } else if (live.phase == Phase::Open && now >= live.refresh) {
+      PushBattle(live);
+    }
+  }
   for (const auto& id : due) {
     const auto it = live_.find(id);
     if (it == live_.end()) continue;
@@ -476,7 +481,8 @@ velmora::Battle Battles::Record(const Live& live) const {
       nullptr);
 }
 
-void Battles::PushBattle(const Live& live, const velmora::Battle& record) {
+void Battles::PushBattle(Live& live, const velmora::Battle& record) {
+  live.refresh = clock_.now() + kTimerRefresh;
   velmora::VelmoraMessage m;
   m.command = velmora::Command::BATTLE;
   m.code = Code::SUCCESS;

@@ -353,6 +353,12 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   });
   ASSERT_TRUE(open);
   EXPECT_EQ(open->timer, "0:30");
+  // While the round is open its timer text is sent again as it counts down.
+  realm.clock().Set(realm.clock().now() + std::chrono::seconds(5));
+  const auto later = alice.NextBattle();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->timer, "0:25");
+  EXPECT_EQ(later->round, 2);
 
   // Bob signs in again and finds the battle.
   Player back(realm, "bob");

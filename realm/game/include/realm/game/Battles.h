@@ -38,6 +38,7 @@ class Realtime;
 
 inline constexpr std::chrono::seconds kRoundTime{30};
 inline constexpr std::chrono::seconds kPlaybackTime{15};
+inline constexpr std::chrono::seconds kTimerRefresh{5};  // an open round's timer text is re-sent
 
 // What the battle's end tells the rest of the realm. `record` is the finished battle about to be
 // pushed: a hook may add drops (goldDrop, itemDrop, consumablesDrop) to it.
@@ -89,7 +90,8 @@ class Battles {
   std::variant<std::string, FormError> FormBattle(const BattleLineUp& lineUp);
   void OnEnded(EndHook hook) { hooks_.push_back(std::move(hook)); }
 
-  // Opens rounds whose playback time ran out and resolves rounds whose timer ran out.
+  // Opens rounds whose playback time ran out, resolves rounds whose timer ran out, and re-sends
+  // an open round every few seconds so its timer text counts down on the players' screens.
   void Tick();
 
   // The hero as pushed while in a battle or a queue: isOnBattle, battleId, reqOnBattle, the
@@ -108,6 +110,7 @@ class Battles {
     BattleState state;
     Phase phase = Phase::Open;
     Clock::TimePoint deadline;
+    Clock::TimePoint refresh;  // when the open round's timer text is pushed again
     Choices pending;
     std::set<std::string> animated;  // players who reported the playback of the last round
     std::vector<StartFighter> start;
@@ -125,8 +128,8 @@ class Battles {
   void End(Live& live, bool storeLastRound);
   std::string Timer(const Live& live) const;
   velmora::Battle Record(const Live& live) const;
-  void PushBattle(const Live& live, const velmora::Battle& record);
-  void PushBattle(const Live& live) { PushBattle(live, Record(live)); }
+  void PushBattle(Live& live, const velmora::Battle& record);
+  void PushBattle(Live& live) { PushBattle(live, Record(live)); }
   void PushHeroes(const Live& live);
 
   Response AdminForm(const Request& request);
