@@ -151,7 +151,7 @@ bool Silenced(const Fighter& f, const SkillTemplate& t) {
 }
 
 velmora::Ptr<velmora::Skill> EffectRecord(const Effect& e) {
-  auto s = MakeSkill(*e.skill, 1, 0);
+  auto s = BattleSkill(*e.skill, 1, 0);
   s->accountId = e.caster;
   s->duration = e.duration;
   s->stack = e.stack;
@@ -353,7 +353,7 @@ std::vector<Fighter*> SkillTargets(BattleState& s, const Fighter& caster, const 
 void CastSkill(BattleState& s, Fighter& caster, FighterSkill& fs, const std::string& chosenTarget,
                BattleRandom& random) {
   const SkillTemplate& t = *fs.skill;
-  const auto shown = MakeSkill(t, fs.level, t.maxCooldown);
+  const auto shown = BattleSkill(t, fs.level, t.maxCooldown);
   const auto result = [&shown]() {
     auto r = std::make_shared<velmora::SkillResult>();
     r->resultType = ResultType::DAMAGE;

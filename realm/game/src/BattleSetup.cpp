@@ -160,12 +160,14 @@ Progress Gain(const Content& content, int lvl, int exp, int points, int gained) 
 
 Ptr<velmora::VelmoraCharacter> CurrentRecord(const Fighter& f) {
   auto c = std::make_shared<velmora::VelmoraCharacter>(f.look);
+  // What a fighter wears stays with its own hero record; the battle shows only its numbers.
+  c->equipmentCharacter.reset();
   c->HP = f.hp;
   c->MP = f.mp;
   c->maxHP = f.maxHP;
   c->maxMP = f.maxMP;
   std::vector<Ptr<velmora::Skill>> skills;
-  for (const auto& s : f.skills) skills.push_back(MakeSkill(*s.skill, s.level, s.cooldown));
+  for (const auto& s : f.skills) skills.push_back(BattleSkill(*s.skill, s.level, s.cooldown));
   c->CharactersSkill = std::move(skills);
   return c;
 }
@@ -201,7 +203,7 @@ velmora::Battle BattleRecord(const BattleState& s, const std::string& timer,
         .AppendNew(f.id, focus == s.focus.end() ? velmora::NullableString{} : focus->second);
     std::vector<Ptr<velmora::Skill>> effects;
     for (const auto& e : f.effects) {
-      auto sk = MakeSkill(*e.skill, 1, 0);
+      auto sk = BattleSkill(*e.skill, 1, 0);
       sk->accountId = e.caster;
       sk->duration = e.duration;
       sk->stack = e.stack;
@@ -235,7 +237,7 @@ velmora::Battle BattleRecord(const BattleState& s, const std::string& timer,
       if (const Fighter* f = s.Find(who))
         for (const auto id : c.skills)
           if (const FighterSkill* fs = f->Skill(id))
-            used.push_back(MakeSkill(*fs->skill, fs->level, fs->cooldown));
+            used.push_back(BattleSkill(*fs->skill, fs->level, fs->cooldown));
       b.roundUseSkills->AppendNew(who, std::move(used));
     }
     b.roundResults = s.lastResults;

@@ -515,10 +515,13 @@ void Battles::Overlay(velmora::VelmoraCharacter& hero) const {
   if (live == live_.end()) return;
   const Fighter* f = live->second.state.Find(account);
   if (f == nullptr) return;
-  const auto now = CurrentRecord(*f);
-  hero.HP = now->HP;
-  hero.MP = now->MP;
-  hero.CharactersSkill = now->CharactersSkill;
+  hero.HP = f->hp;
+  hero.MP = f->mp;
+  // The hero's own skill records (with their texts), with the battle's cooldowns.
+  if (hero.CharactersSkill)
+    for (auto& skill : *hero.CharactersSkill)
+      if (skill)
+        if (const FighterSkill* fs = f->Skill(skill->id)) skill->cooldown = fs->cooldown;
 }
 
 const BattleState* Battles::Find(std::string_view battleId) const {

@@ -49,6 +49,15 @@ velmora::Ptr<velmora::Skill> MakeSkill(const SkillTemplate& t, int level, int co
   return s;
 }
 
+velmora::Ptr<velmora::Skill> BattleSkill(const SkillTemplate& t, int level, int cooldown) {
+  auto s = MakeSkill(t, level, cooldown);
+  s->description.reset();
+  s->maxUpgradeCount.reset();
+  s->learnCost.reset();
+  s->CurrencyType.reset();
+  return s;
+}
+
 std::vector<const SkillTemplate*> KnownSkills(const Content& content, int branch, int lvl) {
   std::vector<const SkillTemplate*> out;
   for (const auto& b : content.branches) {

@@ -29,7 +29,8 @@ BattleState StartBattle(std::string id, std::uint64_t seed, velmora::BattleType 
                         std::int64_t locationId, std::vector<Fighter> first,
                         std::vector<Fighter> second);
 
-// A fighter's record as it is now: health, mana and skills with their cooldowns.
+// A fighter's record as it is now: health, mana and skills with their cooldowns (its worn
+// items left out).
 velmora::Ptr<velmora::VelmoraCharacter> CurrentRecord(const Fighter& f);
 
 // A hero's level, experience and stat points after gaining experience: every threshold

@@ -23,6 +23,9 @@ class SkillCatalog {
 // The wire record of a skill: id and baseSkillId are the template id; active for everything
 // but passives.
 velmora::Ptr<velmora::Skill> MakeSkill(const SkillTemplate& t, int level, int cooldown);
+// The same as carried inside a battle record (every fighter's skills, effects and results):
+// without the texts and prices only the skill screens show, which keeps each push small.
+velmora::Ptr<velmora::Skill> BattleSkill(const SkillTemplate& t, int level, int cooldown);
 
 // Every skill of the branch (1..8) with reqLevel <= lvl, in the branch's order; none for 0.
 std::vector<const SkillTemplate*> KnownSkills(const Content& content, int branch, int lvl);
