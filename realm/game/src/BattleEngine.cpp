@@ -634,6 +634,17 @@ Choice MonsterChoice(const BattleState& s, const Fighter& f, BattleRandom& rando
   const int first = random.Below(kPartCount);
   c.block.push_back(PartAt(first));
   if (f.blockLimit > 1) c.block.push_back(PartAt(first + 1));
+  // Each ready skill it can pay for, at even odds, up to the per-round number.
+  int mana = 0;
+  for (const auto& sk : f.skills) {
+    if (static_cast<int>(c.skills.size()) == kSkillsPerRound) break;
+    const SkillTemplate& t = *sk.skill;
+    if (IsType(t, SkillsType::PASSIVE) || sk.cooldown > 0 || Silenced(f, t) ||
+        mana + t.manaCost > f.mp || !random.Chance(50))
+      continue;
+    mana += t.manaCost;
+    c.skills.push_back(t.id);
+  }
   return c;
 }
 

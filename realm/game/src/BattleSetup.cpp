@@ -8,7 +8,7 @@ namespace realm::game {
 
 using velmora::Ptr;
 
-velmora::VelmoraCharacter MonsterCharacter(const Monster& m, int n) {
+velmora::VelmoraCharacter MonsterCharacter(const Monster& m, int n, const SkillCatalog& skills) {
   velmora::VelmoraCharacter c;
   c.Id = m.id;
   c.accountId = "npc-" + std::to_string(m.id) + "-" + std::to_string(n);
@@ -36,7 +36,10 @@ velmora::VelmoraCharacter MonsterCharacter(const Monster& m, int n) {
   c.Parry = s[1] / 4.0;
   c.Mcritical = s[3] * 0.5;
   c.Marmor = static_cast<double>(m.lvl);
-  c.CharactersSkill = std::vector<Ptr<velmora::Skill>>{};
+  std::vector<Ptr<velmora::Skill>> known;
+  for (const auto id : m.skills)
+    if (const SkillTemplate* t = skills.Find(id)) known.push_back(BattleSkill(*t, 1, 0));
+  c.CharactersSkill = std::move(known);
   return c;
 }
 

@@ -139,7 +139,7 @@ std::variant<std::string, FormError> Battles::FormBattle(const BattleLineUp& l) 
     const auto m = content_.monsters.find(id);
     if (m == content_.monsters.end())
       return FormError{404, "no_monster", "There is no monster " + std::to_string(id) + "."};
-    start.push_back({2, true, MonsterCharacter(m->second, ++count[id])});
+    start.push_back({2, true, MonsterCharacter(m->second, ++count[id], skills_)});
   }
 
   StoredBattle stored;

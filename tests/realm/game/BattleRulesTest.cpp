@@ -641,8 +641,8 @@ TEST(BattleRounds, FocusMovesWhenTheTargetFallsAndTheLastFallEndsTheBattle) {
   const Content& c = Sure();
   std::vector<Fighter> first{MakeFighter(Catalog(), Record("hero"), 1, false)};
   std::vector<Fighter> second{
-      MakeFighter(Catalog(), MonsterCharacter(c.monsters.at(1), 1), 2, true),
-      MakeFighter(Catalog(), MonsterCharacter(c.monsters.at(1), 2), 2, true)};
+      MakeFighter(Catalog(), MonsterCharacter(c.monsters.at(1), 1, Catalog()), 2, true),
+      MakeFighter(Catalog(), MonsterCharacter(c.monsters.at(1), 2, Catalog()), 2, true)};
   BattleState s =
       StartBattle("b", 5, velmora::BattleType::NPC, 10, std::move(first), std::move(second));
   EXPECT_EQ(s.focus.at("hero"), "npc-1-1");
@@ -659,6 +659,37 @@ TEST(BattleRounds, FocusMovesWhenTheTargetFallsAndTheLastFallEndsTheBattle) {
   EXPECT_TRUE(s.finished);
   EXPECT_EQ(s.winnerTeam, 1);
   EXPECT_EQ(s.round, 2);
+}
+
+TEST(BattleRounds, MonstersUseTheirSkillsWhenReadyAndPaidFor) {
+  const Content& c = Sure();
+  const Monster& witch = c.monsters.at(7);  // Ice Shard and Hush of the Grave
+  ASSERT_EQ(witch.skills.size(), 2u);
+  std::vector<Fighter> first{MakeFighter(Catalog(), Record("hero"), 1, false)};
+  std::vector<Fighter> second{
+      MakeFighter(Catalog(), MonsterCharacter(witch, 1, Catalog()), 2, true)};
+  Untouchable(first[0]);
+  first[0].hp = first[0].maxHP = 100000;
+  BattleState s =
+      StartBattle("b", 21, velmora::BattleType::NPC, 0, std::move(first), std::move(second));
+  BattleRandom policy(4);
+  int casts = 0;
+  for (int round = 0; round < 30 && !s.finished; ++round) {
+    const Fighter& m = *s.Find("npc-7-1");
+    const Choice choice = MonsterChoice(s, m, policy);
+    int mana = 0;
+    for (const auto id : choice.skills) {
+      const FighterSkill* fs = m.Skill(id);
+      ASSERT_NE(fs, nullptr);
+      EXPECT_EQ(fs->cooldown, 0) << "round " << round;
+      mana += fs->skill->manaCost;
+    }
+    EXPECT_LE(mana, m.mp);
+    EXPECT_LE(choice.skills.size(), 2u);
+    casts += static_cast<int>(choice.skills.size());
+    ResolveRound(s, {{"npc-7-1", choice}});
+  }
+  EXPECT_GE(casts, 8) << "a witch with 120 mana casts often";
 }
 
 TEST(BattleRounds, TwoFightersFallingTogetherIsADraw) {

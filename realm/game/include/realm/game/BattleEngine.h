@@ -29,7 +29,7 @@ std::optional<ChoiceError> CheckChoice(const BattleState& s, const Fighter& figh
                                        const Choice& c);
 
 // A monster's choice: one random part blocked (two neighbours with a shield), random hits at
-// its focus, no skills.
+// its focus, each ready skill it can pay for at even odds (at most two).
 Choice MonsterChoice(const BattleState& s, const Fighter& f, BattleRandom& random);
 // An absent player's choice: no block, one random hit at its focus, no skills.
 Choice AbsentChoice(const BattleState& s, const Fighter& f, BattleRandom& random);

@@ -16,8 +16,8 @@
 namespace realm::game {
 
 // The fighter record of the n-th monster of a kind in a battle (account id "npc-<id>-<n>"):
-// full health and mana, combat values from its stats and level.
-velmora::VelmoraCharacter MonsterCharacter(const Monster& m, int n);
+// full health and mana, combat values from its stats and level, its skills ready.
+velmora::VelmoraCharacter MonsterCharacter(const Monster& m, int n, const SkillCatalog& skills);
 
 // A fighter from its record: health, mana, combat values, armour per part from the worn items,
 // the weapons' part limits, and the record's active skills known to the catalog.
