@@ -347,7 +347,10 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
 
   // The playback handshake waits for bob until its own timeout, then the round opens.
   EXPECT_EQ(realm.Post(alice.As("/battle/animationReady") + "&battleId=" + id, "").body, "true");
-  realm.clock().Set(realm.clock().now() + std::chrono::seconds(16));
+  for (const char* bad : {"", "{}", R"({"advance":-5})", R"({"advance":"16"})"})
+    EXPECT_EQ(realm.Post("/admin/clock", bad, RealmHarness::kAdminKey).status, 400) << bad;
+  EXPECT_EQ(realm.Post("/admin/clock", R"({"advance":16})").status, 401);
+  ASSERT_EQ(realm.Post("/admin/clock", R"({"advance":16})", RealmHarness::kAdminKey).status, 200);
   const auto open = alice.NextBattle([](const Battle& b) {
     return b.round == 2 && ReadinessOf(b, "bob") && ReadinessOf(b, "bob")->isAnimationFinished;
   });
@@ -366,6 +369,40 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   ASSERT_TRUE(found);
   EXPECT_EQ(found->id, id);
   EXPECT_EQ(found->round, 2);
+}
+
+TEST(BattleFlow, ArenaRegistrationsWaitForAnOpponentAndCanBeCancelled) {
+  RealmHarness realm;
+  Player alice(realm, "alice");
+  Player bob(realm, "bob");
+  Player carol(realm, "carol");
+  alice.ws->Send(Registration("ONE_TO_ONE"));
+  const auto waiting = alice.NextHero();
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(waiting->isReqOnBattle);
+  EXPECT_FALSE(waiting->onBattle);
+  carol.ws->Send(Registration("TWO_TO_TWO"));
+  ASSERT_TRUE(carol.NextHero());
+  carol.ws->Send(R"({"command":"BATTLE_CANCELLATION","code":"SUCCESS","stat":"STRENGTH"})");
+  const auto cancelled = carol.NextHero();
+  ASSERT_TRUE(cancelled);
+  EXPECT_FALSE(cancelled->isReqOnBattle);
+
+  bob.ws->Send(Registration("ONE_TO_ONE"));
+  const auto a = alice.NextBattle();
+  const auto b = bob.NextBattle();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->id, b->id);
+  EXPECT_EQ(a->battleType, velmora::BattleType::ONE_TO_ONE);
+  EXPECT_EQ(FocusOf(*a, "alice"), "bob");
+  EXPECT_EQ(FocusOf(*a, "bob"), "alice");
+  // Codes that name no battle are dropped.
+  carol.ws->Send(Registration("CHAT_MSG"));
+  carol.ws->Send(R"({"command":"BATTLE_REGISTRATION","code":"NOPE"})");
+  carol.ws->Send(R"({"command":"PING","code":"SUCCESS","stat":"STRENGTH"})");
+  const auto pong = carol.Next([](const VelmoraMessage&) { return true; });
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->command, velmora::Command::PING) << "nothing came before the answer to a ping";
 }
 
 TEST(BattleFlow, TheAdminRouteRefusesBadLineUps) {
