@@ -80,6 +80,9 @@ std::vector<StartFighter> ParseFighters(const std::string& json) {
   if (d.HasParseError() || !d.IsArray()) throw std::runtime_error("stored fighters are damaged");
   std::vector<StartFighter> out;
   for (const auto& f : d.GetArray()) {
+    if (!f.IsObject() || !f.HasMember("team") || !f["team"].IsInt() || !f.HasMember("monster") ||
+        !f["monster"].IsBool() || !f.HasMember("record") || !f["record"].IsObject())
+      throw std::runtime_error("a stored fighter is damaged");
     StartFighter s;
     s.team = f["team"].GetInt();
     s.monster = f["monster"].GetBool();

@@ -371,6 +371,56 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   EXPECT_EQ(found->round, 2);
 }
 
+// Plays bot battles with plain choices (and ten minutes of rest between them) until the hero
+// reaches level 2: the new level brings its stat points, its maxima and a whole hero.
+TEST(BattleFlow, ExperienceFromBattlesRaisesTheHerosLevel) {
+  RealmHarness realm;
+  Player alice(realm, "alice");
+  int points = -1;
+  for (int battle = 0; battle < 15; ++battle) {
+    alice.ws->Send(Registration("ONE_TO_ONE_BOT"));
+    auto b = alice.NextBattle([](const Battle& b) { return b.round == 0; });
+    ASSERT_TRUE(b && b->id);
+    const std::string id = *b->id;
+    if (points < 0) {
+      const auto* me = Member(*b, "alice");
+      ASSERT_TRUE(me);
+      points = me->Points;
+    }
+    while (b && !b->isFinished) {
+      const std::string foe = FocusOf(*b, "alice");
+      const int round = b->round;
+      ASSERT_EQ(realm
+                    .Post(alice.As("/battle/ready"),
+                          ChoiceBody(id, "alice", foe, R"("CHEST")", R"("HEAD")", ""))
+                    .body,
+                "true");
+      b = alice.NextBattle([round](const Battle& n) { return n.round == round + 1; });
+      ASSERT_TRUE(b);
+      if (!b->isFinished) {
+        realm.Post(alice.As("/battle/animationReady") + "&battleId=" + id, "");
+        ASSERT_TRUE(alice.NextBattle([round](const Battle& n) { return n.round == round + 1; }));
+      }
+    }
+    const auto hero = alice.Next([](const VelmoraMessage& m) {
+      return m.command == velmora::Command::UPDATE && m.character && !m.character->onBattle;
+    });
+    ASSERT_TRUE(hero && hero->character && hero->character->level);
+    const auto& h = *hero->character;
+    if (h.lvl == 2) {
+      EXPECT_EQ(h.Points, points + 3) << "level 2 grants 3 stat points";
+      EXPECT_EQ(h.HP, h.maxHP) << "a new level starts whole";
+      EXPECT_EQ(h.MP, h.maxMP);
+      EXPECT_EQ(h.level->nexlevelexp, 303);
+      EXPECT_GE(h.Exp, 100);
+      return;
+    }
+    EXPECT_EQ(h.lvl, 1);
+    realm.clock().Set(realm.clock().now() + std::chrono::minutes(10));
+  }
+  FAIL() << "15 won or lost battles brought no level";
+}
+
 TEST(BattleFlow, ArenaRegistrationsWaitForAnOpponentAndCanBeCancelled) {
   RealmHarness realm;
   Player alice(realm, "alice");
