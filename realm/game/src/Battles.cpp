@@ -333,7 +333,7 @@ void Battles::Open(Live& live) {
   PushBattle(live);
 }
 
-void Battles::Resolve(const std::string& battleId) {
+void Battles::Resolve(std::string battleId) {
   const auto it = live_.find(battleId);
   if (it == live_.end()) return;
   Live& live = it->second;

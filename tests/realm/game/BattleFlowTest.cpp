@@ -9,6 +9,7 @@
 
 #include "RealmHarness.h"
 #include "client/net/Json.h"
+#include "realm/game/GameModule.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;
@@ -453,6 +454,54 @@ TEST(BattleFlow, ArenaRegistrationsWaitForAnOpponentAndCanBeCancelled) {
   const auto pong = carol.Next([](const VelmoraMessage&) { return true; });
   ASSERT_TRUE(pong);
   EXPECT_EQ(pong->command, velmora::Command::PING) << "nothing came before the answer to a ping";
+}
+
+TEST(BattleFlow, TheEndHookSeesWinnersAndLocationAndMayAddDrops) {
+  RealmHarness realm;
+  Player alice(realm, "alice");
+  std::vector<realm::game::BattleEnded> seen;
+  realm.OnLoop([&seen](realm::game::GameModule& game) {
+    game.battles().OnEnded([&seen](realm::game::BattleEnded& e) {
+      ASSERT_NE(e.record, nullptr);
+      e.record->goldDrop.emplace();
+      for (const auto& w : e.winners) e.record->goldDrop->AppendNew(w, 7);
+      seen.push_back(e);
+      seen.back().record = nullptr;
+    });
+  });
+  realm::game::BattleLineUp lineUp;
+  lineUp.first = {"alice"};
+  lineUp.monsters = {1};
+  lineUp.locationId = 10;
+  lineUp.seed = 3;
+  std::string id;
+  realm.OnLoop([&](realm::game::GameModule& game) {
+    const auto formed = game.battles().FormBattle(lineUp);
+    if (const auto* battle = std::get_if<std::string>(&formed)) id = *battle;
+  });
+  ASSERT_FALSE(id.empty());
+  auto b = alice.NextBattle();
+  // Alice stands still; the timer chooses for her until the battle is over. Each 16 seconds
+  // something is pushed: the round opens, its timer text, or the round is resolved.
+  for (int i = 0; i < 300 && b && !b->isFinished; ++i) {
+    realm.clock().Set(realm.clock().now() + std::chrono::seconds(16));
+    b = alice.NextBattle();
+  }
+  ASSERT_TRUE(b && b->isFinished);
+  realm.OnLoop([](realm::game::GameModule&) {});  // the hook ran on the event thread before
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].battleId, id);
+  EXPECT_EQ(seen[0].locationId, 10);
+  EXPECT_EQ(seen[0].winnerTeam, b->winnerTeam);
+  EXPECT_EQ(seen[0].players, std::vector<std::string>{"alice"});
+  EXPECT_EQ(seen[0].monsters, std::vector<std::int64_t>{1});
+  if (b->winnerTeam == 1) {
+    EXPECT_EQ(seen[0].winners, std::vector<std::string>{"alice"});
+    ASSERT_TRUE(b->goldDrop && b->goldDrop->Find("alice"));
+    EXPECT_EQ(*b->goldDrop->Find("alice"), 7) << "the hook's drops reach the players";
+  } else {
+    EXPECT_TRUE(seen[0].winners.empty());
+  }
 }
 
 TEST(BattleFlow, TheAdminRouteRefusesBadLineUps) {

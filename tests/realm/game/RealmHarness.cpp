@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -132,6 +133,15 @@ Reply Send(asio::io_context& ioc, std::uint16_t port, http::request<http::string
 
 Reply RealmHarness::Get(const std::string& target) {
   return Send(impl_->ioc, port(), {http::verb::get, target, 11});
+}
+
+void RealmHarness::OnLoop(const std::function<void(GameModule&)>& fn) {
+  std::promise<void> done;
+  impl_->loop.Post([&] {
+    fn(impl_->module);
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
 Reply RealmHarness::GetAdmin(const std::string& target) {

@@ -123,7 +123,7 @@ class Battles {
   void Open(Live& live);
   bool AllReady(const Live& live) const;
   bool AllAnimated(const Live& live) const;
-  void Resolve(const std::string& battleId);
+  void Resolve(std::string battleId);  // by value: the battle (and its id) may end inside
   // The end: experience, levels, the store, the hooks and the pushes; the battle leaves live_.
   void End(Live& live, bool storeLastRound);
   std::string Timer(const Live& live) const;
