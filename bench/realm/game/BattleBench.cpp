@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/BattleSetup.h"
 #include "realm/game/GameModule.h"

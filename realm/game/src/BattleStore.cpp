@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/server/Database.h"
 #include "realm/server/Statement.h"
 #include "realm/server/Transaction.h"

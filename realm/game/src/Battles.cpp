@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "client/net/Json.h"
-#include "engine/log/Log.h"
+#include "base/Encoding.h"
+#include "base/Log.h"
+#include "protocol/Json.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/Realtime.h"
 #include "realm/server/Encoding.h"
@@ -60,7 +61,9 @@ Battles::Battles(sqlite3* db, const Content& content, Clock& clock, Realtime& re
       realtime_(realtime),
       hero_(std::move(hero)),
       skills_(content),
-      store_(db) {
+      store_(db) {}
+
+void Battles::Resume() {
   // Battles that were running when the realm stopped go on where their last round left them.
   for (const StoredBattle& stored : store_.Unfinished()) {
     try {
@@ -77,10 +80,9 @@ Battles::Battles(sqlite3* db, const Content& content, Clock& clock, Realtime& re
         placed.phase = Phase::Open;
         placed.deadline = clock_.now() + kRoundTime;
       }
-      engine::log::Info("Battle {} resumed at round {}", id, stored.rounds.size());
+      base::log::Info("Battle {} resumed at round {}", id, stored.rounds.size());
     } catch (const std::exception& e) {
-      engine::log::Error("Battle {} could not be resumed and stays stopped: {}", stored.id,
-                         e.what());
+      base::log::Error("Battle {} could not be resumed and stays stopped: {}", stored.id, e.what());
     }
   }
 }
@@ -143,7 +145,7 @@ std::variant<std::string, FormError> Battles::FormBattle(const BattleLineUp& l) 
   }
 
   StoredBattle stored;
-  stored.id = "b" + Hex(RandomBytes(8));
+  stored.id = "b" + base::Hex(RandomBytes(8));
   stored.seed = l.seed ? *l.seed : RandomSeed();
   stored.type = TypeOf(l, content_);
   stored.locationId = l.locationId;
@@ -161,8 +163,8 @@ std::variant<std::string, FormError> Battles::FormBattle(const BattleLineUp& l) 
       LeaveQueues(f.id);
       battleOf_[f.id] = stored.id;
     }
-  engine::log::Info("Battle {} formed ({}, {} fighters)", stored.id, velmora::EnumName(stored.type),
-                    placed.state.fighters.size());
+  base::log::Info("Battle {} formed ({}, {} fighters)", stored.id, velmora::EnumName(stored.type),
+                  placed.state.fighters.size());
   PushBattle(placed);
   PushHeroes(placed);
   return stored.id;
@@ -195,11 +197,11 @@ void Battles::OnRegistration(const std::string& accountId, Code code) {
     l.monsters = {pick->id};
     const auto r = FormBattle(l);
     if (const auto* e = std::get_if<FormError>(&r))
-      engine::log::Warning("Bot battle for {} not formed: {}", accountId, e->message);
+      base::log::Warning("Bot battle for {} not formed: {}", accountId, e->message);
     return;
   }
   if (code != Code::ONE_TO_ONE && code != Code::TWO_TO_TWO) {
-    engine::log::Warning(
+    base::log::Warning(
         "Battle registration with code {} from {} dropped: use ONE_TO_ONE, "
         "TWO_TO_TWO or ONE_TO_ONE_BOT",
         velmora::EnumName(code), accountId);
@@ -222,7 +224,7 @@ void Battles::OnRegistration(const std::string& accountId, Code code) {
   }
   const auto formed = FormBattle(l);
   if (const auto* e = std::get_if<FormError>(&formed))
-    engine::log::Warning("Arena battle not formed: {}", e->message);
+    base::log::Warning("Arena battle not formed: {}", e->message);
 }
 
 void Battles::LeaveQueues(const std::string& accountId) {
@@ -350,8 +352,8 @@ void Battles::Resolve(std::string battleId) {
       choices[f.id] = p->second;
     } else {
       choices[f.id] = AbsentChoice(s, f, policy);
-      engine::log::Info("Battle {} round {}: {} did not choose in time; it fights unguarded", s.id,
-                        s.round + 1, f.id);
+      base::log::Info("Battle {} round {}: {} did not choose in time; it fights unguarded", s.id,
+                      s.round + 1, f.id);
     }
   }
   ResolveRound(s, choices);
@@ -425,10 +427,10 @@ void Battles::End(Live& live, bool storeLastRound) {
     try {
       hook(ended);
     } catch (const std::exception& e) {
-      engine::log::Error("A battle-end hook failed for battle {}: {}", s.id, e.what());
+      base::log::Error("A battle-end hook failed for battle {}: {}", s.id, e.what());
     }
   }
-  engine::log::Info("Battle {} ended after {} rounds; winner team {}", s.id, s.round, s.winnerTeam);
+  base::log::Info("Battle {} ended after {} rounds; winner team {}", s.id, s.round, s.winnerTeam);
   const std::string id = s.id;
   PushBattle(live, record);
   std::vector<std::string> players = ended.players;
@@ -489,7 +491,7 @@ void Battles::PushBattle(Live& live, const velmora::Battle& record) {
   m.battle = std::make_shared<velmora::Battle>(record);
   const std::string text = velmora::Encode(m, {.ignoreNulls = true});
   for (const auto& f : live.state.fighters)
-    if (!f.monster) realtime_.SendTo(f.id, text);
+    if (!f.monster) realtime_.SendToAccount(f.id, text);
 }
 
 void Battles::PushHeroes(const Live& live) {

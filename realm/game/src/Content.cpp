@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "realm/game/Content.h"
+#include <algorithm>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RealmHarness.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 
 using realm::game::test::RealmHarness;

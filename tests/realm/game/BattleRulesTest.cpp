@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/BattleSetup.h"
 #include "realm/game/Content.h"

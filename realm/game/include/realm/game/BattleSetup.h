@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/game/BattleState.h"
 #include "realm/game/Content.h"
 #include "realm/game/SkillBook.h"

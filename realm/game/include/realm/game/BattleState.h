@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/game/Content.h"
 
 namespace realm::game {

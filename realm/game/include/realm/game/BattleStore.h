@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/game/BattleState.h"
 
 struct sqlite3;

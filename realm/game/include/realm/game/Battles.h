@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/game/BattleSetup.h"
 #include "realm/game/BattleState.h"
 #include "realm/game/BattleStore.h"
@@ -73,6 +73,9 @@ class Battles {
   using EndHook = std::function<void(BattleEnded&)>;
 
   Battles(sqlite3* db, const Content& content, Clock& clock, Realtime& realtime, HeroSource hero);
+  // Rebuilds the battles that were running when the realm stopped, each at its last resolved
+  // round with a fresh round timer. Call once, when the realm's parts are all in place.
+  void Resume();
 
   // Socket messages of signed-in sessions.
   void OnRegistration(const std::string& accountId, velmora::Code code);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/server/Router.h"
 #include "realm/server/SocketHub.h"
 
@@ -25,21 +25,26 @@ class Realtime {
 
   Realtime(SocketHub& hub, const Sessions& sessions, HeroSource hero);
 
+  // A message of a signed-in session, for the handler of its command.
+  struct Call {
+    SessionId session;
+    std::string accountId;
+    const velmora::VelmoraMessage& message;
+  };
+  using CommandHandler = std::function<void(const Call&)>;
+  // Serves `command` from signed-in sessions (AUTH and PING are the session's own). A message of
+  // a session not signed in, or one that does not decode, is dropped with a log line.
+  void On(velmora::Command command, CommandHandler handler);
+  // Sends the text to the account's live session; false when it has none.
+  bool SendToAccount(std::string_view accountId, const std::string& text);
+  // Called after a session signed in and got its hero (the reconnection pushes come from here).
+  void OnSignedIn(std::function<void(const std::string& accountId)> handler);
+
   // The callbacks to register for the socket path.
   SocketHandler Handler();
 
   // Sends the account's hero as UPDATE / SUCCESS when the account has a live session.
   void PushHero(std::string_view accountId);
-  // Sends a text to the account's live session; false when it has none.
-  bool SendTo(std::string_view accountId, const std::string& text);
-
-  // A subsystem's handler for a command of signed-in sessions (AUTH and PING stay here). The
-  // message is the decoded envelope; an envelope that does not decode is dropped with a log line.
-  using CommandHandler =
-      std::function<void(const std::string& accountId, const velmora::VelmoraMessage& message)>;
-  void OnCommand(velmora::Command command, CommandHandler handler);
-  // Called after a session signed in and got its hero (the reconnection pushes come from here).
-  void OnSignedIn(std::function<void(const std::string& accountId)> handler);
   // Sends UPDATE / UPDATE_DISCONNECTED to every open session; returns how many.
   int RestartNotice();
 
@@ -57,7 +62,7 @@ class Realtime {
   HeroSource hero_;
   std::map<SessionId, std::string> open_;  // every open session -> its account ("" = none yet)
   std::map<std::string, SessionId, std::less<>> live_;  // account -> its one live session
-  std::map<velmora::Command, CommandHandler> commands_;
+  std::map<velmora::Command, CommandHandler> handlers_;
   std::vector<std::function<void(const std::string&)>> signedIn_;
 };
 

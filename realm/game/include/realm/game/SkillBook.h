@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/game/Content.h"
 
 namespace realm::game {
