@@ -504,6 +504,31 @@ TEST(BattleFlow, TheEndHookSeesWinnersAndLocationAndMayAddDrops) {
   }
 }
 
+TEST(BattleFlow, ASkillBranchIsChosenOnceAndUnknownBranchesAreRefused) {
+  RealmHarness realm;
+  Player alice(realm, "alice");
+  const std::string choose = alice.As("/skills/setSkillsBranch") + "&branchId=";
+  for (const char* bad : {"0", "9", "-1"})
+    EXPECT_EQ(realm.Post(choose + bad, "alice").status, 400) << bad;
+  EXPECT_EQ(realm.Post(choose + "x", "alice").status, 400);
+  ASSERT_EQ(realm.Post(choose + "3", "alice").status, 200);
+  const auto rogue = alice.NextHero();
+  ASSERT_TRUE(rogue && rogue->CharactersSkill);
+  EXPECT_EQ(rogue->skillsBranch, 3);
+  ASSERT_TRUE(SkillOf(*rogue, 301));
+  EXPECT_TRUE(SkillOf(*rogue, 301)->active);
+  EXPECT_FALSE(SkillOf(*rogue, 302)) << "Smoke Veil waits for level 3";
+  EXPECT_EQ(realm.Post(choose + "3", "alice").status, 200) << "the same branch again is no change";
+  EXPECT_EQ(realm.Post(choose + "4", "alice").status, 409);
+}
+
+TEST(BattleFlow, TheReplayRouteNamesWhatIsWrong) {
+  RealmHarness realm;
+  EXPECT_EQ(realm.GetAdmin("/admin/battle/replay").status, 400);
+  EXPECT_EQ(realm.GetAdmin("/admin/battle/replay?id=").status, 400);
+  EXPECT_EQ(realm.GetAdmin("/admin/battle/replay?id=b-none").status, 404);
+}
+
 TEST(BattleFlow, TheAdminRouteRefusesBadLineUps) {
   RealmHarness realm;
   Player alice(realm, "alice");
