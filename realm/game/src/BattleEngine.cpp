@@ -354,6 +354,9 @@ void CastSkill(BattleState& s, Fighter& caster, FighterSkill& fs, const std::str
                BattleRandom& random) {
   const SkillTemplate& t = *fs.skill;
   const auto shown = BattleSkill(t, fs.level, t.maxCooldown);
+  // A lasting effect shows its whole duration in the round it is cast (the screens tell a new
+  // silence from one already in force by it).
+  shown->duration = t.maxDuration;
   const auto result = [&shown]() {
     auto r = std::make_shared<velmora::SkillResult>();
     r->resultType = ResultType::DAMAGE;

@@ -402,7 +402,9 @@ TEST(BattleSkills, EveryKindDoesWhatItsResultSays) {
        },
        true},
       {"physical silence", 502, [](BattleState&) {},
-       [](const BattleState& s, const velmora::SkillResult&) {
+       [](const BattleState& s, const velmora::SkillResult& r) {
+         EXPECT_EQ(r.charactersSkill->duration, 2) << "cast this round: its whole duration";
+         EXPECT_EQ(r.charactersSkill->maxDuration, 2);
          const Fighter& t = s.fighters[1];
          ASSERT_NE(EffectOf(t, 502), nullptr);
          const auto physical = CheckChoice(s, t, Cast({201}));
