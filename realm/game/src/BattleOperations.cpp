@@ -1,6 +1,6 @@
 // The battle operations and socket messages: the round choice (ReadyToBattle), the playback
 // report (ReadyAllAnimation), BATTLE_REGISTRATION and BATTLE_CANCELLATION, the battle pushed
-// again on signing in, and the battles' admin routes. The rules are in Battles.
+// again on signing in, the battles' admin routes, and the win counted at the battle's location. The rules are in Battles.
 #include "realm/game/Battles.h"
 #include "realm/game/GameRoutes.h"
 
@@ -21,6 +21,11 @@ void RegisterBattleOperations(Game& game, OperationRoutes& routes) {
                    [&battles](const Realtime::Call& c) { battles.OnCancellation(c.accountId); });
   game.realtime.OnSignedIn([&battles](const std::string& a) { battles.OnSignedIn(a); });
   battles.RegisterAdmin(game.realm.router);
+  // A battle won by heroes at a location counts one win there.
+  battles.OnEnded([&game](BattleEnded& e) {
+    if (e.locationId != 0 && !e.winners.empty() && game.content.FindTile(e.locationId))
+      game.world.AddWin(e.locationId);
+  });
 }
 
 }  // namespace realm::game

@@ -495,6 +495,10 @@ TEST(BattleFlow, TheEndHookSeesWinnersAndLocationAndMayAddDrops) {
   EXPECT_EQ(seen[0].winnerTeam, b->winnerTeam);
   EXPECT_EQ(seen[0].players, std::vector<std::string>{"alice"});
   EXPECT_EQ(seen[0].monsters, std::vector<std::int64_t>{1});
+  const auto tile = velmora::Decode<velmora::WorldTileInfo>(
+      realm.Get(alice.As("/world/getTile") + "&tile=10").body);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->winPlayer, b->winnerTeam == 1 ? 1 : 0) << "a won battle counts at its location";
   if (b->winnerTeam == 1) {
     EXPECT_EQ(seen[0].winners, std::vector<std::string>{"alice"});
     ASSERT_TRUE(b->goldDrop && b->goldDrop->Find("alice"));

@@ -22,6 +22,7 @@
 #include "realm/game/Mailbox.h"
 #include "realm/game/Realtime.h"
 #include "realm/game/Sessions.h"
+#include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
 namespace realm::game {
@@ -38,6 +39,8 @@ class GameModule {
   Battles& battles() { return battles_; }
   // Applies the battles' timers; the realm calls it a few times a second on the event thread.
   void Tick() { battles_.Tick(); }
+  // Location win counters and reported hero positions (the battle engine counts wins here).
+  WorldProgress& world() { return world_; }
 
  private:
   Response Serve(const velmora::protocol::Operation& op, const Request& request);
@@ -48,6 +51,7 @@ class GameModule {
   Content content_;
   Mailbox mailbox_;
   HeroStore heroes_;
+  WorldProgress world_;
   Sessions sessions_;
   Realtime realtime_;
   Battles battles_;

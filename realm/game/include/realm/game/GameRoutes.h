@@ -28,6 +28,7 @@
 #include "realm/game/Mailbox.h"
 #include "realm/game/Realtime.h"
 #include "realm/game/Sessions.h"
+#include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
 namespace realm::game {
@@ -43,6 +44,8 @@ struct Game {
   HeroStore& heroes;
   Sessions& sessions;
   Realtime& realtime;
+  // Location win counters and the heroes' reported cells (battles count their wins here).
+  WorldProgress& world;
 
   Battles& battles;
 
