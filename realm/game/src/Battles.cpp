@@ -55,8 +55,7 @@ Response True() {
 
 Battles::Battles(sqlite3* db, const Content& content, Clock& clock, Realtime& realtime,
                  HeroSource hero)
-    : db_(db),
-      content_(content),
+    : content_(content),
       clock_(clock),
       realtime_(realtime),
       hero_(std::move(hero)),
@@ -69,7 +68,6 @@ void Battles::Resume() {
     try {
       Live live;
       live.state = Rebuild(stored);
-      live.start = stored.fighters;
       const std::string id = stored.id;
       auto& placed = live_[id] = std::move(live);
       for (const auto& f : placed.state.fighters)
@@ -149,12 +147,11 @@ std::variant<std::string, FormError> Battles::FormBattle(const BattleLineUp& l) 
   stored.seed = l.seed ? *l.seed : RandomSeed();
   stored.type = TypeOf(l, content_);
   stored.locationId = l.locationId;
-  stored.fighters = start;
+  stored.fighters = std::move(start);
   store_.Create(stored, clock_.NowSeconds());
 
   Live live;
   live.state = Rebuild(stored);
-  live.start = std::move(start);
   live.phase = Phase::Open;
   live.deadline = clock_.now() + kRoundTime;
   auto& placed = live_[stored.id] = std::move(live);

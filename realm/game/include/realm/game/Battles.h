@@ -116,7 +116,6 @@ class Battles {
     Clock::TimePoint refresh;  // when the open round's timer text is pushed again
     Choices pending;
     std::set<std::string> animated;  // players who reported the playback of the last round
-    std::vector<StartFighter> start;
   };
 
   BattleState Rebuild(const StoredBattle& stored) const;
@@ -139,7 +138,6 @@ class Battles {
   Response AdminClock(const Request& request);
   Response AdminReplay(const Request& request);
 
-  sqlite3* db_;
   const Content& content_;
   Clock& clock_;
   Realtime& realtime_;
