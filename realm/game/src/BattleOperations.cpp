@@ -1,6 +1,7 @@
 // The battle operations and socket messages: the round choice (ReadyToBattle), the playback
 // report (ReadyAllAnimation), BATTLE_REGISTRATION and BATTLE_CANCELLATION, the battle pushed
-// again on signing in, the battles' admin routes, and the win counted at the battle's location. The rules are in Battles.
+// again on signing in, the battles' admin routes, and the win counted at the battle's location. The
+// rules are in Battles.
 #include "realm/game/Battles.h"
 #include "realm/game/GameRoutes.h"
 
@@ -20,6 +21,7 @@ void RegisterBattleOperations(Game& game, OperationRoutes& routes) {
   game.realtime.On(velmora::Command::BATTLE_CANCELLATION,
                    [&battles](const Realtime::Call& c) { battles.OnCancellation(c.accountId); });
   game.realtime.OnSignedIn([&battles](const std::string& a) { battles.OnSignedIn(a); });
+  game.realtime.OnSignedOut([&battles](const std::string& a) { battles.OnSignedOut(a); });
   battles.RegisterAdmin(game.realm.router);
   // A battle won by heroes at a location counts one win there.
   battles.OnEnded([&game](BattleEnded& e) {

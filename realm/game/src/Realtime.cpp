@@ -148,9 +148,18 @@ void Realtime::OnSignedIn(std::function<void(const std::string&)> handler) {
 void Realtime::OnClose(SessionId session) {
   const auto it = open_.find(session);
   if (it == open_.end()) return;
-  if (const auto live = live_.find(it->second); live != live_.end() && live->second == session)
+  std::string left;
+  if (const auto live = live_.find(it->second); live != live_.end() && live->second == session) {
+    left = live->first;
     live_.erase(live);
+  }
   open_.erase(it);
+  if (!left.empty())
+    for (const auto& handler : signedOut_) handler(left);
+}
+
+void Realtime::OnSignedOut(std::function<void(const std::string&)> handler) {
+  signedOut_.push_back(std::move(handler));
 }
 
 void Realtime::PushHero(std::string_view accountId) {

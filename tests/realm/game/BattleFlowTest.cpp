@@ -447,6 +447,20 @@ TEST(BattleFlow, ArenaRegistrationsWaitForAnOpponentAndCanBeCancelled) {
   EXPECT_EQ(a->battleType, velmora::BattleType::ONE_TO_ONE);
   EXPECT_EQ(FocusOf(*a, "alice"), "bob");
   EXPECT_EQ(FocusOf(*a, "bob"), "alice");
+  // A player who leaves the queue's session waits no more.
+  {
+    Player dave(realm, "dave");
+    dave.ws->Send(Registration("ONE_TO_ONE"));
+    const auto queued = dave.NextHero();
+    ASSERT_TRUE(queued);
+    EXPECT_TRUE(queued->isReqOnBattle);
+  }
+  Player erin(realm, "erin");
+  erin.ws->Send(Registration("ONE_TO_ONE"));
+  const auto alone = erin.NextHero();
+  ASSERT_TRUE(alone);
+  EXPECT_TRUE(alone->isReqOnBattle) << "erin waits: dave is gone";
+  EXPECT_FALSE(alone->onBattle);
   // Codes that name no battle are dropped.
   carol.ws->Send(Registration("CHAT_MSG"));
   carol.ws->Send(R"({"command":"BATTLE_REGISTRATION","code":"NOPE"})");

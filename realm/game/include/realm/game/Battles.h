@@ -81,6 +81,8 @@ class Battles {
   void OnRegistration(const std::string& accountId, velmora::Code code);
   void OnCancellation(const std::string& accountId);
   void OnSignedIn(const std::string& accountId);
+  // A player who left waits in no queue (a battle already formed goes on without it).
+  void OnSignedOut(const std::string& accountId) { LeaveQueues(accountId); }
 
   // POST /battle/ready with the caller's Battle; POST /battle/animationReady.
   Response Ready(const std::string& accountId, const std::string& body);

@@ -39,6 +39,8 @@ class Realtime {
   bool SendToAccount(std::string_view accountId, const std::string& text);
   // Called after a session signed in and got its hero (the reconnection pushes come from here).
   void OnSignedIn(std::function<void(const std::string& accountId)> handler);
+  // Called when an account's live session ends (not when a newer session replaced it).
+  void OnSignedOut(std::function<void(const std::string& accountId)> handler);
 
   // The callbacks to register for the socket path.
   SocketHandler Handler();
@@ -64,6 +66,7 @@ class Realtime {
   std::map<std::string, SessionId, std::less<>> live_;  // account -> its one live session
   std::map<velmora::Command, CommandHandler> handlers_;
   std::vector<std::function<void(const std::string&)>> signedIn_;
+  std::vector<std::function<void(const std::string&)>> signedOut_;
 };
 
 }  // namespace realm::game
