@@ -107,6 +107,7 @@ int RunRealm(const RealmOptions& options) {
   cloud::CloudModule cloudModule(cloudContext, storeOptions);
 #ifdef VELMORA_REALM_WITH_GAME
   game::GameModule gameModule(gameContext);  // the game server: exchange, operations, "/test"
+  loop.Every(std::chrono::milliseconds(200), [&gameModule] { gameModule.Tick(); });
 #endif
 
   // Signals are caught before anyone learns the address, so a stop request is never lost.

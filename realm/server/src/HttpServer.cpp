@@ -201,7 +201,31 @@ void StopWhenSettled(EventLoop& loop, asio::io_context& ioc, std::function<bool(
   });
 }
 
+struct Repeating : std::enable_shared_from_this<Repeating> {
+  Repeating(asio::io_context& ioc, std::chrono::milliseconds period, std::function<void()> fn)
+      : timer(ioc), period(period), fn(std::move(fn)) {}
+  void Arm() {
+    timer.expires_after(period);
+    timer.async_wait([self = shared_from_this()](error_code ec) {
+      if (ec) return;
+      try {
+        self->fn();
+      } catch (const std::exception& e) {
+        base::log::Error("A repeating task of the realm failed: {}", e.what());
+      }
+      self->Arm();
+    });
+  }
+  asio::steady_timer timer;
+  std::chrono::milliseconds period;
+  std::function<void()> fn;
+};
+
 }  // namespace
+
+void EventLoop::Every(std::chrono::milliseconds period, std::function<void()> fn) {
+  std::make_shared<Repeating>(impl_->ioc, period, std::move(fn))->Arm();
+}
 
 void EventLoop::StopOnSignals(std::function<void()> beforeStop, std::function<bool()> settled) {
   auto signals = std::make_shared<asio::signal_set>(impl_->ioc, SIGINT, SIGTERM);

@@ -1,6 +1,7 @@
 #pragma once
 // HTTP/1.1 and WebSocket listener on a loopback address, optionally TLS. One EventLoop thread
 // runs every listener, handler and socket callback of the realm.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,8 @@ class EventLoop {
   void Stop();
   // Runs fn on the event thread.
   void Post(std::function<void()> fn);
+  // Runs fn on the event thread every period, from one period after the call until Stop.
+  void Every(std::chrono::milliseconds period, std::function<void()> fn);
   // On SIGINT or SIGTERM: runs beforeStop on the event thread (close listeners and sessions),
   // lets the close handshakes run until `settled` holds (checked every few milliseconds; for
   // example: no session open any more), for a second at most, then stops the loop.
