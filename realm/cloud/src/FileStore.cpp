@@ -2,7 +2,6 @@
 
 #include "base/Encoding.h"
 #include "realm/cloud/StorePath.h"
-#include "realm/server/SecretFile.h"
 
 namespace realm::cloud {
 
@@ -41,7 +40,7 @@ Response FileStore::DownloadUrl(const Request& req) {
 Response FileStore::Object(const Request& req) {
   Response r;
   r.contentType = "application/octet-stream";
-  r.body = ReadFile(StoreFile(req));
+  r.file = StoreFile(req);
   return r;
 }
 

@@ -47,6 +47,7 @@ RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
     impl_->Count(-1);
   };
   router.AddSocket("/test", counted);
+  impl_->realm.Every(std::chrono::milliseconds(20), [this] { impl_->module->Tick(); });
   impl_->realm.Start();
 }
 
@@ -69,6 +70,16 @@ const IdTokens& RealmHarness::idTokens() const {
 
 Reply RealmHarness::Get(const std::string& target) {
   const testkit::HttpAnswer a = testkit::Http(port(), "GET", target);
+  return {a.status, a.body};
+}
+
+void RealmHarness::OnLoop(const std::function<void(GameModule&)>& fn) {
+  impl_->realm.RunOnLoop([&] { fn(*impl_->module); });
+}
+
+Reply RealmHarness::GetAdmin(const std::string& target) {
+  const testkit::HttpAnswer a =
+      testkit::Http(port(), "GET", target, "", {std::string("X-Admin-Key: ") + kAdminKey});
   return {a.status, a.body};
 }
 

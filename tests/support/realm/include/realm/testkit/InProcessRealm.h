@@ -2,6 +2,7 @@
 // A realm assembled in the test process: a temp data folder with a real SQLite file, the real
 // HTTP/WebSocket servers on free loopback ports, run by one event thread. Modules are added
 // through AddModule before Start, exactly as velmora-realm constructs them.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,11 @@ class InProcessRealm {
   void ShutdownServers();
   // Runs fn on the event thread and waits for it (for tests that inspect module state).
   void RunOnLoop(const std::function<void()>& fn);
+  // Runs fn on the event thread every period, as the realm drives its modules' timers. Call
+  // before Start.
+  void Every(std::chrono::milliseconds period, std::function<void()> fn) {
+    loop_.Every(period, std::move(fn));
+  }
 
   std::uint16_t gamePort() const { return gameServer_->port(); }
   std::uint16_t cloudPort() const { return cloudServer_->port(); }
