@@ -76,7 +76,7 @@ class WindowedScreen {
     if (!window_ || !engine_) return;
     window_->PumpEvents(*engine_);
     engine_->RunFrame();
-    window_->Present(engine::render::RenderFrame());
+    window_->DrawFrame(/*force=*/true);
   }
 
  private:

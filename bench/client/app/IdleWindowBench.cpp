@@ -55,7 +55,8 @@ void BM_IdleWindow(benchmark::State& state, const char* scene) {
     state.SkipWithError("no display; run under xvfb-run");
     return;
   }
-  const fs::path data = fs::temp_directory_path() / ("velmora-idle-bench-" + std::to_string(::getpid()));
+  const fs::path data =
+      fs::temp_directory_path() / ("velmora-idle-bench-" + std::to_string(::getpid()));
   fs::create_directories(data);
   double cpuPercent = 0, rssMb = 0;
   for (auto _ : state) {
@@ -76,7 +77,8 @@ void BM_IdleWindow(benchmark::State& state, const char* scene) {
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const double cpu1 = CpuSecondsOf(pid);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rssMb = RssMbOf(pid);
     cpuPercent = (cpu1 - cpu0) / wall * 100.0;
     ::kill(pid, SIGTERM);

@@ -37,12 +37,12 @@ void BM_WindowFrame(benchmark::State& state, const char* scene, int width, int h
   state.counters["ratio"] = cpuMs / target;
 }
 
-#define VELMORA_SCREEN(NAME)                                                         \
-  BENCHMARK_CAPTURE(BM_WindowFrame, NAME##_1280x720, #NAME, 1280, 720)               \
-      ->Unit(benchmark::kMillisecond)                                                \
-      ->MinTime(1.0);                                                                \
-  BENCHMARK_CAPTURE(BM_WindowFrame, NAME##_2560x1440, #NAME, 2560, 1440)             \
-      ->Unit(benchmark::kMillisecond)                                                \
+#define VELMORA_SCREEN(NAME)                                             \
+  BENCHMARK_CAPTURE(BM_WindowFrame, NAME##_1280x720, #NAME, 1280, 720)   \
+      ->Unit(benchmark::kMillisecond)                                    \
+      ->MinTime(1.0);                                                    \
+  BENCHMARK_CAPTURE(BM_WindowFrame, NAME##_2560x1440, #NAME, 2560, 1440) \
+      ->Unit(benchmark::kMillisecond)                                    \
       ->MinTime(1.0)
 
 VELMORA_SCREEN(Auth);

@@ -78,7 +78,7 @@ void DrawTilemap(gfx::Painter& p, const Camera& cam, const Tilemap& map) {
 bool WorldRenderer::Draw(gfx::Painter& painter) {
   Camera* cam = Camera::main();
   if (!cam) return false;
-  painter.FillRect({0, 0, float(painter.target().width()), float(painter.target().height())},
+  painter.FillRect({0, 0, float(painter.width()), float(painter.height())},
                    ui::ToRgba8(cam->backgroundColor));
   items_.clear();
   for (SpriteRenderer* r : SpriteRenderer::all())
