@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/Settings.h"
 
 namespace bench {
 
@@ -45,6 +47,8 @@ class WindowedScreen {
             ("velmora-frame-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data_);
     engine::PlayerPrefs::Open(data_);
+    // VELMORA_BENCH_RENDERER=accelerated|software|auto picks the window's renderer.
+    if (const char* r = std::getenv("VELMORA_BENCH_RENDERER")) engine::Settings::Set("renderer", r);
     velmora::RegisterGameComponents();
     engine::render::RegisterComponents();
     engine::gfx::SetContentRoot(content);

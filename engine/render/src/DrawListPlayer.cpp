@@ -29,6 +29,12 @@ SDL_Color ToSdl(gfx::Rgba8 c) {
 
 }  // namespace
 
+DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer)
+    : renderer_(renderer), textures_(renderer), glyphs_(renderer) {
+  SDL_RendererInfo info{};
+  scalesOnCpu_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
 void DrawListPlayer::Play(const gfx::DrawList& list) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   gfx::RectI clip{0, 0, list.width, list.height};
@@ -66,13 +72,27 @@ void DrawListPlayer::Image(const DrawCommand& c) {
     SDL_RenderFillRect(renderer_, &dst);
     return;
   }
-  SDL_Texture* texture = textures_.Get(*c.bitmap);
-  if (!texture) return;
-  const SDL_Rect src = SourceRect(c.src, *c.bitmap);
+  SDL_Rect src = SourceRect(c.src, *c.bitmap);
   if (src.w <= 0 || src.h <= 0) return;
-  SDL_SetTextureColorMod(texture, c.colour.r, c.colour.g, c.colour.b);
-  SDL_SetTextureAlphaMod(texture, c.colour.a);
-  if (c.flipX || c.flipY) {
+  const bool stretched = src.w != dst.w || src.h != dst.h || c.flipX || c.flipY;
+  const bool tinted = !(c.colour == gfx::Rgba8{255, 255, 255, 255});
+  SDL_Texture* texture = nullptr;
+  gfx::Rgba8 modulation = c.colour;
+  if (scalesOnCpu_ && (stretched || tinted)) {
+    texture = textures_.GetScaled(*c.bitmap, src, dst.w, dst.h, c.flipX, c.flipY, c.colour);
+    src = {0, 0, dst.w, dst.h};
+    modulation = {255, 255, 255, 255};
+  } else {
+    texture = textures_.Get(*c.bitmap);
+  }
+  if (!texture) return;
+  SDL_SetTextureColorMod(texture, modulation.r, modulation.g, modulation.b);
+  SDL_SetTextureAlphaMod(texture, modulation.a);
+  // An opaque picture drawn untinted replaces what is below: plain copies.
+  SDL_SetTextureBlendMode(texture, textures_.opaque(texture) && modulation.a == 255
+                                       ? SDL_BLENDMODE_NONE
+                                       : SDL_BLENDMODE_BLEND);
+  if (!scalesOnCpu_ && (c.flipX || c.flipY)) {
     const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr,
                      static_cast<SDL_RendererFlip>(flip));
@@ -163,6 +183,7 @@ void DrawListPlayer::Radial(const DrawCommand& c) {
   if (texture) {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));

@@ -16,8 +16,7 @@ namespace engine::render {
 
 class DrawListPlayer {
  public:
-  explicit DrawListPlayer(SDL_Renderer* renderer)
-      : renderer_(renderer), textures_(renderer), glyphs_(renderer) {}
+  explicit DrawListPlayer(SDL_Renderer* renderer);
 
   // Draws into the renderer's current target, over what is there.
   void Play(const gfx::DrawList& list);
@@ -30,6 +29,7 @@ class DrawListPlayer {
   void Radial(const gfx::DrawCommand& c);
 
   SDL_Renderer* renderer_;
+  bool scalesOnCpu_ = false;  // the software renderer: stretched pictures come pre-scaled
   TextureCache textures_;
   GlyphAtlas glyphs_;
   std::vector<SDL_Vertex> vertices_;

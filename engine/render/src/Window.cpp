@@ -176,7 +176,12 @@ bool Window::CreateRenderer(std::string& error) {
       renderer_ = nullptr;
     }
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    // The software renderer draws into the window's own pixels (shared memory on X11), not
+    // through a GL texture, which would bring the GL driver back.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     error = std::string("the window cannot be drawn: ") + SDL_GetError();
     return false;
