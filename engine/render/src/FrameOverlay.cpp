@@ -20,7 +20,10 @@ void FrameOverlay::Reset() {
 }
 
 void FrameOverlay::CountFrame(double now, double workMs) {
-  if (windowStart_ < 0) windowStart_ = now;
+  if (windowStart_ < 0) {  // the first frame only starts the count
+    windowStart_ = now;
+    return;
+  }
   ++framesInWindow_;
   workInWindow_ += workMs;
   const double span = now - windowStart_;

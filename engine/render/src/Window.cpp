@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "DrawListPlayer.h"
 #include "engine/core/Engine.h"
@@ -146,6 +147,8 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+  // Leaving a full screen it opened in returns to the stored size.
+  windowed_ = {x == SDL_WINDOWPOS_CENTERED ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x, y, w, h};
   if (!CreateRenderer(error)) return false;
   frameCap_ = SettingInt("frameCap", 60, 0, 1000);
   SDL_StartTextInput();
@@ -205,6 +208,7 @@ void Window::UpdateScreenSize() {
 
 void Window::SetFullscreen(bool on) {
   if (!window_ || on == fullscreen_) return;
+  if (on) RememberWindowed();
   // The desktop's own mode: no mode switch, the game fills the screen at its resolution.
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     log::Warning("The window could not {} the full screen: {}", on ? "fill" : "leave",
@@ -212,8 +216,19 @@ void Window::SetFullscreen(bool on) {
     return;
   }
   fullscreen_ = on;
+  // Back in a window: the size and place it had before, whatever the window manager does.
+  if (!on && windowed_.w > 0) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
   UpdateScreenSize();
   SaveGeometry();
+}
+
+void Window::RememberWindowed() {
+  if (!window_ || fullscreen_) return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
 void Window::SaveGeometry() {
@@ -227,13 +242,11 @@ void Window::SaveGeometry() {
   put("windowFullscreen", fullscreen_ ? 1 : 0);
   // The windowed size and place stay as they were while the window fills the screen.
   if (fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &w, &h);
-  put("windowWidth", w);
-  put("windowHeight", h);
-  put("windowX", x);
-  put("windowY", y);
+  RememberWindowed();
+  put("windowWidth", windowed_.w);
+  put("windowHeight", windowed_.h);
+  put("windowX", windowed_.x);
+  put("windowY", windowed_.y);
 }
 
 void Window::Apply(WindowShortcut shortcut) {
@@ -356,6 +369,36 @@ bool Window::DrawFrame(bool force) {
   std::swap(recording_, shown_);
   mustDraw_ = false;
   return true;
+}
+
+std::optional<gfx::Bitmap> Window::Capture() {
+  if (!renderer_ || !player_) return std::nullopt;
+  RecordFrame(recording_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  player_->Play(recording_);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::vector<std::uint32_t> words(static_cast<std::size_t>(w) * h);
+  const bool read = w > 0 && h > 0 &&
+                    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(),
+                                         w * 4) == 0;
+  SDL_RenderPresent(renderer_);
+  mustDraw_ = true;  // the overlay is not on screen now
+  if (!read) {
+    log::Warning("The window's pixels cannot be read back: {}", SDL_GetError());
+    return std::nullopt;
+  }
+  gfx::Bitmap out(w, h);
+  for (int y = 0; y < h; ++y) {
+    gfx::Pixel* row = out.row(y);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = words[static_cast<std::size_t>(y) * w + x];
+      row[x] = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                static_cast<std::uint8_t>(v), 255};
+    }
+  }
+  return out;
 }
 
 void Window::Run(Engine& engine, const std::function<bool()>& stop) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/gfx/DrawList.h"
@@ -46,6 +47,9 @@ class Window {
   // Records the current tree and shows it, unless it would look like the frame on screen
   // (`force` draws anyway). True when it drew.
   bool DrawFrame(bool force = false);
+  // Draws the current tree in the window (without the frame counter and toasts) and reads the
+  // pixels back from the window's renderer; empty when the renderer cannot read them.
+  std::optional<gfx::Bitmap> Capture();
 
   // Runs frames until the window closes, the game quits or `stop` answers true, at most
   // frameCap a second.
@@ -65,6 +69,8 @@ class Window {
   bool CreateRenderer(std::string& error);
   void UpdateScreenSize();
   bool HandleShortcut(const SDL_Event& e);
+  // Notes the size and place while in a window (not the full screen).
+  void RememberWindowed();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -76,6 +82,9 @@ class Window {
   int frameCap_ = 60;
   std::string rendererName_;
   float density_ = 1;
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowed_;
   std::uint64_t geometryChangedAt_ = 0;  // SDL ticks of the last move or resize not yet saved
 };
 
