@@ -36,9 +36,19 @@ DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer)
 }
 
 void DrawListPlayer::Play(const gfx::DrawList& list) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   gfx::RectI clip{0, 0, list.width, list.height};
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // Most frames begin by covering everything (the camera's background): then there is nothing
+  // to clear first.
+  const bool covered = !list.commands.empty() && [&] {
+    const DrawCommand& c = list.commands.front();
+    return c.kind == DrawCommand::Kind::Image && !c.bitmap && c.colour.a == 255 && c.clip == clip &&
+           gfx::Intersect(gfx::PixelCover(c.dst), clip) == clip;
+  }();
+  if (!covered) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   for (const DrawCommand& c : list.commands) {
     if (!(c.clip == clip)) {
       clip = c.clip;
@@ -68,6 +78,9 @@ void DrawListPlayer::Image(const DrawCommand& c) {
   const SDL_Rect dst = ToSdl(gfx::PixelCover(c.dst));
   if (dst.w <= 0 || dst.h <= 0) return;
   if (!c.bitmap) {
+    // An opaque colour needs no blending: plain fills.
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               c.colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
     SDL_RenderFillRect(renderer_, &dst);
     return;
@@ -121,6 +134,7 @@ void DrawListPlayer::Gradient(const DrawCommand& c) {
                            {{x1, y1}, bottom, {0, 0}},
                            {{x0, y1}, bottom, {0, 0}}};
   const int index[6] = {0, 1, 2, 0, 2, 3};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, nullptr, v, 4, index, 6);
 }
 
@@ -185,6 +199,7 @@ void DrawListPlayer::Radial(const DrawCommand& c) {
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));
 }

@@ -18,7 +18,8 @@ class DrawListPlayer {
  public:
   explicit DrawListPlayer(SDL_Renderer* renderer);
 
-  // Draws into the renderer's current target, over what is there.
+  // Draws the whole frame into the renderer's current target (cleared to black first unless the
+  // list begins by covering it).
   void Play(const gfx::DrawList& list);
   const TextureCache& textures() const { return textures_; }
 

@@ -51,8 +51,6 @@ class SoftwareFrame {
       out.Clear(ui::look::kNight);
       return;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     player_->Play(list);
     SDL_RenderFlush(renderer_);
     SDL_LockSurface(surface_);

@@ -71,8 +71,8 @@ SDL_Texture* TextureCache::Upload(const gfx::Bitmap& bitmap, SDL_Texture* reuse)
                                 bitmap.width(), bitmap.height());
     if (!texture) {
       if (!reported_)
-        log::Error("A picture of {}x{} pixels cannot be shown: {}", bitmap.width(),
-                   bitmap.height(), SDL_GetError());
+        log::Error("A picture of {}x{} pixels cannot be shown: {}", bitmap.width(), bitmap.height(),
+                   SDL_GetError());
       reported_ = true;
       return nullptr;
     }
@@ -109,17 +109,18 @@ SDL_Texture* TextureCache::Get(const gfx::Bitmap& bitmap) {
   return e.texture;
 }
 
-SDL_Texture* TextureCache::GetScaled(const gfx::Bitmap& bitmap, SDL_Rect src, int width,
-                                     int height, bool flipX, bool flipY, gfx::Rgba8 tint) {
-  const ScaledKey key{&bitmap, bitmap.version(), src.x, src.y, src.w, src.h, width, height, flipX,
-                      flipY, tint};
+SDL_Texture* TextureCache::GetScaled(const gfx::Bitmap& bitmap, SDL_Rect src, int width, int height,
+                                     bool flipX, bool flipY, gfx::Rgba8 tint) {
+  const ScaledKey key{&bitmap, bitmap.version(), src.x, src.y, src.w, src.h,
+                      width,   height,           flipX, flipY, tint};
   if (auto it = scaled_.find(key); it != scaled_.end()) {
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
   gfx::Bitmap scaled(width, height);
   gfx::Painter painter(scaled);
-  painter.DrawImage(&bitmap, {float(src.x), float(src.y), float(src.x + src.w), float(src.y + src.h)},
+  painter.DrawImage(&bitmap,
+                    {float(src.x), float(src.y), float(src.x + src.w), float(src.y + src.h)},
                     {0, 0, float(width), float(height)}, tint, flipX, flipY);
   SDL_Texture* texture = Upload(scaled, nullptr);
   if (!texture) return nullptr;

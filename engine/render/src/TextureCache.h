@@ -29,8 +29,8 @@ class TextureCache {
   SDL_Texture* Get(const gfx::Bitmap& bitmap);
   // The part `src` of the picture scaled to width x height, mirrored and tinted as asked, to be
   // copied 1:1 untinted.
-  SDL_Texture* GetScaled(const gfx::Bitmap& bitmap, SDL_Rect src, int width, int height,
-                         bool flipX, bool flipY, gfx::Rgba8 tint);
+  SDL_Texture* GetScaled(const gfx::Bitmap& bitmap, SDL_Rect src, int width, int height, bool flipX,
+                         bool flipY, gfx::Rgba8 tint);
   // True when every pixel of the picture last uploaded for this texture is opaque.
   bool opaque(SDL_Texture* texture) const;
   // Call once per frame played: frees textures left unused for kKeepFrames frames.

@@ -362,8 +362,6 @@ bool Window::DrawFrame(bool force) {
   gfx::Painter painter(recording_);
   FrameOverlay::Get().Record(painter, NowSeconds());
   if (!force && !mustDraw_ && recording_ == shown_) return false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   player_->Play(recording_);
   SDL_RenderPresent(renderer_);
   std::swap(recording_, shown_);
@@ -374,15 +372,13 @@ bool Window::DrawFrame(bool force) {
 std::optional<gfx::Bitmap> Window::Capture() {
   if (!renderer_ || !player_) return std::nullopt;
   RecordFrame(recording_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   player_->Play(recording_);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<std::uint32_t> words(static_cast<std::size_t>(w) * h);
-  const bool read = w > 0 && h > 0 &&
-                    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(),
-                                         w * 4) == 0;
+  const bool read =
+      w > 0 && h > 0 &&
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), w * 4) == 0;
   SDL_RenderPresent(renderer_);
   mustDraw_ = true;  // the overlay is not on screen now
   if (!read) {

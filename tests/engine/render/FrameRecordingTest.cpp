@@ -13,9 +13,9 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Look.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Look.h"
 #include "engine/world/WorldRenderer.h"
 
 namespace engine::render {

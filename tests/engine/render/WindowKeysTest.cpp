@@ -40,9 +40,9 @@ TEST(WindowShortcuts, UiScaleStepsStayOnTheFourSizes) {
     float from;
     int direction;
     float want;
-  } cases[] = {{1, 1, 1.25f},   {1.25f, 1, 1.5f}, {1.5f, 1, 2},     {2, 1, 2},
-               {2, -1, 1.5f},   {1, -1, 1},       {1.3f, 1, 1.5f},  {0, 1, 1.25f},
-               {-4, -1, 1},     {7, 1, 2},        {NAN, 1, 1.25f}};
+  } cases[] = {{1, 1, 1.25f}, {1.25f, 1, 1.5f}, {1.5f, 1, 2},    {2, 1, 2},
+               {2, -1, 1.5f}, {1, -1, 1},       {1.3f, 1, 1.5f}, {0, 1, 1.25f},
+               {-4, -1, 1},   {7, 1, 2},        {NAN, 1, 1.25f}};
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(StepUiScale(c.from, c.direction), c.want) << c.from << " " << c.direction;
   EXPECT_FLOAT_EQ(NearestUiScale(1.4f), 1.5f);
@@ -82,7 +82,8 @@ TEST(FrameOverlay, DrawsOnlyWhatIsShownAndTheToastGoesAfterItsTime) {
   EXPECT_GT(counter, 1u);
 
   overlay.ShowToast("Screenshot saved to /tmp/x.png", 5.0);
-  EXPECT_EQ(overlay.toast(5.0 + FrameOverlay::kToastSeconds - 0.1), "Screenshot saved to /tmp/x.png");
+  EXPECT_EQ(overlay.toast(5.0 + FrameOverlay::kToastSeconds - 0.1),
+            "Screenshot saved to /tmp/x.png");
   EXPECT_EQ(overlay.toast(5.0 + FrameOverlay::kToastSeconds + 0.1), "");
   list.Reset(1280, 720);
   overlay.Record(painter, 6.0);

@@ -31,8 +31,7 @@ namespace {
 
 // Toasts are timed on the real clock.
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 class WindowTest : public ::testing::Test {
