@@ -369,9 +369,13 @@ bool Window::DrawFrame(bool force) {
   return true;
 }
 
-std::optional<gfx::Bitmap> Window::Capture() {
+std::optional<gfx::Bitmap> Window::Capture(bool withOverlay) {
   if (!renderer_ || !player_) return std::nullopt;
   RecordFrame(recording_);
+  if (withOverlay) {
+    gfx::Painter painter(recording_);
+    FrameOverlay::Get().Record(painter, NowSeconds());
+  }
   player_->Play(recording_);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -191,7 +191,20 @@ TEST_F(WindowTest, F12SavesAScreenshotInThePicturesFolderAndSaysWhere) {
   std::string error;
   EXPECT_TRUE(gfx::Bitmap::Load(file, &error)) << error;
   EXPECT_EQ(FrameOverlay::Get().toast(Now()), "Screenshot saved to " + file.string());
-  EXPECT_TRUE(window_->DrawFrame()) << "the toast shows";
+  // The toast is on screen, at the bottom, and not in the screenshot itself.
+  const auto withToast = window_->Capture(/*withOverlay=*/true);
+  auto inFile = gfx::Bitmap::Load(file, &error);
+  ASSERT_TRUE(withToast && inFile);
+  const auto plain = window_->Capture();
+  ASSERT_TRUE(plain);
+  EXPECT_LT(velmora_test::Compare(*plain, *inFile).meanLevels, 0.1);
+  int changedBelow = 0, changedAbove = 0;
+  for (int y = 0; y < plain->height(); ++y)
+    for (int x = 0; x < plain->width(); ++x)
+      if (!(plain->at(x, y) == withToast->at(x, y)))
+        ++(y > plain->height() * 3 / 4 ? changedBelow : changedAbove);
+  EXPECT_GT(changedBelow, 1000);
+  EXPECT_EQ(changedAbove, 0);
 }
 
 }  // namespace

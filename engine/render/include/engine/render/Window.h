@@ -47,9 +47,9 @@ class Window {
   // Records the current tree and shows it, unless it would look like the frame on screen
   // (`force` draws anyway). True when it drew.
   bool DrawFrame(bool force = false);
-  // Draws the current tree in the window (without the frame counter and toasts) and reads the
-  // pixels back from the window's renderer; empty when the renderer cannot read them.
-  std::optional<gfx::Bitmap> Capture();
+  // Draws the current tree in the window (with the frame counter and toasts when asked) and
+  // reads the pixels back from the window's renderer; empty when the renderer cannot read them.
+  std::optional<gfx::Bitmap> Capture(bool withOverlay = false);
 
   // Runs frames until the window closes, the game quits or `stop` answers true, at most
   // frameCap a second.
