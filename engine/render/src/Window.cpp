@@ -290,6 +290,9 @@ bool Window::HandleShortcut(const SDL_Event& e) {
   if (s == WindowShortcut::None) return false;
   // A held key does it once; the game does not see the key either way.
   if (!e.key.repeat) Apply(s);
+  // Only the Ctrl+character keys may bring a text event of their own.
+  shortcutPressed_ = s == WindowShortcut::UiScaleUp || s == WindowShortcut::UiScaleDown ||
+                     s == WindowShortcut::UiScaleReset;
   return true;
 }
 
@@ -345,12 +348,18 @@ bool Window::PumpEvents(Engine& engine) {
         if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k);
         break;
       case SDL_TEXTINPUT:
+        // The character of a window key (the "=" of Ctrl+=) is not typed into the game.
+        if (shortcutPressed_) {
+          shortcutPressed_ = false;
+          break;
+        }
         Input::QueueText(e.text.text);
         break;
       default:
         break;
     }
   }
+  shortcutPressed_ = false;
   // A move or resize is kept once the player has let go of the window for a moment.
   if (geometryChangedAt_ && SDL_GetTicks64() - geometryChangedAt_ > 1000) SaveGeometry();
   return true;

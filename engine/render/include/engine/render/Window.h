@@ -77,6 +77,7 @@ class Window {
   std::unique_ptr<DrawListPlayer> player_;
   gfx::DrawList recording_, shown_;
   bool mustDraw_ = true;
+  bool shortcutPressed_ = false;  // in this batch of events, before its text event
   bool fullscreen_ = false;
   bool vsync_ = false;
   int frameCap_ = 60;
