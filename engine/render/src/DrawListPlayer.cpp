@@ -36,22 +36,31 @@ DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer)
 }
 
 void DrawListPlayer::Play(const gfx::DrawList& list) {
-  gfx::RectI clip{0, 0, list.width, list.height};
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  Play(list, {0, 0, list.width, list.height});
+}
+
+void DrawListPlayer::Play(const gfx::DrawList& list, gfx::RectI area) {
+  area = gfx::Intersect(area, {0, 0, list.width, list.height});
+  if (area.empty()) return;
   // Most frames begin by covering everything (the camera's background): then there is nothing
   // to clear first.
   const bool covered = !list.commands.empty() && [&] {
     const DrawCommand& c = list.commands.front();
-    return c.kind == DrawCommand::Kind::Image && !c.bitmap && c.colour.a == 255 && c.clip == clip &&
-           gfx::Intersect(gfx::PixelCover(c.dst), clip) == clip;
+    return c.kind == DrawCommand::Kind::Image && !c.bitmap && c.colour.a == 255 &&
+           gfx::Intersect(gfx::Footprint(c), area) == area;
   }();
+  const SDL_Rect whole = ToSdl(area);
+  SDL_RenderSetClipRect(renderer_, &whole);
   if (!covered) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderFillRect(renderer_, &whole);
   }
+  gfx::RectI clip = area;
   for (const DrawCommand& c : list.commands) {
-    if (!(c.clip == clip)) {
-      clip = c.clip;
+    if (gfx::Intersect(gfx::Footprint(c), area).empty()) continue;
+    if (const gfx::RectI want = gfx::Intersect(c.clip, area); !(want == clip)) {
+      clip = want;
       const SDL_Rect r = ToSdl(clip);
       SDL_RenderSetClipRect(renderer_, &r);
     }

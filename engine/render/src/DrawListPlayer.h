@@ -21,6 +21,8 @@ class DrawListPlayer {
   // Draws the whole frame into the renderer's current target (cleared to black first unless the
   // list begins by covering it).
   void Play(const gfx::DrawList& list);
+  // The same, only inside `area` (what is outside stays as it is in the target).
+  void Play(const gfx::DrawList& list, gfx::RectI area);
   const TextureCache& textures() const { return textures_; }
 
  private:

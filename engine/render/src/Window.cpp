@@ -193,6 +193,7 @@ bool Window::CreateRenderer(std::string& error) {
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "unknown";
   vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  drawsInPlace_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   player_ = std::make_unique<DrawListPlayer>(renderer_);
   return true;
 }
@@ -371,7 +372,12 @@ bool Window::DrawFrame(bool force) {
   gfx::Painter painter(recording_);
   FrameOverlay::Get().Record(painter, NowSeconds());
   if (!force && !mustDraw_ && recording_ == shown_) return false;
-  player_->Play(recording_);
+  // The software renderer draws into the window's own pixels, which keep the last frame: only
+  // the part that changed is drawn again. A graphics card's next buffer holds no known frame.
+  if (!force && !mustDraw_ && drawsInPlace_)
+    player_->Play(recording_, gfx::ChangedArea(shown_, recording_));
+  else
+    player_->Play(recording_);
   SDL_RenderPresent(renderer_);
   std::swap(recording_, shown_);
   mustDraw_ = false;
@@ -386,15 +392,20 @@ std::optional<gfx::Bitmap> Window::Capture(bool withOverlay) {
     FrameOverlay::Get().Record(painter, NowSeconds());
   }
   player_->Play(recording_);
+  auto out = ReadBack();
+  SDL_RenderPresent(renderer_);
+  mustDraw_ = true;  // what is on screen is not the frame last recorded for showing
+  return out;
+}
+
+std::optional<gfx::Bitmap> Window::ReadBack() {
+  if (!renderer_) return std::nullopt;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<std::uint32_t> words(static_cast<std::size_t>(w) * h);
-  const bool read =
-      w > 0 && h > 0 &&
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), w * 4) == 0;
-  SDL_RenderPresent(renderer_);
-  mustDraw_ = true;  // the overlay is not on screen now
-  if (!read) {
+  if (w <= 0 || h <= 0 ||
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), w * 4) !=
+          0) {
     log::Warning("The window's pixels cannot be read back: {}", SDL_GetError());
     return std::nullopt;
   }

@@ -150,3 +150,37 @@ TEST(Painter, AnOpaqueFillCoversThePixelsWhoseCentresItCovers) {
 
 }  // namespace
 }  // namespace engine::gfx
+
+#include "engine/gfx/DrawList.h"
+
+namespace engine::gfx {
+namespace {
+
+// Frames recorded from a few rectangles: which pixels may differ between two of them.
+TEST(DrawList, TheChangedAreaHoldsWhatWasAddedRemovedOrChanged) {
+  auto record = [](std::initializer_list<RectF> rects, int width = 100) {
+    DrawList list;
+    list.Reset(width, 100);
+    Painter p(list);
+    p.FillRect({0, 0, float(width), 100}, {0, 0, 0, 255});
+    for (const RectF& r : rects) p.FillRect(r, {200, 10, 10, 128});
+    return list;
+  };
+  const RectF a{10, 10, 20, 20}, b{50, 50, 60, 70}, c{80, 0, 90, 5};
+  struct Case {
+    DrawList before, after;
+    RectI want;
+  } cases[] = {
+      {record({a, b}), record({a, b}), {}},
+      {record({a, b}), record({a, c, b}), {80, 0, 90, 5}},             // added in the middle
+      {record({a, c, b}), record({a, b}), {80, 0, 90, 5}},             // removed
+      {record({a, b}), record({a, c}), {50, 0, 90, 70}},               // replaced
+      {record({a, b}), record({b, a}), {50, 50, 60, 70}},              // order changed: one moved
+      {record({a}), record({a}, 120), {0, 0, 120, 100}},               // another size
+      {record({a}), record({a, {-50, -50, 500, 3}}), {0, 0, 100, 3}},  // inside the frame
+  };
+  for (const Case& k : cases) EXPECT_EQ(ChangedArea(k.before, k.after), k.want);
+}
+
+}  // namespace
+}  // namespace engine::gfx

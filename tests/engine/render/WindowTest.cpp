@@ -130,6 +130,32 @@ TEST_F(WindowTest, UnchangedFramesAreNotDrawnAgain) {
   EXPECT_TRUE(window_->DrawFrame()) << "the frame counter went";
 }
 
+TEST_F(WindowTest, RedrawingOnlyWhatChangedLeavesTheSamePictureAsAWholeFrame) {
+  Settings::Set("renderer", "software");
+  OpenWindow();
+  LoadShowcase();
+  ASSERT_TRUE(window_->DrawFrame());
+  GameObject* button = GameObject::FindByPath("Canvas/Character/ReadyButton");
+  ASSERT_NE(button, nullptr);
+  auto* label = button->GetComponentInChildren<ui::Text>();
+  ASSERT_NE(label, nullptr);
+  GameObject* hero = GameObject::Find("Player");
+  ASSERT_NE(hero, nullptr);
+  for (const char* text : {"Wait", "A much longer label than before", ""}) {
+    SCOPED_TRACE(text);
+    label->text = text;
+    Vector3 p = hero->transform().position();
+    hero->transform().SetPosition({p.x + 0.37f, p.y, p.z});  // a world sprite moves too
+    engine_->RunFrame();
+    ASSERT_TRUE(window_->DrawFrame());
+    const auto partly = window_->ReadBack();
+    const auto whole = window_->Capture();
+    ASSERT_TRUE(partly && whole);
+    const auto d = velmora_test::Compare(*partly, *whole, 0);
+    EXPECT_EQ(d.farShare, 0) << d;
+  }
+}
+
 TEST_F(WindowTest, SizeAndFullScreenAreKeptInThePreferences) {
   PlayerPrefs::SetInt("windowWidth", 900);
   PlayerPrefs::SetInt("windowHeight", 500);

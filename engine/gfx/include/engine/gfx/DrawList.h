@@ -51,4 +51,12 @@ struct DrawList {
   friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
+// The pixels a command may touch: its rectangle inside its clip.
+RectI Footprint(const DrawCommand& c);
+
+// A box holding every pixel that may differ between the frames two lists draw (empty when they
+// draw the same): the footprints of the commands found in only one of them. Commands found in
+// both, in the same order, draw the same on every other pixel.
+RectI ChangedArea(const DrawList& before, const DrawList& after);
+
 }  // namespace engine::gfx

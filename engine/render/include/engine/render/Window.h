@@ -50,6 +50,9 @@ class Window {
   // Draws the current tree in the window (with the frame counter and toasts when asked) and
   // reads the pixels back from the window's renderer; empty when the renderer cannot read them.
   std::optional<gfx::Bitmap> Capture(bool withOverlay = false);
+  // The pixels now in the window's renderer, as last drawn (with the software renderer, what
+  // the window shows), without drawing anything.
+  std::optional<gfx::Bitmap> ReadBack();
 
   // Runs frames until the window closes, the game quits or `stop` answers true, at most
   // frameCap a second.
@@ -80,6 +83,7 @@ class Window {
   bool shortcutPressed_ = false;  // in this batch of events, before its text event
   bool fullscreen_ = false;
   bool vsync_ = false;
+  bool drawsInPlace_ = false;  // the renderer draws into pixels that keep the last frame
   int frameCap_ = 60;
   std::string rendererName_;
   float density_ = 1;
