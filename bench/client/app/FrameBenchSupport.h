@@ -13,6 +13,7 @@
 
 #include "client/app/GameComponents.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -81,6 +82,14 @@ class WindowedScreen {
     window_->PumpEvents(*engine_);
     engine_->RunFrame();
     window_->DrawFrame(/*force=*/true);
+  }
+
+  // One frame as the window draws it: only what changed. True when something was drawn.
+  bool DrawChangedFrame() {
+    if (!window_ || !engine_) return false;
+    window_->PumpEvents(*engine_);
+    engine_->RunFrame();
+    return window_->DrawFrame();
   }
 
  private:

@@ -37,6 +37,42 @@ void BM_WindowFrame(benchmark::State& state, const char* scene, int width, int h
   state.counters["ratio"] = cpuMs / target;
 }
 
+// The hero walking across the showcase: each frame the window draws what changed.
+void BM_WindowFrameWithAWalkingHero(benchmark::State& state, int width, int height) {
+  bench::WindowedScreen screen;
+  std::string error;
+  if (!screen.Open("Showcase", width, height, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  screen.Warm(30);
+  engine::GameObject* hero = engine::GameObject::Find("Player");
+  if (!hero) {
+    state.SkipWithError("the showcase has no Player");
+    return;
+  }
+  const engine::Vector3 start = hero->transform().position();
+  int step = 0, drawn = 0;
+  const double before = bench::ProcessCpuSeconds();
+  for (auto _ : state) {
+    hero->transform().SetPosition(
+        {start.x + static_cast<float>(step++ % 120) * 0.02f, start.y, start.z});
+    drawn += screen.DrawChangedFrame() ? 1 : 0;
+  }
+  const double cpuMs =
+      (bench::ProcessCpuSeconds() - before) * 1000.0 / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpuMs;
+  state.counters["ratio"] = cpuMs / (width > 1280 ? 16.0 : 8.0);
+  state.counters["drawn_share"] =
+      static_cast<double>(drawn) / static_cast<double>(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_WindowFrameWithAWalkingHero, 1280x720, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_WindowFrameWithAWalkingHero, 2560x1440, 2560, 1440)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
 #define VELMORA_SCREEN(NAME)                                             \
   BENCHMARK_CAPTURE(BM_WindowFrame, NAME##_1280x720, #NAME, 1280, 720)   \
       ->Unit(benchmark::kMillisecond)                                    \
