@@ -192,8 +192,9 @@ bool Window::CreateRenderer(std::string& error) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "unknown";
-  vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   drawsInPlace_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The software renderer reports the flag but shows its frames without waiting.
+  vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !drawsInPlace_;
   player_ = std::make_unique<DrawListPlayer>(renderer_);
   return true;
 }
@@ -372,6 +373,11 @@ bool Window::DrawFrame(bool force) {
   gfx::Painter painter(recording_);
   FrameOverlay::Get().Record(painter, NowSeconds());
   if (!force && !mustDraw_ && recording_ == shown_) return false;
+  // Nobody sees a hidden or minimised window; it is drawn in full when it shows again.
+  if (!force && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) {
+    mustDraw_ = true;
+    return false;
+  }
   // The software renderer draws into the window's own pixels, which keep the last frame: only
   // the part that changed is drawn again. A graphics card's next buffer holds no known frame.
   if (!force && !mustDraw_ && drawsInPlace_)
