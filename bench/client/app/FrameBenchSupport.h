@@ -52,7 +52,6 @@ class WindowedScreen {
     if (const char* r = std::getenv("VELMORA_BENCH_RENDERER")) engine::Settings::Set("renderer", r);
     velmora::RegisterGameComponents();
     engine::render::RegisterComponents();
-    engine::gfx::SetContentRoot(content);
     window_.emplace();
     if (!window_->Open("Velmora frame benchmark", width, height, error)) {
       error = "no window (" + error + "); run under xvfb-run -s \"-screen 0 2560x1440x24\"";

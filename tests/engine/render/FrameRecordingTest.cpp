@@ -28,7 +28,6 @@ class FrameRecording : public ::testing::Test {
     Screen::Set(1280, 720);
     Input::Reset();
     const auto content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-    gfx::SetContentRoot(content);
     EngineOptions options;
     options.contentRoot = content;
     engine_ = std::make_unique<Engine>(options);

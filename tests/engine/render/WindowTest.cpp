@@ -45,7 +45,6 @@ class WindowTest : public ::testing::Test {
     RegisterComponents();
     Input::Reset();
     content_ = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-    gfx::SetContentRoot(content_);
   }
   void TearDown() override {
     if (engine_) Detach();
