@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,19 @@ bool DrawsOnTheCpu(SDL_Renderer* renderer) {
   for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
     if (std::strstr(name, soft)) return true;
   return false;
+}
+
+// False when the machine has no graphics device at all (a server, a container, a virtual
+// display): GL there could only draw on the CPU, and merely loading it costs tens of megabytes.
+bool HasGraphicsDevice() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const char* node : {"/dev/nvidia0", "/dev/dri"})
+    if (std::filesystem::exists(node, ec)) return true;
+  return false;
+#else
+  return true;
+#endif
 }
 
 double Seconds(std::chrono::steady_clock::time_point t) {
@@ -170,7 +184,7 @@ bool Window::CreateRenderer(std::string& error) {
         "is used",
         mode);
   vsync_ = Settings::GetOr("vsync", "true") != "false";
-  if (mode != "software") {
+  if (mode == "accelerated" || (mode != "software" && HasGraphicsDevice())) {
     renderer_ = SDL_CreateRenderer(
         window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (renderer_ && mode != "accelerated" && DrawsOnTheCpu(renderer_)) {

@@ -7,8 +7,8 @@
 //
 // Configuration values: frameCap (frames a second at most, default 60; 0 leaves it to the
 // display), vsync ("false" turns the wait for the display off), renderer ("auto": the graphics
-// card unless its driver draws on the CPU, then SDL's software renderer; "accelerated";
-// "software").
+// card unless there is none or its driver draws on the CPU, then SDL's software renderer;
+// "accelerated"; "software").
 // Stored preferences: windowWidth, windowHeight, windowX, windowY, windowFullscreen (0/1),
 // uiScale (1, 1.25, 1.5 or 2). Keys the window answers itself: see WindowShortcuts.h.
 #include <cstdint>
