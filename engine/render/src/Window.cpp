@@ -443,8 +443,8 @@ std::optional<gfx::Bitmap> Window::ReadBack() {
 
 void Window::Run(Engine& engine, const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
-  // Unchanged frames are not drawn, so they do not wait for the display: without a cap of its
-  // own the loop still runs at most at the display's rate.
+  // Unchanged frames are not drawn, and the software renderer never waits for the display, so
+  // without a cap of its own the loop still runs at most at the display's rate.
   SDL_DisplayMode mode{};
   const int refresh =
       window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
@@ -462,7 +462,7 @@ void Window::Run(Engine& engine, const std::function<bool()>& stop) {
     const auto done = Clock::now();
     FrameOverlay::Get().CountFrame(
         Seconds(done), std::chrono::duration<double, std::milli>(done - started).count());
-    if (frameCap_ <= 0 && drew) continue;  // paced by the display alone
+    if (frameCap_ <= 0 && drew && vsync_) continue;  // paced by the display alone
     next += period(frameCap_ > 0 ? frameCap_ : refresh);
     // After a long frame (a scene load) the loop starts counting again instead of racing.
     if (next < done - period(10)) next = done;
