@@ -370,4 +370,33 @@ void Painter::DrawMask(const AlphaMask& mask, int x, int y, Rgba8 colour) {
   }
 }
 
+void Painter::Append(const DrawList& recorded) {
+  const RectI saved = clip_;
+  for (const DrawCommand& c : recorded.commands) {
+    clip_ = Intersect(c.clip, saved);
+    if (clip_.empty()) continue;
+    if (list_) {
+      if (Intersect(Footprint(c), clip_).empty()) continue;
+      list_->commands.push_back(c);
+      list_->commands.back().clip = clip_;
+      continue;
+    }
+    switch (c.kind) {
+      case DrawCommand::Kind::Image:
+        DrawImage(c.bitmap, c.src, c.dst, c.colour, c.flipX, c.flipY);
+        break;
+      case DrawCommand::Kind::Gradient:
+        FillGradient(c.dst, c.colour, c.colour2);
+        break;
+      case DrawCommand::Kind::Mask:
+        if (c.mask) DrawMask(*c.mask, int(c.dst.x0), int(c.dst.y0), c.colour);
+        break;
+      case DrawCommand::Kind::Radial:
+        DrawFilled(c.bitmap, c.dst, c.colour, c.fill);
+        break;
+    }
+  }
+  clip_ = saved;
+}
+
 }  // namespace engine::gfx

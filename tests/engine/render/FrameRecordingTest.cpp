@@ -114,3 +114,44 @@ TEST_F(FrameRecording, CommandsOutsideTheClipAreNotRecorded) {
 
 }  // namespace
 }  // namespace engine::render
+
+#include "engine/world/Camera.h"
+#include "engine/world/Grid.h"
+
+namespace engine::render {
+namespace {
+
+TEST_F(FrameRecording, AKeptTileMapDrawingFollowsItsCellsAndTheCamera) {
+  ASSERT_FALSE(world::Tilemap::all().empty());
+  world::Tilemap* map = world::Tilemap::all().front();
+  world::Camera* cam = world::Camera::main();
+  ASSERT_TRUE(map && cam);
+  // A cell in the middle of the screen.
+  const Vector3 centre = cam->ScreenToWorldPoint({640, 360, 0});
+  const Vector3Int cell = map->WorldToCell(centre);
+  gfx::DrawList before, after;
+  RecordFrame(before);
+  const gfx::Bitmap was = RenderFrame();
+
+  auto shared = map->GetTileShared(cell);
+  map->SetTile(cell, nullptr);
+  RecordFrame(after);
+  EXPECT_NE(before, after) << "a cleared cell";
+  map->SetTile(cell, shared);
+  RecordFrame(after);
+  EXPECT_EQ(before, after) << "the cell back as it was";
+
+  Vector3 p = cam->transform().position();
+  cam->transform().SetPosition({p.x + 0.5f, p.y, p.z});
+  RecordFrame(after);
+  EXPECT_NE(before, after) << "the camera moved";
+  // What is kept draws exactly what a fresh drawing would.
+  cam->transform().SetPosition(p);
+  RecordFrame(after);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(velmora_test::Compare(was, RenderFrame(), 0).farShare, 0);
+  EXPECT_LT(velmora_test::Compare(Rasterized(), RenderFrame()).meanLevels, 1.0);
+}
+
+}  // namespace
+}  // namespace engine::render

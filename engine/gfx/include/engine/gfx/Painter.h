@@ -76,6 +76,8 @@ class Painter {
   // The part of the picture the fill amount reveals.
   void DrawFilled(const Bitmap* src, RectF dst, Rgba8 tint, const Fill& fill);
   void DrawMask(const AlphaMask& mask, int x, int y, Rgba8 colour);
+  // Draws what another painter recorded (inside that list's clips and this painter's clip).
+  void Append(const DrawList& recorded);
 
  private:
   template <class Coverage>
