@@ -46,6 +46,20 @@ KeyCode MapKey(SDL_Keycode k) {
       return KeyCode::End;
     case SDLK_TAB:
       return KeyCode::Tab;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_a:
+      return KeyCode::A;
+    case SDLK_c:
+      return KeyCode::C;
+    case SDLK_v:
+      return KeyCode::V;
+    case SDLK_x:
+      return KeyCode::X;
     default:
       return KeyCode::None;
   }
@@ -112,6 +126,7 @@ Window::Window() = default;
 
 Window::~Window() {
   if (window_) SaveGeometry();
+  if (window_) Input::SetClipboardBackend({}, {});
   player_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -166,6 +181,14 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   if (!CreateRenderer(error)) return false;
   frameCap_ = SettingInt("frameCap", 60, 0, 1000);
   SDL_StartTextInput();
+  Input::SetClipboardBackend(
+      [] {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text != nullptr ? text : "";
+        SDL_free(text);
+        return copy;
+      },
+      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
   UpdateScreenSize();
   FrameOverlay::Get().Reset();
   log::Info(
@@ -361,7 +384,16 @@ bool Window::PumpEvents(Engine& engine) {
       }
       case SDL_KEYDOWN:
         if (HandleShortcut(e)) break;
-        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k);
+        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
+          Input::QueueKey(k, (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                          (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0);
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+          const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+          Input::QueueScroll({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+        }
         break;
       case SDL_TEXTINPUT:
         // The character of a window key (the "=" of Ctrl+=) is not typed into the game.
