@@ -9,12 +9,16 @@
 #include "HttpPeer.h"
 #include "PumpUntil.h"
 #include "client/core/Configuration.h"
+#include "client/core/CoreComponents.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
 #include "client/core/ScenesManager.h"
+#include "client/core/SessionComponents.h"
 #include "client/net/APIManager.h"
+#include "client/net/NetComponents.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/UiComponents.h"
 
 namespace {
 
@@ -23,6 +27,12 @@ using velmora::MainController;
 
 class BackOperations : public velmora_test::GameTest {
  protected:
+  void RegisterComponents() override {
+    engine::ui::RegisterUiComponents();
+    velmora::RegisterCoreComponents();
+    velmora::RegisterSessionComponents();
+    velmora::RegisterNetComponents();
+  }
   void SetUp() override {
     GameTest::SetUp();
     velmora::Configuration::serverURL = peer_.BaseUrl();

@@ -32,6 +32,13 @@ void InProcessRealm::Start() {
   thread_ = std::thread([this] { loop_.Run(); });
 }
 
+void InProcessRealm::ShutdownServers() {
+  RunOnLoop([this] {
+    gameServer_->Shutdown();
+    cloudServer_->Shutdown();
+  });
+}
+
 void InProcessRealm::RunOnLoop(const std::function<void()>& fn) {
   std::promise<void> done;
   loop_.Post([&] {

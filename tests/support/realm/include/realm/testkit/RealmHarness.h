@@ -1,9 +1,8 @@
 #pragma once
-// An in-process realm for the game module's tests: a temp data folder with its SQLite file, the
-// real HTTP/WebSocket server on an ephemeral loopback port running its event loop on a thread,
-// and small blocking HTTP and WebSocket clients whose reads give up after a few seconds.
+// The game server on an in-process realm (InProcessRealm): a temp data folder with its SQLite file,
+// the real HTTP/WebSocket server on an ephemeral loopback port running its event loop on a thread,
+// and blocking HTTP and WebSocket clients whose reads give up after a few seconds.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +49,7 @@ class RealmHarness {
   std::unique_ptr<Impl> impl_;
 };
 
+// A socket session on the harness's realm.
 class WsClient {
  public:
   explicit WsClient(std::uint16_t port, const std::string& path = "/test");
@@ -59,12 +59,11 @@ class WsClient {
   // The next text frame, or nothing when the server closed the session or none came in time.
   std::optional<std::string> Read();
   // The close code once the server has closed the session.
-  std::optional<int> closeCode() const { return closeCode_; }
+  std::optional<int> closeCode() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::optional<int> closeCode_;
 };
 
 }  // namespace realm::game::test

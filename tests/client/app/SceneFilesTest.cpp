@@ -6,6 +6,9 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "client/app/GameComponents.h"
+#include "client/core/LoadingScript.h"
+#include "client/core/MainController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"

@@ -2,6 +2,7 @@
 // A realm assembled in the test process: a temp data folder with a real SQLite file, the real
 // HTTP/WebSocket servers on free loopback ports, run by one event thread. Modules are added
 // through AddModule before Start, exactly as velmora-realm constructs them.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,7 +32,15 @@ class InProcessRealm {
   // Keeps a module alive as long as the realm.
   void Keep(std::shared_ptr<void> module) { modules_.push_back(std::move(module)); }
 
+  // Runs fn every period on the event thread from Start on. Call before Start.
+  void Every(std::chrono::milliseconds period, std::function<void()> fn) {
+    loop_.Every(period, std::move(fn));
+  }
+
   void Start();
+  // Stops both servers taking requests and ends their sessions (on the event thread); the loop
+  // keeps running until the realm is destroyed.
+  void ShutdownServers();
   // Runs fn on the event thread and waits for it (for tests that inspect module state).
   void RunOnLoop(const std::function<void()>& fn);
 
