@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "BattleArt.h"
 #include "Figures.h"
 #include "Pictures.h"
 #include "Sounds.h"
@@ -148,6 +149,7 @@ bool Resources(const Seed& s, const fs::path& out) {
   for (int id : avatars)
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
+  ok &= BattleArt(heroSkins, monsters, out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {
     const int id = Int(tile, "backgroundId");

@@ -560,6 +560,8 @@ void BattleController::ReadyToBattle() {
     engine::log::Error("ReadyToBattle: the network holder is not open");
   }
   roundHit = {};
+  // Waiting for the others: the button returns after 3 s unless the server lists me ready.
+  Show(readyButton, false);
   StartCoroutine(ReadyButtonBack());
 }
 

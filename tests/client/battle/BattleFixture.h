@@ -1,0 +1,252 @@
+#pragma once
+// The battle screen loaded from the game's own files, against recording peers on loopback: an
+// HTTP peer standing in for the game server's operations (it answers "true" and keeps every
+// request) and a WebSocket peer that pushes battles and characters through the real-time session,
+// as the server does. Time is the engine's virtual clock; the peers' I/O is waited for without
+// running frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "HttpPeer.h"
+#include "PumpUntil.h"
+#include "WsPeer.h"
+#include "client/battle/BattleController.h"
+#include "client/core/Configuration.h"
+#include "client/core/FireAuth.h"
+#include "client/core/MainController.h"
+#include "client/net/APIManager.h"
+#include "client/net/Json.h"
+#include "client/net/WebsoketManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/gfx/Sprite.h"
+
+namespace velmora_test {
+
+inline const std::string kMe = "acc-me";
+
+// A fighter record.
+inline velmora::Ptr<velmora::VelmoraCharacter> Fighter(const std::string& id, const std::string& name,
+                                                       int avatar, int hp, int maxHp = 300,
+                                                       int mp = 80, int maxMp = 100) {
+  auto c = std::make_shared<velmora::VelmoraCharacter>();
+  c->accountId = id;
+  c->name = name;
+  c->avatarId = avatar;
+  c->HP = hp;
+  c->maxHP = maxHp;
+  c->MP = mp;
+  c->maxMP = maxMp;
+  c->lvl = 4;
+  return c;
+}
+
+inline velmora::Ptr<velmora::Skill> SkillOf(std::int64_t id, const std::string& name, int cost,
+                                            velmora::DamageType type, int reqLevel = 1) {
+  auto s = std::make_shared<velmora::Skill>();
+  s->id = id;
+  s->baseSkillId = id;
+  s->name = name;
+  s->iconId = 101;
+  s->manaCost = cost;
+  s->damageType = type;
+  s->active = true;
+  s->reqLevel = reqLevel;
+  s->maxCooldown = 3;
+  s->type = velmora::SkillsType::INSTANT;
+  return s;
+}
+
+// A battle of two teams; the first member of each team faces the first of the other.
+struct BattleScript {
+  velmora::Battle battle;
+
+  BattleScript(std::vector<velmora::Ptr<velmora::VelmoraCharacter>> first,
+               std::vector<velmora::Ptr<velmora::VelmoraCharacter>> second,
+               velmora::BattleType type = velmora::BattleType::NPC) {
+    battle.id = "battle-1";
+    battle.battleType = type;
+    battle.timer = "0:30";
+    battle.roundInfo = std::make_shared<velmora::RoundInfo>();
+    battle.firstTeam.emplace();
+    battle.secondTeam.emplace();
+    battle.firstTeamfocus.emplace();
+    battle.secondTeamfocus.emplace();
+    battle.roundInfo->firstTeamReady.emplace();
+    battle.roundInfo->secondTeamReady.emplace();
+    for (const auto& f : first) battle.firstTeam->Set(*f->accountId, f);
+    for (const auto& f : second) battle.secondTeam->Set(*f->accountId, f);
+    for (const auto& f : first) {
+      battle.firstTeamfocus->Set(*f->accountId, *second.front()->accountId);
+      battle.roundInfo->firstTeamReady->Set(*f->accountId, Ready(false, true));
+    }
+    for (const auto& f : second) {
+      battle.secondTeamfocus->Set(*f->accountId, *first.front()->accountId);
+      battle.roundInfo->secondTeamReady->Set(*f->accountId, Ready(false, true));
+    }
+  }
+  static velmora::Ptr<velmora::ReadinessOfPlayers> Ready(bool ready, bool animationFinished) {
+    auto r = std::make_shared<velmora::ReadinessOfPlayers>();
+    r->isReady = ready;
+    r->isAnimationFinished = animationFinished;
+    return r;
+  }
+  velmora::Ptr<velmora::VelmoraCharacter> Member(const std::string& id) {
+    if (auto* f = battle.firstTeam->Find(id)) return *f;
+    if (auto* s = battle.secondTeam->Find(id)) return *s;
+    return nullptr;
+  }
+  void SetReady(const std::string& id, bool ready, bool animationFinished) {
+    auto& team = battle.firstTeam->Contains(id) ? battle.roundInfo->firstTeamReady
+                                                : battle.roundInfo->secondTeamReady;
+    team->Set(id, Ready(ready, animationFinished));
+  }
+  // A resolved round: `round` grows, the blows are recorded, readiness starts over.
+  void Resolve(const std::string& actor, const std::string& target,
+               std::vector<std::pair<velmora::PartOfBody, int>> blows) {
+    ++battle.round;
+    battle.roundResults.emplace();
+    auto result = std::make_shared<velmora::RoundResult>();
+    result->instantResults.emplace();
+    std::vector<velmora::Ptr<velmora::InstantResult>> list;
+    for (auto [part, damage] : blows) {
+      auto b = std::make_shared<velmora::InstantResult>();
+      b->partOfBody = part;
+      b->resultType = velmora::ResultType::DAMAGE;
+      b->damage = damage;
+      list.push_back(b);
+      if (auto m = Member(target)) m->HP = std::max(0, m->HP - damage);
+    }
+    result->instantResults->Set(target, list);
+    battle.roundResults->Set(actor, result);
+    for (auto* team : {&battle.roundInfo->firstTeamReady, &battle.roundInfo->secondTeamReady})
+      for (auto& [id, r] : **team) r = Ready(false, false);
+  }
+  std::string Json() const { return velmora::Encode(battle, {.ignoreNulls = true}); }
+};
+
+class BattleScreen : public ::testing::Test {
+ protected:
+  BattleScreen()
+      : http_([this](const SeenRequest& r) -> std::optional<PeerAnswer> {
+          std::lock_guard lock(mutex_);
+          if (r.target.find("/battle/ready") != std::string::npos) return PeerAnswer{200, readyAnswer_};
+          return PeerAnswer{200, "true"};
+        }) {}
+
+  void SetUp() override {
+    velmora::RegisterGameComponents();
+    ResetGameState();
+    const auto content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
+    engine::gfx::SetContentRoot(content);
+    engine::EngineOptions options;
+    options.contentRoot = content;
+    engine_ = std::make_unique<engine::Engine>(options);
+    velmora::FireAuth::id = kMe;
+    velmora::FireAuth::VelmoraToken = "tok-battle";
+    savedUrl_ = velmora::Configuration::serverURL;
+    savedWs_ = velmora::Configuration::serverWS;
+    velmora::Configuration::serverURL = http_.BaseUrl();
+    velmora::Configuration::serverWS = ws_.Url();
+    velmora::WebsoketManager::OutgoingMessages.clear();
+  }
+  void TearDown() override {
+    engine_.reset();
+    velmora::Configuration::serverURL = savedUrl_;
+    velmora::Configuration::serverWS = savedWs_;
+    velmora::WebsoketManager::OutgoingMessages.clear();
+    ResetGameState();
+  }
+
+  // The network holder with its request and real-time components, kept across screens, with the
+  // socket connected.
+  void Holder() {
+    auto& holder = engine::GameObject::Create("ResourceManger");
+    holder.SetTag("ResourceManger");
+    engine::Object::DontDestroyOnLoad(holder);
+    holder.AddComponent<velmora::APIManager>();
+    session_ = &holder.AddComponent<velmora::WebsoketManager>();
+    engine_->Step(1);
+    session_->AuthWs();
+    ASSERT_TRUE(Io([&] { return !ws_.Received().empty(); }));
+  }
+  // Opens a screen from its file and runs its first frame.
+  void Open(const std::string& screen) {
+    engine::SceneManager::LoadScene(screen);
+    engine_->Step(1);
+  }
+  // Pushes a message through the socket and runs the frame that applies it.
+  void PushText(const std::string& text) {
+    const std::size_t before = session_->IncomingMessages.size();
+    ws_.SendText(text);
+    ASSERT_TRUE(Io([&] { return session_->IncomingMessages.size() > before; }));
+    engine_->Step(1);
+  }
+  void Push(const velmora::Battle& battle) {
+    PushText(R"({"command":"BATTLE","code":"SUCCESS","battle":)" +
+             velmora::Encode(battle, {.ignoreNulls = true}) + "}");
+  }
+  void PushCharacter(const velmora::VelmoraCharacter& c) {
+    PushText(R"({"command":"UPDATE","code":"SUCCESS","character":)" +
+             velmora::Encode(c, {.ignoreNulls = true}) + "}");
+  }
+  // Lets the socket do real I/O until done holds; virtual time stands still.
+  bool Io(const std::function<bool()>& done) {
+    return PumpUntil(
+        [&] {
+          if (session_ && session_->websocket) session_->websocket->Dispatch();
+        },
+        done);
+  }
+  // Runs frames until the HTTP peer has seen `count` requests to `path`.
+  bool Requested(const std::string& path, std::size_t count) {
+    return PumpUntil([&] { engine_->Step(1); }, [&] { return Requests(path).size() >= count; });
+  }
+  std::vector<SeenRequest> Requests(const std::string& path) const {
+    std::vector<SeenRequest> out;
+    for (const auto& r : http_.Seen())
+      if (r.target.rfind(path, 0) == 0) out.push_back(r);
+    return out;
+  }
+  void AnswerReady(const std::string& body) {
+    std::lock_guard lock(mutex_);
+    readyAnswer_ = body;
+  }
+
+  // The screen, once its set-up has run.
+  velmora::BattleController* Screen() {
+    auto* o = engine::GameObject::Find("BattleController");
+    return o ? o->GetComponent<velmora::BattleController>() : nullptr;
+  }
+  bool SetUpDone() {
+    return PumpUntil([&] { engine_->Step(1); },
+                     [&] { return Screen() != nullptr && Screen()->InitFinished; },
+                     std::chrono::seconds(5));
+  }
+  static engine::GameObject* Path(const std::string& path) {
+    return engine::GameObject::FindByPath(path);
+  }
+  static bool Shown(const std::string& path) {
+    auto* o = Path(path);
+    return o != nullptr && o->activeInHierarchy();
+  }
+
+  std::unique_ptr<engine::Engine> engine_;
+  HttpPeer http_;
+  WsPeer ws_;
+  velmora::WebsoketManager* session_ = nullptr;
+  std::mutex mutex_;
+  std::string readyAnswer_ = "true";
+  std::string savedUrl_, savedWs_;
+};
+
+}  // namespace velmora_test

@@ -1,0 +1,368 @@
+// The battle screen's set-up, body-part choices, ready button and round loop.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "BattleFixture.h"
+#include "client/battle/BattleSkill.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Toggle.h"
+#include "engine/world/Animator.h"
+
+namespace {
+
+using namespace velmora_test;
+using velmora::BattleType;
+using velmora::KindType;
+using velmora::MainController;
+using velmora::PartOfBody;
+
+velmora::Ptr<velmora::Item> Hand(KindType kind) {
+  auto item = std::make_shared<velmora::Item>();
+  item->kind = kind;
+  return item;
+}
+
+// The hero who signs in: a knight with two skills, the second learned first.
+velmora::Ptr<velmora::VelmoraCharacter> Hero() {
+  auto me = Fighter(kMe, "Aria", 2, 120, 300, 80, 100);
+  me->onBattle = true;
+  me->battleId = "battle-1";
+  me->equipmentCharacter = std::make_shared<velmora::EquipmentCharacter>();
+  me->CharactersSkill.emplace();
+  me->CharactersSkill->push_back(SkillOf(11, "Cleave", 20, velmora::DamageType::PHYSICAL, 5));
+  me->CharactersSkill->push_back(SkillOf(12, "Ember", 30, velmora::DamageType::MAGIC, 2));
+  auto passive = SkillOf(13, "Toughness", 0, velmora::DamageType::ALL, 1);
+  passive->active = false;
+  me->CharactersSkill->push_back(passive);
+  return me;
+}
+
+class Battle : public BattleScreen {
+ protected:
+  void Start(BattleScript& script, velmora::Ptr<velmora::VelmoraCharacter> hero = Hero()) {
+    Holder();
+    Open("World");
+    PushCharacter(*hero);
+    Push(script.battle);
+    ASSERT_TRUE(SetUpDone());
+    engine_->Step(1);  // the first refresh of who is shown
+  }
+  // Leaves the battle for the world and lets the server push it again: a fresh set-up.
+  void Reopen(BattleScript& script, const velmora::Ptr<velmora::VelmoraCharacter>& hero) {
+    PushCharacter(*hero);
+    Open("World");
+    engine_->Step(1);
+    Push(script.battle);
+    ASSERT_TRUE(SetUpDone());
+    engine_->Step(1);
+  }
+  // The JSON body of the last round choice sent.
+  rapidjson::Document LastChoice() {
+    rapidjson::Document doc;
+    const auto sent = Requests("/battle/ready");
+    if (!sent.empty()) doc.Parse(sent.back().body.c_str());
+    return doc;
+  }
+  static std::vector<std::string> Names(const rapidjson::Value& list) {
+    std::vector<std::string> out;
+    if (list.IsArray())
+      for (const auto& v : list.GetArray()) out.push_back(v.GetString());
+    return out;
+  }
+  static void Click(const std::string& toggle) {
+    auto* t = Path(toggle)->GetComponent<engine::ui::Toggle>();
+    ASSERT_NE(t, nullptr) << toggle;
+    t->SetIsOn(true);
+  }
+  void PressReady() { Screen()->ReadyToBattle(); }
+};
+
+BattleScript OneOnOne() {
+  return BattleScript({Fighter(kMe, "Aria", 2, 120, 300, 80, 100)},
+                      {Fighter("npc-rat", "Marsh Rat", 101, 90, 90, 0, 0)});
+}
+
+TEST_F(Battle, APushedBattleOpensTheScreenFromTheWorldAndSetsUpBothSides) {
+  BattleScript script = OneOnOne();
+  Start(script);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Battle");
+  velmora::BattleController& screen = *Screen();
+  EXPECT_FALSE(Shown("Canvas/FrontImage"));
+  EXPECT_EQ(screen.myTeam, 1);
+  EXPECT_EQ(screen.PlayerFocus, "npc-rat");
+  EXPECT_EQ(engine::PlayerPrefs::GetString("BattleID"), "battle-1");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("SkillsCount", -1), 0);
+  EXPECT_EQ(screen.HPtextPlayr->text, "120 / 300");
+  EXPECT_EQ(screen.HPtextEnemy->text, "90 / 90");
+  EXPECT_EQ(screen.namePlayer->text, "Aria");
+  EXPECT_EQ(screen.nameEnemy->text, "Marsh Rat");
+  EXPECT_FALSE(screen.PlayerRating->gameObject().activeSelf()) << "no rating against monsters";
+
+  // The figures, by the names other screens find them by, with every animator parameter.
+  engine::GameObject* hero = engine::GameObject::Find("PlayerSkin");
+  engine::GameObject* rat = engine::GameObject::Find("EnemySkin");
+  ASSERT_TRUE(hero && rat);
+  EXPECT_FLOAT_EQ(hero->transform().localScale().x, 80);
+  EXPECT_FLOAT_EQ(rat->transform().localScale().x, 50) << "monsters keep their own facing";
+  for (auto* animator : {screen.PlayerAnimator.get(), screen.EnemyAnimator.get()}) {
+    ASSERT_NE(animator, nullptr);
+    for (const char* p : {"Ready", "DieBack", "State", "Charge", "Slash", "Attack", "Jab",
+                          "Victory", "ChargeHit", "Cast"})
+      EXPECT_TRUE(animator->HasParameter(p)) << p;
+  }
+  // Active skills only, in the order of their required level.
+  const auto buttons = screen.SkillButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0]->Skill->name, "Ember");
+  EXPECT_EQ(buttons[1]->Skill->name, "Cleave");
+  EXPECT_EQ(buttons[0]->MPCost->text, "MP: 30");
+  EXPECT_FALSE(Shown("Canvas/RightPanel/secondWeapontoggleGroupHit")) << "one weapon";
+}
+
+TEST_F(Battle, TheBodyPartChoicesFollowTheWeaponsWorn) {
+  struct Case {
+    const char* name;
+    std::optional<KindType> left, right;
+    const char* block;
+    std::vector<std::string> blocked;
+    std::vector<std::string> hit;
+    bool secondGroup;
+  };
+  const Case cases[] = {
+      {"shield, legs wrap to the head", KindType::SHIELD, KindType::SWORD, "Legs", {"LEGS", "HEAD"},
+       {"CHEST"}, false},
+      {"shield, head and neck", KindType::SHIELD, KindType::SWORD, "Head", {"HEAD", "NECK"},
+       {"CHEST"}, false},
+      {"no shield, one part", std::nullopt, KindType::SWORD, "Belt", {"BELT"}, {"CHEST"}, false},
+      {"two weapons, two strikes", KindType::KNIFE, KindType::SWORD, "Neck", {"NECK"},
+       {"CHEST", "LEGS"}, true},
+  };
+  BattleScript script = OneOnOne();
+  Start(script);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hero = Hero();
+    if (c.left) hero->equipmentCharacter->left_hand_item = Hand(*c.left);
+    if (c.right) hero->equipmentCharacter->right_hand_item = Hand(*c.right);
+    Reopen(script, hero);
+    const std::size_t sent = Requests("/battle/ready").size();
+    EXPECT_EQ(Shown("Canvas/RightPanel/secondWeapontoggleGroupHit"), c.secondGroup);
+    Click(std::string("Canvas/LeftPanel/toggleGroupBlock/") + c.block);
+    if (c.secondGroup) Click("Canvas/RightPanel/secondWeapontoggleGroupHit/Legs");
+    // The shield marks show the blocked parts.
+    const char* marks[] = {"Head", "Neck", "Chest", "Belt", "Legs"};
+    int shownMarks = 0;
+    for (const char* m : marks) {
+      const std::string mark = std::string("Canvas/LeftPanel/toggleGroupBlock/") + m + "/" +
+                               (std::string(m) == "Chest" ? "Body" : m) + "Blcok";
+      shownMarks += Shown(mark);
+    }
+    EXPECT_EQ(shownMarks, static_cast<int>(c.blocked.size()));
+    PressReady();
+    ASSERT_TRUE(Requested("/battle/ready", sent + 1));
+    auto doc = LastChoice();
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_EQ(Names(doc["roundDefense"][kMe.c_str()]), c.blocked);
+    EXPECT_EQ(Names(doc["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]), c.hit);
+  }
+}
+
+TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnlessListed) {
+  BattleScript script = OneOnOne();
+  Start(script);
+  PressReady();
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  ASSERT_TRUE(Requested("/battle/ready", 1));
+  auto doc = LastChoice();
+  EXPECT_STREQ(doc["id"].GetString(), "battle-1");
+  const auto& mine = doc["roundInfo"]["firstTeamReady"];
+  ASSERT_TRUE(mine.IsObject());
+  EXPECT_EQ(mine.MemberCount(), 1u) << "only my own readiness travels";
+  EXPECT_TRUE(mine[kMe.c_str()]["ready"].GetBool());
+  EXPECT_TRUE(mine[kMe.c_str()]["animationFinished"].GetBool());
+  EXPECT_FALSE(doc["roundInfo"].HasMember("secondTeamReady"));
+
+  // The server does not list me as ready: the button returns after 3 s, not before.
+  engine_->Advance(2.5);
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  engine_->Advance(0.6);
+  EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
+
+  // A second press recomputes the strike from the toggles; the server lists me ready in time.
+  Click("Canvas/RightPanel/toggleGroupHit/Head");
+  PressReady();
+  ASSERT_TRUE(Requested("/battle/ready", 2));
+  EXPECT_EQ(Names(LastChoice()["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]),
+            std::vector<std::string>{"HEAD"});
+  script.SetReady(kMe, true, true);
+  Push(script.battle);
+  engine_->Advance(3.5);
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton")) << "listed as ready: it stays hidden";
+}
+
+TEST_F(Battle, AFalseAnswerBringsTheReadyButtonBackAtOnce) {
+  BattleScript script = OneOnOne();
+  Start(script);
+  AnswerReady("false");
+  PressReady();
+  ASSERT_TRUE(Requested("/battle/ready", 1));
+  ASSERT_TRUE(PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SkillPanel/ReadyButton"); }));
+  EXPECT_LT(engine::Time::time(), 3.0) << "before the 3-second check";
+}
+
+TEST_F(Battle, ATargetWithoutHealthGetsNoStrike) {
+  BattleScript script(
+      {Fighter(kMe, "Aria", 2, 120), Fighter("acc-ally", "Borin", 3, 200)},
+      {Fighter("npc-a", "Rat", 101, 0, 90, 0, 0), Fighter("npc-b", "Hound", 106, 50, 90, 0, 0)});
+  Start(script);
+  PressReady();
+  ASSERT_TRUE(Requested("/battle/ready", 1));
+  EXPECT_FALSE(LastChoice().HasMember("roundInstant"));
+  EXPECT_TRUE(LastChoice().HasMember("roundDefense"));
+}
+
+TEST_F(Battle, AResolvedRoundIsPlayedBackAndReportedOnce) {
+  BattleScript script = OneOnOne();
+  Start(script);
+  PressReady();
+  script.Resolve(kMe, "npc-rat", {{PartOfBody::HEAD, 30}, {PartOfBody::CHEST, 25}});
+  Push(script.battle);
+  EXPECT_EQ(Screen()->animationRound, 1);
+  ASSERT_TRUE(Requested("/battle/animationReady", 1));
+  const auto report = Requests("/battle/animationReady").front();
+  EXPECT_NE(report.target.find("battleId=battle-1"), std::string::npos) << report.target;
+  // The bars slide to the pushed values and the ready button is back for the next round.
+  engine_->Advance(2);
+  EXPECT_EQ(Screen()->HPtextEnemy->text, "35 / 90");
+  EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
+  engine_->Advance(3);
+  EXPECT_EQ(Requests("/battle/animationReady").size(), 1u) << "reported once per round";
+}
+
+TEST_F(Battle, AScreenOpenedAtRoundThreeCatchesUpOnePlaybackPerFrame) {
+  BattleScript script = OneOnOne();
+  script.battle.round = 3;
+  Start(script);
+  const int after = Screen()->animationRound;
+  EXPECT_GE(after, 1);
+  for (int expected = after + 1; expected <= 3; ++expected) {
+    engine_->Step(1);
+    EXPECT_EQ(Screen()->animationRound, expected);
+  }
+  engine_->Step(1);
+  EXPECT_EQ(Screen()->animationRound, 3);
+}
+
+TEST_F(Battle, TheLoaderOpensTheBattleOnlyFromTheOtherScreensAndOnlyWhileItRuns) {
+  struct Case {
+    const char* screen;
+    bool finished;
+    const char* expected;
+  };
+  const Case cases[] = {{"Castle", false, "Battle"},
+                        {"Inventory", false, "Battle"},
+                        {"Skills", true, "Skills"},
+                        {"LoadScene", false, "LoadScene"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    ResetGameState();
+    Open(c.screen);
+    auto battle = std::make_shared<velmora::Battle>(OneOnOne().battle);
+    battle->isFinished = c.finished;
+    MainController::battle = battle;
+    engine_->Step(2);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), c.expected);
+  }
+}
+
+TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
+  BattleScript script({Fighter(kMe, "Aria", 2, 40), Fighter("acc-dead", "Cato", 4, 0),
+                       Fighter("acc-ally", "Borin", 3, 200), Fighter("acc-far", "Lysa", 5, 150)},
+                      {Fighter("npc-a", "Reaver", 108, 300, 300, 0, 0),
+                       Fighter("npc-b", "Harpy", 105, 200, 200, 0, 0)});
+  script.battle.firstTeamfocus->Set("acc-ally", std::string("npc-b"));
+  Start(script);
+  PressReady();
+  script.Resolve("npc-a", kMe, {{PartOfBody::HEAD, 40}});
+  Push(script.battle);
+  ASSERT_TRUE(Requested("/battle/animationReady", 1));
+  // The others finish their playback too; the next pushed state shows me dead.
+  for (const char* id : {kMe.c_str(), "acc-dead", "acc-ally", "acc-far"})
+    script.SetReady(id, false, true);
+  Push(script.battle);
+  engine_->Step(2);
+  velmora::BattleController& screen = *Screen();
+  ASSERT_TRUE(screen.player);
+  EXPECT_EQ(screen.player->accountId, "acc-ally") << "the first living teammate, not the dead one";
+  EXPECT_EQ(screen.PlayerFocus, "npc-b");
+  EXPECT_EQ(screen.currentEnemy->accountId, "npc-b");
+  EXPECT_FALSE(Shown("Canvas/SkillPanel"));
+  EXPECT_FALSE(Shown("Canvas/LeftPanel"));
+  EXPECT_FALSE(Shown("Canvas/RightPanel"));
+  EXPECT_TRUE(Shown("Canvas/AliasPanel"));
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton")) << "watching, I do not fight";
+  // The picker lists my team; the dead cannot be picked; picking another living one switches.
+  auto* team = Path("Canvas/AliasPanel/Team");
+  ASSERT_NE(team, nullptr);
+  ASSERT_EQ(team->childObjects().size(), 4u);
+  auto* dead = team->childObjects()[1]->GetComponent<engine::ui::Toggle>();
+  EXPECT_FALSE(dead->interactable);
+  team->childObjects()[3]->GetComponent<engine::ui::Toggle>()->SetIsOn(true);
+  EXPECT_EQ(screen.ManualAlias, "acc-far");
+  engine_->Step(2);
+  EXPECT_EQ(screen.player->accountId, "acc-far");
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+}
+
+TEST_F(Battle, TheEndShowsTheResultAfterTheFightersLeaveAndLeavingClearsTheBattle) {
+  engine::PlayerPrefs::SetString("PreviousScene", "World");
+  BattleScript script = OneOnOne();
+  Start(script);
+  script.Resolve(kMe, "npc-rat", {{PartOfBody::HEAD, 90}});
+  script.battle.isFinished = true;
+  script.battle.canDelete = true;
+  script.battle.winnerTeam = 1;
+  script.battle.roundInfo->playersBattleStatistics.emplace();
+  auto stats = std::make_shared<velmora::BattleStatistics>();
+  stats->damageDeal = "90";
+  stats->getEXP = "45";
+  script.battle.roundInfo->playersBattleStatistics->Set(kMe, stats);
+  Push(script.battle);
+  EXPECT_TRUE(Screen()->IsFinished);
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  engine_->Advance(3.5);
+  EXPECT_FALSE(Shown("Canvas/afterBattleWindow")) << "one against one: 4 s";
+  engine_->Advance(1);
+  ASSERT_TRUE(Shown("Canvas/afterBattleWindow"));
+  EXPECT_EQ(Screen()->WinnerText->text, "WIN");
+  EXPECT_EQ(Screen()->PlayerExp->text, "45");
+  EXPECT_EQ(Screen()->PlayerDamage->text, "90");
+  EXPECT_FALSE(engine::GameObject::Find("EnemySkin"));
+  Screen()->CloseBattleScene();
+  engine_->Step(2);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World");
+  EXPECT_EQ(MainController::battle, nullptr);
+}
+
+// Renders the screen: the fighters stand over the arena between the panels. The frame is kept in
+// the build folder for the documentation.
+TEST_F(Battle, TheFightersAreDrawnOverTheArena) {
+  BattleScript script = OneOnOne();
+  Start(script);
+  engine_->Step(3);
+  const auto& frame = engine::render::RenderFrame();
+  ASSERT_EQ(frame.width(), 1280);
+  auto opaqueColumn = [&](int x) {
+    int differs = 0;
+    const auto bg = frame.at(640, 520);
+    for (int y = 330; y < 560; ++y) differs += frame.at(x, y).r != bg.r;
+    return differs;
+  };
+  EXPECT_GT(opaqueColumn(640 - 225), 20) << "the hero";
+  EXPECT_GT(opaqueColumn(640 + 225), 20) << "the monster";
+  engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-screen.png");
+}
+
+}  // namespace
