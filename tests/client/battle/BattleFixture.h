@@ -5,6 +5,7 @@
 // as the server does. Time is the engine's virtual clock; the peers' I/O is waited for without
 // running frames.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/ui/Toggle.h"
 
 namespace velmora_test {
 
@@ -248,5 +250,73 @@ class BattleScreen : public ::testing::Test {
   std::string readyAnswer_ = "true";
   std::string savedUrl_, savedWs_;
 };
+
+using velmora::KindType;
+
+inline velmora::Ptr<velmora::Item> Hand(velmora::KindType kind) {
+  auto item = std::make_shared<velmora::Item>();
+  item->kind = kind;
+  return item;
+}
+
+// The hero who signs in: a knight with two skills, the second learned first.
+inline velmora::Ptr<velmora::VelmoraCharacter> Hero() {
+  auto me = Fighter(kMe, "Aria", 2, 120, 300, 80, 100);
+  me->onBattle = true;
+  me->battleId = "battle-1";
+  me->equipmentCharacter = std::make_shared<velmora::EquipmentCharacter>();
+  me->CharactersSkill.emplace();
+  me->CharactersSkill->push_back(SkillOf(11, "Cleave", 20, velmora::DamageType::PHYSICAL, 5));
+  me->CharactersSkill->push_back(SkillOf(12, "Ember", 30, velmora::DamageType::MAGIC, 2));
+  auto passive = SkillOf(13, "Toughness", 0, velmora::DamageType::ALL, 1);
+  passive->active = false;
+  me->CharactersSkill->push_back(passive);
+  return me;
+}
+
+class Battle : public BattleScreen {
+ protected:
+  void Start(BattleScript& script, velmora::Ptr<velmora::VelmoraCharacter> hero = Hero()) {
+    Holder();
+    Open("World");
+    PushCharacter(*hero);
+    Push(script.battle);
+    ASSERT_TRUE(SetUpDone());
+    engine_->Step(1);  // the first refresh of who is shown
+  }
+  // Leaves the battle for the world and lets the server push it again: a fresh set-up.
+  void Reopen(BattleScript& script, const velmora::Ptr<velmora::VelmoraCharacter>& hero) {
+    PushCharacter(*hero);
+    Open("World");
+    engine_->Step(1);
+    Push(script.battle);
+    ASSERT_TRUE(SetUpDone());
+    engine_->Step(1);
+  }
+  // The JSON body of the last round choice sent.
+  rapidjson::Document LastChoice() {
+    rapidjson::Document doc;
+    const auto sent = Requests("/battle/ready");
+    if (!sent.empty()) doc.Parse(sent.back().body.c_str());
+    return doc;
+  }
+  static std::vector<std::string> Names(const rapidjson::Value& list) {
+    std::vector<std::string> out;
+    if (list.IsArray())
+      for (const auto& v : list.GetArray()) out.push_back(v.GetString());
+    return out;
+  }
+  static void Click(const std::string& toggle) {
+    auto* t = Path(toggle)->GetComponent<engine::ui::Toggle>();
+    ASSERT_NE(t, nullptr) << toggle;
+    t->SetIsOn(true);
+  }
+  void PressReady() { Screen()->ReadyToBattle(); }
+};
+
+inline BattleScript OneOnOne() {
+  return BattleScript({Fighter(kMe, "Aria", 2, 120, 300, 80, 100)},
+                      {Fighter("npc-rat", "Marsh Rat", 101, 90, 90, 0, 0)});
+}
 
 }  // namespace velmora_test
