@@ -1,6 +1,7 @@
 #include "client/battle/BattleComponents.h"
 
 #include "client/battle/BattleController.h"
+#include "client/battle/BattleKeys.h"
 #include "client/battle/BattleLoader.h"
 #include "client/battle/BattleSkill.h"
 #include "client/battle/Buff.h"
@@ -19,6 +20,7 @@ void RegisterBattleComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<BattleLoader>();
   ComponentRegistry::Register<BattleController>();
+  ComponentRegistry::Register<BattleKeys>();
   ComponentRegistry::Register<BattleSkill>();
   ComponentRegistry::Register<Buff>();
   ComponentRegistry::Register<ChangeHero>();

@@ -5,6 +5,8 @@
 #include "BattleFixture.h"
 #include "client/battle/BattleSkill.h"
 #include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Toggle.h"
@@ -297,6 +299,35 @@ TEST_F(Battle, TheFightersAreDrawnOverTheArena) {
   EXPECT_GT(opaqueColumn(640 - 225), 20) << "the hero";
   EXPECT_GT(opaqueColumn(640 + 225), 20) << "the monster";
   engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-screen.png");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora_test;
+
+TEST_F(Battle, TheKeyboardChoosesThePartsAndASkillAndDeclaresReady) {
+  auto hero = Hero();
+  hero->equipmentCharacter->left_hand_item = Hand(velmora::KindType::KNIFE);
+  hero->equipmentCharacter->right_hand_item = Hand(velmora::KindType::SWORD);
+  BattleScript script = OneOnOne();
+  Start(script, hero);
+  struct Keyboard {  // the event system reads the queued keys each frame
+    explicit Keyboard(engine::Engine& e) { engine::ui::EventSystem::current().Attach(e); }
+    ~Keyboard() { engine::ui::EventSystem::current().Detach(); }
+  } keyboard(*engine_);
+  engine::Input::QueueText("5qg6");
+  engine_->Step(1);
+  engine::Input::QueueKey(engine::KeyCode::Return);
+  engine_->Step(1);
+  ASSERT_TRUE(Requested("/battle/ready", 1));
+  auto doc = LastChoice();
+  EXPECT_EQ(Names(doc["roundDefense"][kMe.c_str()]), std::vector<std::string>{"LEGS"});
+  EXPECT_EQ(Names(doc["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]),
+            (std::vector<std::string>{"HEAD", "LEGS"}));
+  ASSERT_TRUE(doc["roundUseSkills"][kMe.c_str()].IsArray());
+  EXPECT_STREQ(doc["roundUseSkills"][kMe.c_str()][0]["name"].GetString(), "Ember");
 }
 
 }  // namespace
