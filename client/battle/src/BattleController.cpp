@@ -34,6 +34,8 @@ namespace {
 constexpr float kReadyButtonBack = 3.f;
 constexpr float kEffectLifetime = 5.f;
 constexpr float kBlowSpacing = 0.7f;
+// Effects at a figure burst at its chest, this far above its feet (the figures' pivot).
+constexpr float kChestHeight = 1.3f;
 
 // The toggles of a body-part group are named after the parts.
 std::optional<PartOfBody> PartNamed(const std::string& name) {
@@ -95,7 +97,9 @@ void SetBar(engine::ui::Slider* slider, engine::ui::Text* text, int value, int m
 void InitiVFX(const engine::Ref<GameObject>& effect, GameObject* figure) {
   GameObject* templ = effect.get();
   if (templ == nullptr || figure == nullptr) return;
-  GameObject& copy = engine::Instantiate(*templ, figure->transform().position(), {0, 0, 0});
+  engine::Vector3 at = figure->transform().position();
+  at.y += kChestHeight;
+  GameObject& copy = engine::Instantiate(*templ, at, {0, 0, 0});
   copy.SetActive(true);
   for (auto* r : copy.GetComponentsInChildren<engine::world::SpriteRenderer>(true))
     r->sortingOrder = 1000;
@@ -608,7 +612,8 @@ void BattleController::setAnimationFinish() {
     }));
   }
   if (mine != nullptr) mine->isAnimationFinished = true;
-  if (Id(player) == MyId()) Show(readyButton, true);
+  // No new round opens in a finished battle, nor for a watched teammate.
+  if (Id(player) == MyId() && !IsFinished) Show(readyButton, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "BattleFixture.h"
 #include "client/battle/BattleSkill.h"
+#include "client/presentation/AssetsStorage.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
@@ -109,8 +111,12 @@ TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnless
   BattleScript script = OneOnOne();
   Start(script);
   PressReady();
+  const double pressed = engine::Time::time();
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
   ASSERT_TRUE(Requested("/battle/ready", 1));
+  // Frames ran while the request travelled; the checks below count from the press.
+  const double travelled = engine::Time::time() - pressed;
+  ASSERT_LT(travelled, 2.4);
   auto doc = LastChoice();
   EXPECT_STREQ(doc["id"].GetString(), "battle-1");
   const auto& mine = doc["roundInfo"]["firstTeamReady"];
@@ -121,7 +127,7 @@ TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnless
   EXPECT_FALSE(doc["roundInfo"].HasMember("secondTeamReady"));
 
   // The server does not list me as ready: the button returns after 3 s, not before.
-  engine_->Advance(2.5);
+  engine_->Advance(2.5 - travelled);
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
   engine_->Advance(0.6);
   EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
@@ -272,33 +278,70 @@ TEST_F(Battle, TheEndShowsTheResultAfterTheFightersLeaveAndLeavingClearsTheBattl
   EXPECT_FALSE(Shown("Canvas/afterBattleWindow")) << "one against one: 4 s";
   engine_->Advance(1);
   ASSERT_TRUE(Shown("Canvas/afterBattleWindow"));
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton")) << "the last playback opens no round";
   EXPECT_EQ(Screen()->WinnerText->text, "WIN");
   EXPECT_EQ(Screen()->PlayerExp->text, "45");
   EXPECT_EQ(Screen()->PlayerDamage->text, "90");
   EXPECT_FALSE(engine::GameObject::Find("EnemySkin"));
+  engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-result.png");
   Screen()->CloseBattleScene();
   engine_->Step(2);
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World");
   EXPECT_EQ(MainController::battle, nullptr);
 }
 
-// Renders the screen: the fighters stand over the arena between the panels. The frame is kept in
-// the build folder for the documentation.
+// Renders the screen in the middle of a round: the fighters stand over the arena between the
+// panels, with their effects. The frame is kept in the build folder for the documentation.
 TEST_F(Battle, TheFightersAreDrawnOverTheArena) {
-  BattleScript script = OneOnOne();
-  Start(script);
-  engine_->Step(3);
+  std::string error;
+  velmora::AssetsStorage::skills = engine::assets::AssetBundle::LoadFromFile(
+      std::filesystem::path(VELMORA_BINARY_DIR) / "generated/store/Skills/skills", &error);
+  ASSERT_TRUE(velmora::AssetsStorage::skills) << error;
+  auto hero = Hero();
+  hero->name = "Aria the Knight";
+  hero->CharactersSkill.emplace();
+  const std::pair<const char*, int> skills[] = {
+      {"Shield Wall", 101}, {"Oathstrike", 102}, {"Cleave", 201}, {"Bloodthirst", 203}};
+  for (const auto& [name, icon] : skills) {
+    auto skill = SkillOf(icon, name, 15, velmora::DamageType::PHYSICAL);
+    skill->iconId = icon;
+    hero->CharactersSkill->push_back(skill);
+  }
+  (*hero->CharactersSkill)[1]->cooldown = 2;
+  BattleScript script({Fighter(kMe, "Aria the Knight", 2, 120, 300, 80, 100)},
+                      {Fighter("npc-brute", "Quarry Brute", 104, 160, 220, 30, 60)});
+  Start(script, hero);
+  auto ward = SkillOf(101, "Shield Wall", 0, velmora::DamageType::PHYSICAL);
+  ward->type = velmora::SkillsType::BUFF;
+  ward->kind = velmora::SkillsKind::SHIELD;
+  ward->power = 120;
+  ward->duration = 2;
+  ward->maxDuration = 3;
+  auto stun = SkillOf(102, "Oathstrike", 0, velmora::DamageType::PHYSICAL);
+  stun->type = velmora::SkillsType::DEBUFF;
+  stun->duration = 1;
+  stun->maxDuration = 2;
+  stun->stack = 2;
+  script.Resolve(kMe, "npc-brute", {{PartOfBody::HEAD, 34}, {PartOfBody::CHEST, 21}});
+  script.battle.buffs.emplace();
+  script.battle.buffs->Set(kMe, std::vector{ward});
+  script.battle.buffs->Set("npc-brute", std::vector{stun});
+  Push(script.battle);
+  engine_->Advance(2.3);  // the second blow has landed
   const auto& frame = engine::render::RenderFrame();
   ASSERT_EQ(frame.width(), 1280);
-  auto opaqueColumn = [&](int x) {
+  auto drawnColumn = [&](int x) {
     int differs = 0;
     const auto bg = frame.at(640, 520);
     for (int y = 330; y < 560; ++y) differs += frame.at(x, y).r != bg.r;
     return differs;
   };
-  EXPECT_GT(opaqueColumn(640 - 225), 20) << "the hero";
-  EXPECT_GT(opaqueColumn(640 + 225), 20) << "the monster";
+  EXPECT_GT(drawnColumn(640 - 225), 20) << "the hero";
+  EXPECT_GT(drawnColumn(640 + 225), 20) << "the monster";
+  EXPECT_EQ(Path("Canvas/BuffContent")->childObjects().size(), 1u);
+  EXPECT_EQ(Path("Canvas/EnemyBuffContent")->childObjects().size(), 1u);
   engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-screen.png");
+  velmora::AssetsStorage::UnloadAll();
 }
 
 }  // namespace
