@@ -242,11 +242,7 @@ Canvas Arena() {
     c.Glow(bx, 420, 30, Hex(0xffe0a0), 1.f);
   }
   // Vignette.
-  c.Fill(
-      [&](float, float) {
-        return Col{0, 0, 0};
-      },
-      0.f);
+  c.Fill([&](float, float) { return Col{0, 0, 0}; }, 0.f);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const float dx = (x - W / 2.f) / (W / 2.f), dy = (y - H / 2.f) / (H / 2.f);
@@ -283,8 +279,7 @@ Canvas BlockFlash() {
   c.Glow(64, 64, 56, Hex(0x8ac8ff), 0.7f);
   c.Shape(
       [](float x, float y) {
-        return Union(SdBox(x, y, 64, 50, 30, 22, 6),
-                     SdTriangle(x, y, 34, 64, 94, 64, 64, 104));
+        return Union(SdBox(x, y, 64, 50, 30, 22, 6), SdTriangle(x, y, 34, 64, 94, 64, 64, 104));
       },
       Hex(0xb8c8e0), 3, 0, 0.8f);
   c.Shape([](float x, float y) { return SdBox(x, y, 64, 66, 5, 30, 2); }, Hex(0xd9a63a), 2);
@@ -293,12 +288,11 @@ Canvas BlockFlash() {
 
 Canvas DeathWisp() {
   Canvas c(128, 128);
-  for (int i = 0; i < 7; ++i) c.Glow(40 + i * 8.f, 100 - i * 11.f, 26 - i * 2.f, Hex(0x6a4a8a), 0.5f);
+  for (int i = 0; i < 7; ++i)
+    c.Glow(40 + i * 8.f, 100 - i * 11.f, 26 - i * 2.f, Hex(0x6a4a8a), 0.5f);
   c.Shape([](float x, float y) { return SdEllipse(x, y, 64, 52, 20, 24); }, Hex(0xd8d0c8), 2.5f);
   c.Flat(
-      [](float x, float y) {
-        return Union(SdCircle(x, y, 56, 50, 5), SdCircle(x, y, 72, 50, 5));
-      },
+      [](float x, float y) { return Union(SdCircle(x, y, 56, 50, 5), SdCircle(x, y, 72, 50, 5)); },
       Hex(0x1a1020));
   c.Flat([](float x, float y) { return SdBox(x, y, 64, 68, 9, 3, 1); }, Hex(0x1a1020));
   return c;

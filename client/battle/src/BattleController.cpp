@@ -163,8 +163,12 @@ void BattleController::Start() {
 }
 
 engine::Routine BattleController::SetUp() {
-  co_await engine::WaitUntil{[] { return MainController::battle != nullptr; }};
-  co_await engine::WaitUntil{[] { return MainController::character != nullptr; }};
+  co_await engine::WaitUntil{[] {
+    return MainController::battle != nullptr;
+  }};
+  co_await engine::WaitUntil{[] {
+    return MainController::character != nullptr;
+  }};
   Show(FrontImage, false);
   FirstInit();
   try {
@@ -201,8 +205,9 @@ void BattleController::FirstInit() {
                        [](const auto& a, const auto& b) { return a->reqLevel < b->reqLevel; });
       for (const auto& s : active) InitSkill(s);
     }
-    Show(ObjectRef(secondWeapontoggleGroupHit ? &secondWeapontoggleGroupHit->gameObject() : nullptr),
-         TwoWeapons());
+    Show(
+        ObjectRef(secondWeapontoggleGroupHit ? &secondWeapontoggleGroupHit->gameObject() : nullptr),
+        TwoWeapons());
     const std::string me = MyId();
     const bool first = battle->firstTeam && battle->firstTeam->Contains(me);
     myTeam = first ? 1 : 2;
@@ -462,8 +467,8 @@ void BattleController::UpateUIPlayerInformation() {
     const bool sameName = nameText != nullptr && nameText->text == name;
     if (nameText != nullptr) nameText->text = name;
     if (engine::ui::Text* rating = (mine ? PlayerRating : EnemyRating).get()) {
-      const bool monsters =
-          battle && (battle->battleType == BattleType::NPC || battle->battleType == BattleType::BOSS);
+      const bool monsters = battle && (battle->battleType == BattleType::NPC ||
+                                       battle->battleType == BattleType::BOSS);
       rating->gameObject().SetActive(!monsters);
       if (!monsters) rating->text = "Arena Rating: " + std::to_string(record->arenaRating);
     }
@@ -478,8 +483,7 @@ void BattleController::UpateUIPlayerInformation() {
         child = c;
         break;
       }
-    if (child != nullptr && sameName && child->name() == std::to_string(record->avatarId))
-      continue;
+    if (child != nullptr && sameName && child->name() == std::to_string(record->avatarId)) continue;
     if (child != nullptr) engine::Object::Destroy(child);
     if (GameObject* figure = GameObject::Find(mine ? "PlayerSkin" : "EnemySkin")) {
       engine::Object::Destroy(figure);
@@ -670,10 +674,10 @@ void BattleController::RemoveFinishedBuffs(const List<Ptr<Skill>>& list, GameObj
   for (GameObject* child : row->childObjects()) {
     auto* icon = child->GetComponent<Buff>();
     if (icon == nullptr) continue;
-    const bool listed = list && icon->Skill &&
-                        std::any_of(list->begin(), list->end(), [&](const Ptr<Skill>& s) {
-                          return s && s->id == icon->Skill->id;
-                        });
+    const bool listed =
+        list && icon->Skill && std::any_of(list->begin(), list->end(), [&](const Ptr<Skill>& s) {
+          return s && s->id == icon->Skill->id;
+        });
     if (!listed) engine::Object::Destroy(child);
   }
 }
@@ -714,8 +718,8 @@ void BattleController::HandelSilence(const std::vector<Ptr<Skill>>& list) {
   const bool physical = silenced(DamageType::PHYSICAL), magic = silenced(DamageType::MAGIC);
   for (BattleSkill* button : SkillButtons()) {
     if (!button->Skill) continue;
-    for (auto [silence, type] : {std::pair{physical, DamageType::PHYSICAL},
-                                 std::pair{magic, DamageType::MAGIC}}) {
+    for (auto [silence, type] :
+         {std::pair{physical, DamageType::PHYSICAL}, std::pair{magic, DamageType::MAGIC}}) {
       const bool ofType = button->Skill->damageType == type;
       if (silence && ofType)
         button->Lock(true);
@@ -859,7 +863,9 @@ engine::Routine BattleController::SlideBars(bool isPlayer) {
     if (!r || hp == nullptr || mp == nullptr) co_return;
     const int hpNow = static_cast<int>(hp->value), mpNow = static_cast<int>(mp->value);
     if (hpNow == r->HP && mpNow == r->MP) co_return;
-    auto step = [](int now, int goal) { return now + (goal > now) - (goal < now); };
+    auto step = [](int now, int goal) {
+      return now + (goal > now) - (goal < now);
+    };
     if (hpNow != r->HP) {
       hp->value = static_cast<float>(step(hpNow, r->HP));
       if (auto* t = (isPlayer ? HPtextPlayr : HPtextEnemy).get())

@@ -26,7 +26,8 @@ void SetText(engine::GameObject* holder, const std::string& text) {
 void Buff::SetBuff(Ptr<velmora::Skill> skill, BattleController* screen) {
   if (!skill) return;
   Skill = skill;
-  if (skill->type == SkillsType::DEBUFF && FrameList.size() > 1) ShowObject(FrameList[1].get(), true);
+  if (skill->type == SkillsType::DEBUFF && FrameList.size() > 1)
+    ShowObject(FrameList[1].get(), true);
   ShowObject(CdImage.get(), false);
   ShowObject(CdText.get(), false);
   if (auto* icon = Icon.get(); icon != nullptr && skill->iconId)

@@ -37,9 +37,10 @@ namespace velmora_test {
 inline const std::string kMe = "acc-me";
 
 // A fighter record.
-inline velmora::Ptr<velmora::VelmoraCharacter> Fighter(const std::string& id, const std::string& name,
-                                                       int avatar, int hp, int maxHp = 300,
-                                                       int mp = 80, int maxMp = 100) {
+inline velmora::Ptr<velmora::VelmoraCharacter> Fighter(const std::string& id,
+                                                       const std::string& name, int avatar, int hp,
+                                                       int maxHp = 300, int mp = 80,
+                                                       int maxMp = 100) {
   auto c = std::make_shared<velmora::VelmoraCharacter>();
   c->accountId = id;
   c->name = name;
@@ -141,7 +142,8 @@ class BattleScreen : public ::testing::Test {
   BattleScreen()
       : http_([this](const SeenRequest& r) -> std::optional<PeerAnswer> {
           std::lock_guard lock(mutex_);
-          if (r.target.find("/battle/ready") != std::string::npos) return PeerAnswer{200, readyAnswer_};
+          if (r.target.find("/battle/ready") != std::string::npos)
+            return PeerAnswer{200, readyAnswer_};
           return PeerAnswer{200, "true"};
         }) {}
 

@@ -162,7 +162,8 @@ TEST_F(BotBattle, FromTheRegistrationToTheEndTheHeroFightsAMonsterAndGainsExperi
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World");
   EXPECT_EQ(MainController::battle, nullptr);
   engine_->Step(2);
-  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World") << "a finished battle stays shut";
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World")
+      << "a finished battle stays shut";
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include "client/presentation/AssetsStorage.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Toggle.h"
 #include "engine/world/Animator.h"
 
@@ -69,13 +69,28 @@ TEST_F(Battle, TheBodyPartChoicesFollowTheWeaponsWorn) {
     bool secondGroup;
   };
   const Case cases[] = {
-      {"shield, legs wrap to the head", KindType::SHIELD, KindType::SWORD, "Legs", {"LEGS", "HEAD"},
-       {"CHEST"}, false},
-      {"shield, head and neck", KindType::SHIELD, KindType::SWORD, "Head", {"HEAD", "NECK"},
-       {"CHEST"}, false},
+      {"shield, legs wrap to the head",
+       KindType::SHIELD,
+       KindType::SWORD,
+       "Legs",
+       {"LEGS", "HEAD"},
+       {"CHEST"},
+       false},
+      {"shield, head and neck",
+       KindType::SHIELD,
+       KindType::SWORD,
+       "Head",
+       {"HEAD", "NECK"},
+       {"CHEST"},
+       false},
       {"no shield, one part", std::nullopt, KindType::SWORD, "Belt", {"BELT"}, {"CHEST"}, false},
-      {"two weapons, two strikes", KindType::KNIFE, KindType::SWORD, "Neck", {"NECK"},
-       {"CHEST", "LEGS"}, true},
+      {"two weapons, two strikes",
+       KindType::KNIFE,
+       KindType::SWORD,
+       "Neck",
+       {"NECK"},
+       {"CHEST", "LEGS"},
+       true},
   };
   BattleScript script = OneOnOne();
   Start(script);
@@ -150,7 +165,8 @@ TEST_F(Battle, AFalseAnswerBringsTheReadyButtonBackAtOnce) {
   AnswerReady("false");
   PressReady();
   ASSERT_TRUE(Requested("/battle/ready", 1));
-  ASSERT_TRUE(PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SkillPanel/ReadyButton"); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SkillPanel/ReadyButton"); }));
   EXPECT_LT(engine::Time::time(), 3.0) << "before the 3-second check";
 }
 

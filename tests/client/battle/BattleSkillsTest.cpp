@@ -80,8 +80,8 @@ class Skills : public Battle {
 };
 
 TEST_F(Skills, AtMostTwoSkillsARoundAndTheThirdPressShowsTheHint) {
-  StartWith({SkillOf(1, "Cleave", 10, DamageType::PHYSICAL), SkillOf(2, "Ember", 10, DamageType::MAGIC),
-             SkillOf(3, "Ward", 10, DamageType::ALL)});
+  StartWith({SkillOf(1, "Cleave", 10, DamageType::PHYSICAL),
+             SkillOf(2, "Ember", 10, DamageType::MAGIC), SkillOf(3, "Ward", 10, DamageType::ALL)});
   Press("Cleave");
   Press("Ember");
   EXPECT_TRUE(Hints().empty());
@@ -137,17 +137,21 @@ TEST_F(Skills, APressIsRefusedByCooldownManaAClosedRoundOrAnEarlierPick) {
 }
 
 TEST_F(Skills, ASilenceLocksTheSkillsOfItsDamageTypeUntilTheEffectsAreGone) {
-  StartWith({SkillOf(1, "Cleave", 10, DamageType::PHYSICAL), SkillOf(2, "Stab", 10, DamageType::PHYSICAL),
+  StartWith({SkillOf(1, "Cleave", 10, DamageType::PHYSICAL),
+             SkillOf(2, "Stab", 10, DamageType::PHYSICAL),
              SkillOf(3, "Ember", 10, DamageType::MAGIC), SkillOf(4, "Ward", 10, DamageType::ALL)});
   auto silence = Effect(90, SkillsType::DEBUFF, SkillsKind::SILENCE, 2, 3);
   silence->damageType = DamageType::PHYSICAL;
   RoundWithEffects({silence}, {});
-  auto locked = [&](const char* n) { return Button(n)->IsLocked && Visible(Button(n)->Silence.get()); };
+  auto locked = [&](const char* n) {
+    return Button(n)->IsLocked && Visible(Button(n)->Silence.get());
+  };
   EXPECT_TRUE(locked("Cleave"));
   EXPECT_TRUE(locked("Stab"));
   EXPECT_FALSE(locked("Ember"));
   EXPECT_FALSE(locked("Ward"));
-  ASSERT_TRUE(PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SkillPanel/ReadyButton"); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SkillPanel/ReadyButton"); }));
   Press("Cleave");
   Press("Ember");
   EXPECT_EQ(Picked(), std::vector<std::string>{"Ember"});
@@ -198,7 +202,8 @@ TEST_F(Skills, EffectIconsShowDurationStacksShieldAndTheDebuffFrameAndLeaveWithT
 }
 
 TEST_F(Skills, AfterEachRoundTheCooldownsAreTheServersAndTheCountStartsOver) {
-  StartWith({SkillOf(1, "Cleave", 10, DamageType::PHYSICAL), SkillOf(2, "Ember", 10, DamageType::MAGIC)});
+  StartWith(
+      {SkillOf(1, "Cleave", 10, DamageType::PHYSICAL), SkillOf(2, "Ember", 10, DamageType::MAGIC)});
   Press("Cleave");
   Press("Ember");
   Screen()->ReadyToBattle();
