@@ -375,9 +375,12 @@ void BattleController::FrameUpdate() {
       StartCoroutine(isFinished());
     }
   }
+  // Once per screen: after the end the hero is off the battle for every remaining frame.
   const auto& character = MainController::character;
-  if (character && !character->onBattle && !character->battleId)
+  if (character && !character->onBattle && !character->battleId && !offBattleLogged_) {
+    offBattleLogged_ = true;
     CrashLog::Log("Battle is null: BATTLE ID NULL:");
+  }
 }
 
 void BattleController::updateCharactersInfo() {
@@ -437,6 +440,10 @@ void BattleController::updateCharactersInfo() {
 }
 
 void BattleController::SwitchTo(const Ptr<VelmoraCharacter>& member) {
+  // The effects of the fallen hero's last round do not hang over the teammate's figure.
+  if (member != player)
+    for (GameObject* effect : GameObject::FindGameObjectsWithTag("Effects"))
+      engine::Object::Destroy(effect);
   player = member;
   if (const auto battle = MainController::battle) {
     const NullableString* focus = Entry(*MyFocus(*battle), Id(member));

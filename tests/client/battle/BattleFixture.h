@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -226,18 +227,30 @@ class BattleScreen : public ::testing::Test {
     readyAnswer_ = body;
   }
 
-  // The screen, once its set-up has run.
-  velmora::BattleController* Screen() {
+  // The battle screen shown now, or null.
+  static velmora::BattleController* FindScreen() {
     auto* o = engine::GameObject::Find("BattleController");
     return o ? o->GetComponent<velmora::BattleController>() : nullptr;
   }
+  // The battle screen; a test without one fails here.
+  static velmora::BattleController& Screen() {
+    velmora::BattleController* screen = FindScreen();
+    if (screen == nullptr) throw std::runtime_error("the battle screen is not shown");
+    return *screen;
+  }
   bool SetUpDone() {
     return PumpUntil([&] { engine_->Step(1); },
-                     [&] { return Screen() != nullptr && Screen()->InitFinished; },
+                     [&] { return FindScreen() != nullptr && FindScreen()->InitFinished; },
                      std::chrono::seconds(5));
   }
   static engine::GameObject* Path(const std::string& path) {
     return engine::GameObject::FindByPath(path);
+  }
+  // The object at the path; a test without it fails here, naming it.
+  static engine::GameObject& Must(const std::string& path) {
+    engine::GameObject* o = engine::GameObject::FindByPath(path);
+    if (o == nullptr) throw std::runtime_error("no object at " + path);
+    return *o;
   }
   static bool Shown(const std::string& path) {
     auto* o = Path(path);
@@ -309,11 +322,11 @@ class Battle : public BattleScreen {
     return out;
   }
   static void Click(const std::string& toggle) {
-    auto* t = Path(toggle)->GetComponent<engine::ui::Toggle>();
+    auto* t = Must(toggle).GetComponent<engine::ui::Toggle>();
     ASSERT_NE(t, nullptr) << toggle;
     t->SetIsOn(true);
   }
-  void PressReady() { Screen()->ReadyToBattle(); }
+  void PressReady() { Screen().ReadyToBattle(); }
 };
 
 inline BattleScript OneOnOne() {

@@ -20,12 +20,12 @@ using velmora::PartOfBody;
 class BotBattle : public Battle {
  protected:
   static void Tap(const std::string& path) {
-    auto* button = Path(path) ? Path(path)->GetComponent<engine::ui::Button>() : nullptr;
+    auto* button = Must(path).GetComponent<engine::ui::Button>();
     ASSERT_NE(button, nullptr) << path;
     button->onClick.Invoke();
   }
   void TapSkill(const std::string& name) {
-    for (velmora::BattleSkill* b : Screen()->SkillButtons())
+    for (velmora::BattleSkill* b : Screen().SkillButtons())
       if (b->Skill && b->Skill->name == name) {
         auto* button = b->gameObject().GetComponent<engine::ui::Button>();
         ASSERT_NE(button, nullptr);
@@ -35,7 +35,7 @@ class BotBattle : public Battle {
     ADD_FAILURE() << "no skill button " << name;
   }
   velmora::BattleSkill* SkillButton(const std::string& name) {
-    for (velmora::BattleSkill* b : Screen()->SkillButtons())
+    for (velmora::BattleSkill* b : Screen().SkillButtons())
       if (b->Skill && b->Skill->name == name) return b;
     return nullptr;
   }
@@ -57,7 +57,8 @@ TEST_F(BotBattle, FromTheRegistrationToTheEndTheHeroFightsAMonsterAndGainsExperi
   PushCharacter(*hero);
 
   // The registration for a monster battle goes out on the socket.
-  auto* scenes = engine::GameObject::Find("ScenesManager")->GetComponent<velmora::ScenesManager>();
+  auto* scenes = Must("ScenesManager").GetComponent<velmora::ScenesManager>();
+  ASSERT_NE(scenes, nullptr);
   scenes->RegistartionToBattle("Bot");
   engine_->Step(2);
   ASSERT_TRUE(Io([&] { return !Received("BATTLE_REGISTRATION").empty(); }));
@@ -100,12 +101,13 @@ TEST_F(BotBattle, FromTheRegistrationToTheEndTheHeroFightsAMonsterAndGainsExperi
   PushCharacter(*hero);
   script.Resolve(kMe, "npc-1-1", {{PartOfBody::LEGS, 40}});
   script.Member(kMe)->HP = 110;
-  script.battle.roundResults->Set("npc-1-1", std::make_shared<velmora::RoundResult>());
   auto ratBlow = std::make_shared<velmora::InstantResult>();
   ratBlow->partOfBody = PartOfBody::CHEST;
   ratBlow->damage = 10;
-  (*script.battle.roundResults->Find("npc-1-1"))->instantResults.emplace();
-  (*script.battle.roundResults->Find("npc-1-1"))->instantResults->Set(kMe, std::vector{ratBlow});
+  auto ratRound = std::make_shared<velmora::RoundResult>();
+  ratRound->instantResults.emplace();
+  ratRound->instantResults->Set(kMe, std::vector{ratBlow});
+  script.battle.roundResults->Set("npc-1-1", ratRound);
   script.battle.buffs.emplace();
   script.battle.buffs->Set(kMe, std::vector{shield});
   script.battle.buffs->Set("npc-1-1", std::vector<velmora::Ptr<velmora::Skill>>{});
@@ -113,10 +115,10 @@ TEST_F(BotBattle, FromTheRegistrationToTheEndTheHeroFightsAMonsterAndGainsExperi
   Push(script.battle);
   ASSERT_TRUE(Requested("/battle/animationReady", 1));
   engine_->Advance(2);
-  velmora::BattleController& screen = *Screen();
+  velmora::BattleController& screen = Screen();
   EXPECT_EQ(screen.HPtextEnemy->text, "50 / 90");
   EXPECT_EQ(screen.HPtextPlayr->text, "110 / 300");
-  ASSERT_EQ(Path("Canvas/BuffContent")->childObjects().size(), 1u);
+  ASSERT_EQ(Must("Canvas/BuffContent").childObjects().size(), 1u);
   EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
   EXPECT_EQ(SkillButton("Cleave")->CdText->text, "2");
 

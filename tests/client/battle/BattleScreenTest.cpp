@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <fstream>
 #include "BattleFixture.h"
 #include "client/battle/BattleSkill.h"
+
 #include "client/presentation/AssetsStorage.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
@@ -26,7 +29,7 @@ TEST_F(Battle, APushedBattleOpensTheScreenFromTheWorldAndSetsUpBothSides) {
   BattleScript script = OneOnOne();
   Start(script);
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Battle");
-  velmora::BattleController& screen = *Screen();
+  velmora::BattleController& screen = Screen();
   EXPECT_FALSE(Shown("Canvas/FrontImage"));
   EXPECT_EQ(screen.myTeam, 1);
   EXPECT_EQ(screen.PlayerFocus, "npc-rat");
@@ -113,6 +116,9 @@ TEST_F(Battle, TheBodyPartChoicesFollowTheWeaponsWorn) {
       shownMarks += Shown(mark);
     }
     EXPECT_EQ(shownMarks, static_cast<int>(c.blocked.size()));
+    if (c.secondGroup)
+      engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) /
+                                     "battle-two-weapons.png");
     PressReady();
     ASSERT_TRUE(Requested("/battle/ready", sent + 1));
     auto doc = LastChoice();
@@ -187,13 +193,13 @@ TEST_F(Battle, AResolvedRoundIsPlayedBackAndReportedOnce) {
   PressReady();
   script.Resolve(kMe, "npc-rat", {{PartOfBody::HEAD, 30}, {PartOfBody::CHEST, 25}});
   Push(script.battle);
-  EXPECT_EQ(Screen()->animationRound, 1);
+  EXPECT_EQ(Screen().animationRound, 1);
   ASSERT_TRUE(Requested("/battle/animationReady", 1));
   const auto report = Requests("/battle/animationReady").front();
   EXPECT_NE(report.target.find("battleId=battle-1"), std::string::npos) << report.target;
   // The bars slide to the pushed values and the ready button is back for the next round.
   engine_->Advance(2);
-  EXPECT_EQ(Screen()->HPtextEnemy->text, "35 / 90");
+  EXPECT_EQ(Screen().HPtextEnemy->text, "35 / 90");
   EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
   engine_->Advance(3);
   EXPECT_EQ(Requests("/battle/animationReady").size(), 1u) << "reported once per round";
@@ -203,14 +209,14 @@ TEST_F(Battle, AScreenOpenedAtRoundThreeCatchesUpOnePlaybackPerFrame) {
   BattleScript script = OneOnOne();
   script.battle.round = 3;
   Start(script);
-  const int after = Screen()->animationRound;
+  const int after = Screen().animationRound;
   EXPECT_GE(after, 1);
   for (int expected = after + 1; expected <= 3; ++expected) {
     engine_->Step(1);
-    EXPECT_EQ(Screen()->animationRound, expected);
+    EXPECT_EQ(Screen().animationRound, expected);
   }
   engine_->Step(1);
-  EXPECT_EQ(Screen()->animationRound, 3);
+  EXPECT_EQ(Screen().animationRound, 3);
 }
 
 TEST_F(Battle, TheLoaderOpensTheBattleOnlyFromTheOtherScreensAndOnlyWhileItRuns) {
@@ -251,7 +257,7 @@ TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
     script.SetReady(id, false, true);
   Push(script.battle);
   engine_->Step(2);
-  velmora::BattleController& screen = *Screen();
+  velmora::BattleController& screen = Screen();
   ASSERT_TRUE(screen.player);
   EXPECT_EQ(screen.player->accountId, "acc-ally") << "the first living teammate, not the dead one";
   EXPECT_EQ(screen.PlayerFocus, "npc-b");
@@ -272,6 +278,8 @@ TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
   engine_->Step(2);
   EXPECT_EQ(screen.player->accountId, "acc-far");
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) /
+                                 "battle-watching.png");
 }
 
 TEST_F(Battle, TheEndShowsTheResultAfterTheFightersLeaveAndLeavingClearsTheBattle) {
@@ -288,19 +296,19 @@ TEST_F(Battle, TheEndShowsTheResultAfterTheFightersLeaveAndLeavingClearsTheBattl
   stats->getEXP = "45";
   script.battle.roundInfo->playersBattleStatistics->Set(kMe, stats);
   Push(script.battle);
-  EXPECT_TRUE(Screen()->IsFinished);
+  EXPECT_TRUE(Screen().IsFinished);
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
   engine_->Advance(3.5);
   EXPECT_FALSE(Shown("Canvas/afterBattleWindow")) << "one against one: 4 s";
   engine_->Advance(1);
   ASSERT_TRUE(Shown("Canvas/afterBattleWindow"));
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton")) << "the last playback opens no round";
-  EXPECT_EQ(Screen()->WinnerText->text, "WIN");
-  EXPECT_EQ(Screen()->PlayerExp->text, "45");
-  EXPECT_EQ(Screen()->PlayerDamage->text, "90");
+  EXPECT_EQ(Screen().WinnerText->text, "WIN");
+  EXPECT_EQ(Screen().PlayerExp->text, "45");
+  EXPECT_EQ(Screen().PlayerDamage->text, "90");
   EXPECT_FALSE(engine::GameObject::Find("EnemySkin"));
   engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-result.png");
-  Screen()->CloseBattleScene();
+  Screen().CloseBattleScene();
   engine_->Step(2);
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World");
   EXPECT_EQ(MainController::battle, nullptr);
@@ -354,8 +362,8 @@ TEST_F(Battle, TheFightersAreDrawnOverTheArena) {
   };
   EXPECT_GT(drawnColumn(640 - 225), 20) << "the hero";
   EXPECT_GT(drawnColumn(640 + 225), 20) << "the monster";
-  EXPECT_EQ(Path("Canvas/BuffContent")->childObjects().size(), 1u);
-  EXPECT_EQ(Path("Canvas/EnemyBuffContent")->childObjects().size(), 1u);
+  EXPECT_EQ(Must("Canvas/BuffContent").childObjects().size(), 1u);
+  EXPECT_EQ(Must("Canvas/EnemyBuffContent").childObjects().size(), 1u);
   engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-screen.png");
   velmora::AssetsStorage::UnloadAll();
 }
@@ -387,6 +395,37 @@ TEST_F(Battle, TheKeyboardChoosesThePartsAndASkillAndDeclaresReady) {
             (std::vector<std::string>{"HEAD", "LEGS"}));
   ASSERT_TRUE(doc["roundUseSkills"][kMe.c_str()].IsArray());
   EXPECT_STREQ(doc["roundUseSkills"][kMe.c_str()][0]["name"].GetString(), "Ember");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora_test;
+
+int Occurrences(const std::filesystem::path& file, const std::string& text) {
+  std::ifstream in(file);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+// The battle start goes to the analytics; a hero off the battle is noted in the crash log once
+// per screen, not on every frame until the player leaves.
+TEST_F(Battle, TheStartIsCountedAndTheHeroOffTheBattleIsNotedOnce) {
+  TempFolder data;
+  engine::log::Init(data.path());
+  BattleScript script = OneOnOne();
+  auto hero = Hero();
+  Start(script, hero);
+  hero->onBattle = false;
+  hero->battleId.reset();
+  PushCharacter(*hero);
+  engine_->Step(120);
+  engine::log::Shutdown();
+  EXPECT_EQ(Occurrences(data.path() / "analytics.jsonl", "BattleStart_NPC"), 1);
+  EXPECT_EQ(Occurrences(data.path() / "crashlog.jsonl", "Battle is null: BATTLE ID NULL:"), 1);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class Skills : public Battle {
     Start(*script_, hero_);
   }
   BattleSkill* Button(const std::string& name) {
-    for (BattleSkill* b : Screen()->SkillButtons())
+    for (BattleSkill* b : Screen().SkillButtons())
       if (b->Skill && b->Skill->name == name) return b;
     ADD_FAILURE() << "no button for " << name;
     return nullptr;
@@ -35,13 +35,13 @@ class Skills : public Battle {
   }
   std::vector<std::string> Picked() {
     std::vector<std::string> out;
-    for (const auto& s : Screen()->usedSkillList) out.push_back(*s->name);
+    for (const auto& s : Screen().usedSkillList) out.push_back(*s->name);
     return out;
   }
   // The hint texts floating over the player's log now.
   std::vector<std::string> Hints() {
     std::vector<std::string> out;
-    for (auto* o : Path("Canvas/PlayerLogObj")->childObjects())
+    for (auto* o : Must("Canvas/PlayerLogObj").childObjects())
       if (!o->isDestroying())
         if (auto* t = o->GetComponentInChildren<engine::ui::Text>(true)) out.push_back(t->text);
     return out;
@@ -69,7 +69,7 @@ class Skills : public Battle {
   }
   std::vector<velmora::Buff*> Icons(const std::string& row) {
     std::vector<velmora::Buff*> out;
-    for (auto* o : Path("Canvas/" + row)->childObjects())
+    for (auto* o : Must("Canvas/" + row).childObjects())
       if (!o->isDestroying())
         if (auto* b = o->GetComponent<velmora::Buff>()) out.push_back(b);
     return out;
@@ -92,7 +92,7 @@ TEST_F(Skills, AtMostTwoSkillsARoundAndTheThirdPressShowsTheHint) {
   // A picked skill shows its full cooldown; the round choice carries both skills.
   EXPECT_EQ(Button("Cleave")->CdText->text, "3");
   EXPECT_FLOAT_EQ(Button("Cleave")->CdImage->fillAmount, 1.f);
-  Screen()->ReadyToBattle();
+  Screen().ReadyToBattle();
   ASSERT_TRUE(Requested("/battle/ready", 1));
   auto doc = LastChoice();
   const auto& used = doc["roundUseSkills"][kMe.c_str()];
@@ -131,7 +131,7 @@ TEST_F(Skills, APressIsRefusedByCooldownManaAClosedRoundOrAnEarlierPick) {
   // Once the round is closed (ready pressed) nothing more is picked.
   hero_->MP = 100;
   PushCharacter(*hero_);
-  Screen()->ReadyToBattle();
+  Screen().ReadyToBattle();
   Press("Bolt");
   EXPECT_EQ(Picked(), std::vector<std::string>{"Lance"});
 }
@@ -206,7 +206,7 @@ TEST_F(Skills, AfterEachRoundTheCooldownsAreTheServersAndTheCountStartsOver) {
       {SkillOf(1, "Cleave", 10, DamageType::PHYSICAL), SkillOf(2, "Ember", 10, DamageType::MAGIC)});
   Press("Cleave");
   Press("Ember");
-  Screen()->ReadyToBattle();
+  Screen().ReadyToBattle();
   // The server applies the skills, pushes the hero with their cooldowns, then the round.
   (*hero_->CharactersSkill)[0]->cooldown = 2;
   (*hero_->CharactersSkill)[1]->cooldown = 0;

@@ -168,6 +168,8 @@ class BattleController : public engine::Component {
   Map<NullableString>* MyFocus(Battle& b) const;
   ReadinessOfPlayers* MyOwnReadiness() const;
   engine::ui::Text* LevelText(bool mine) const;
+
+  bool offBattleLogged_ = false;
 };
 
 }  // namespace velmora
