@@ -278,8 +278,7 @@ TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
   engine_->Step(2);
   EXPECT_EQ(screen.player->accountId, "acc-far");
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
-  engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) /
-                                 "battle-watching.png");
+  engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-watching.png");
 }
 
 TEST_F(Battle, TheEndShowsTheResultAfterTheFightersLeaveAndLeavingClearsTheBattle) {
@@ -426,6 +425,55 @@ TEST_F(Battle, TheStartIsCountedAndTheHeroOffTheBattleIsNotedOnce) {
   engine::log::Shutdown();
   EXPECT_EQ(Occurrences(data.path() / "analytics.jsonl", "BattleStart_NPC"), 1);
   EXPECT_EQ(Occurrences(data.path() / "crashlog.jsonl", "Battle is null: BATTLE ID NULL:"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora_test;
+
+TEST_F(Battle, AnArenaRivalShowsItsRatingAndStandsMirrored) {
+  auto rival = Fighter("acc-rival", "Kael", 5, 200);
+  rival->arenaRating = 1250;
+  BattleScript script({Fighter(kMe, "Aria", 2, 120)}, {rival}, velmora::BattleType::ONE_TO_ONE);
+  Start(script);
+  EXPECT_TRUE(Shown("Canvas/EnemyPanel/EnemyRating"));
+  EXPECT_EQ(Screen().EnemyRating->text, "Arena Rating: 1250");
+  EXPECT_EQ(Screen().PlayerRating->text, "Arena Rating: 0");
+  engine::GameObject* figure = engine::GameObject::Find("EnemySkin");
+  ASSERT_NE(figure, nullptr);
+  EXPECT_FLOAT_EQ(figure->transform().localScale().x, -80) << "a hero facing mine";
+}
+
+TEST_F(Battle, WhenTheTargetFallsTheServersNextTargetIsShownWithItsOwnFigure) {
+  BattleScript script({Fighter(kMe, "Aria", 2, 120)},
+                      {Fighter("npc-a", "Marsh Rat", 101, 20, 90, 0, 0),
+                       Fighter("npc-b", "Cinder Hound", 106, 80, 80, 0, 0)});
+  Start(script);
+  engine::GameObject* first = engine::GameObject::Find("EnemySkin");
+  ASSERT_NE(first, nullptr);
+  PressReady();
+  script.Resolve(kMe, "npc-a", {{PartOfBody::HEAD, 20}});
+  script.battle.firstTeamfocus->Set(kMe, std::string("npc-b"));
+  Push(script.battle);
+  ASSERT_TRUE(Requested("/battle/animationReady", 1));
+  engine_->Step(2);
+  velmora::BattleController& screen = Screen();
+  EXPECT_EQ(screen.PlayerFocus, "npc-b");
+  ASSERT_TRUE(screen.currentEnemy);
+  EXPECT_EQ(screen.currentEnemy->accountId, "npc-b");
+  EXPECT_EQ(screen.nameEnemy->text, "Cinder Hound");
+  EXPECT_EQ(screen.HPtextEnemy->text, "80 / 80");
+  engine::GameObject* second = engine::GameObject::Find("EnemySkin");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first) << "the new target's figure replaced the fallen one's";
+  ASSERT_NE(screen.EnemyAnimator.get(), nullptr);
+  EXPECT_EQ(screen.EnemyAnimator->GetInteger("State"), 0) << "the new target stands";
+  bool portrait = false;
+  for (auto* child : Must("Canvas/EnemyPanel/Portrait/avatarEnemy").childObjects())
+    portrait |= !child->isDestroying() && child->name() == "106";
+  EXPECT_TRUE(portrait) << "the portrait is the new target's";
 }
 
 }  // namespace
