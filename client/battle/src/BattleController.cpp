@@ -243,6 +243,8 @@ void BattleController::InitSkill(const Ptr<Skill>& skill) {
   GameObject* content = SkillContent.get();
   if (templ == nullptr || content == nullptr) return;
   GameObject& button = engine::Instantiate(*templ, &content->transform());
+  // Named after the skill, so each button has its own path (the automation driver's address).
+  button.SetName("Skill" + std::to_string(skill ? skill->id : 0));
   button.SetActive(true);
   if (auto* b = button.GetComponent<BattleSkill>()) b->SetSkill(skill, this);
 }
