@@ -25,6 +25,12 @@ void Choose(engine::ui::ToggleGroup* group, int part) {
         t->SetIsOn(true);
 }
 
+// Switches on the n-th living teammate's entry of the picker, as a click would.
+void PickTeammate(engine::GameObject& picker, int n) {
+  auto entries = picker.GetComponentsInChildren<engine::ui::Toggle>();
+  if (n < static_cast<int>(entries.size()) && entries[n]->interactable) entries[n]->SetIsOn(true);
+}
+
 void Press(engine::GameObject* object) {
   if (object == nullptr || !object->activeInHierarchy()) return;
   if (auto* button = object->GetComponent<engine::ui::Button>(); button && button->interactable)
@@ -36,9 +42,12 @@ void Press(engine::GameObject* object) {
 void BattleKeys::Update() {
   auto* screen = GetComponent<BattleController>();
   if (screen == nullptr || !screen->InitFinished) return;
+  engine::GameObject* picker = screen->AliasPanel.get();
+  const bool watching = picker != nullptr && picker->activeInHierarchy();
   for (char c : engine::Input::inputString()) {
     const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (k >= '1' && k <= '5') Choose(screen->toggleGroupBlock.get(), k - '1');
+    if (watching && k >= '1' && k <= '9') PickTeammate(*picker, k - '1');
+    if (!watching && k >= '1' && k <= '5') Choose(screen->toggleGroupBlock.get(), k - '1');
     if (const auto i = std::string_view("qwert").find(k); i != std::string_view::npos)
       Choose(screen->toggleGroupHit.get(), static_cast<int>(i));
     if (const auto i = std::string_view("asdfg").find(k); i != std::string_view::npos)
@@ -49,7 +58,12 @@ void BattleKeys::Update() {
         Press(&buttons[static_cast<std::size_t>(k - '6')]->gameObject());
     }
   }
-  if (engine::Input::GetKeyDown(engine::KeyCode::Return)) Press(screen->readyButton.get());
+  if (!engine::Input::GetKeyDown(engine::KeyCode::Return)) return;
+  engine::GameObject* result = screen->afterBattleWindow.get();
+  if (result != nullptr && result->activeInHierarchy())
+    screen->CloseBattleScene();
+  else
+    Press(screen->readyButton.get());
 }
 
 }  // namespace velmora

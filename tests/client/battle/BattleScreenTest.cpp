@@ -273,7 +273,14 @@ TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
   ASSERT_EQ(team->childObjects().size(), 4u);
   auto* dead = team->childObjects()[1]->GetComponent<engine::ui::Toggle>();
   EXPECT_FALSE(dead->interactable);
-  team->childObjects()[3]->GetComponent<engine::ui::Toggle>()->SetIsOn(true);
+  {
+    struct Keyboard {  // the event system reads the queued keys each frame
+      explicit Keyboard(engine::Engine& e) { engine::ui::EventSystem::current().Attach(e); }
+      ~Keyboard() { engine::ui::EventSystem::current().Detach(); }
+    } keyboard(*engine_);
+    engine::Input::QueueText("4");  // the fourth entry: Lysa
+    engine_->Step(1);
+  }
   EXPECT_EQ(screen.ManualAlias, "acc-far");
   engine_->Step(2);
   EXPECT_EQ(screen.player->accountId, "acc-far");
@@ -474,6 +481,27 @@ TEST_F(Battle, WhenTheTargetFallsTheServersNextTargetIsShownWithItsOwnFigure) {
   for (auto* child : Must("Canvas/EnemyPanel/Portrait/avatarEnemy").childObjects())
     portrait |= !child->isDestroying() && child->name() == "106";
   EXPECT_TRUE(portrait) << "the portrait is the new target's";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora_test;
+
+TEST_F(Battle, LeavingReturnsToThePreviousScreenAndTheCastleLeadsToTheArena) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Castle", "Arena"}, {"World", "World"}, {"Inventory", "Inventory"}};
+  BattleScript script = OneOnOne();
+  Start(script);
+  for (const auto& [previous, expected] : cases) {
+    SCOPED_TRACE(previous);
+    Reopen(script, Hero());
+    engine::PlayerPrefs::SetString("PreviousScene", previous);  // as the screen left had stored
+    Screen().LoadPrevScene();
+    engine_->Step(2);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), expected);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 //   Q W E R T  strike Head ... Legs (first weapon)
 //   A S D F G  strike Head ... Legs (second weapon, when it is shown)
 //   6-9        the first four skill buttons
-//   Return     ready
+//   Return     ready; on the result window, leave
+// While the teammate picker is shown, 1-9 pick the n-th teammate instead of a block.
 // A key does what a click on the same control does; hidden controls ignore it. Main thread only.
 #include "engine/core/Component.h"
 
