@@ -31,6 +31,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Toggle.h"
 
 namespace velmora_test {
@@ -136,6 +137,14 @@ struct BattleScript {
       for (auto& [id, r] : **team) r = Ready(false, false);
   }
   std::string Json() const { return velmora::Encode(battle, {.ignoreNulls = true}); }
+};
+
+// While it lives, the event system reads the queued keys and text each frame.
+struct Keyboard {
+  explicit Keyboard(engine::Engine& e) { engine::ui::EventSystem::current().Attach(e); }
+  ~Keyboard() { engine::ui::EventSystem::current().Detach(); }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
 };
 
 class BattleScreen : public ::testing::Test {

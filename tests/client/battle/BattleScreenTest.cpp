@@ -274,10 +274,7 @@ TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
   auto* dead = team->childObjects()[1]->GetComponent<engine::ui::Toggle>();
   EXPECT_FALSE(dead->interactable);
   {
-    struct Keyboard {  // the event system reads the queued keys each frame
-      explicit Keyboard(engine::Engine& e) { engine::ui::EventSystem::current().Attach(e); }
-      ~Keyboard() { engine::ui::EventSystem::current().Detach(); }
-    } keyboard(*engine_);
+    Keyboard keyboard(*engine_);
     engine::Input::QueueText("4");  // the fourth entry: Lysa
     engine_->Step(1);
   }
@@ -314,8 +311,11 @@ TEST_F(Battle, TheEndShowsTheResultAfterTheFightersLeaveAndLeavingClearsTheBattl
   EXPECT_EQ(Screen().PlayerDamage->text, "90");
   EXPECT_FALSE(engine::GameObject::Find("EnemySkin"));
   engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-result.png");
-  Screen().CloseBattleScene();
-  engine_->Step(2);
+  {
+    Keyboard keyboard(*engine_);
+    engine::Input::QueueKey(engine::KeyCode::Return);  // leave
+    engine_->Step(2);
+  }
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "World");
   EXPECT_EQ(MainController::battle, nullptr);
 }
@@ -386,10 +386,7 @@ TEST_F(Battle, TheKeyboardChoosesThePartsAndASkillAndDeclaresReady) {
   hero->equipmentCharacter->right_hand_item = Hand(velmora::KindType::SWORD);
   BattleScript script = OneOnOne();
   Start(script, hero);
-  struct Keyboard {  // the event system reads the queued keys each frame
-    explicit Keyboard(engine::Engine& e) { engine::ui::EventSystem::current().Attach(e); }
-    ~Keyboard() { engine::ui::EventSystem::current().Detach(); }
-  } keyboard(*engine_);
+  Keyboard keyboard(*engine_);
   engine::Input::QueueText("5qg6");
   engine_->Step(1);
   engine::Input::QueueKey(engine::KeyCode::Return);
