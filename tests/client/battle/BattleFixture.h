@@ -152,8 +152,10 @@ class BattleScreen : public ::testing::Test {
   BattleScreen()
       : http_([this](const SeenRequest& r) -> std::optional<PeerAnswer> {
           std::lock_guard lock(mutex_);
-          if (r.target.find("/battle/ready") != std::string::npos)
-            return PeerAnswer{200, readyAnswer_};
+          if (r.target.find("/battle/ready") != std::string::npos) {
+            if (holdReady_) return std::nullopt;  // answered by ReleaseHeld
+            return PeerAnswer{200, "true"};
+          }
           return PeerAnswer{200, "true"};
         }) {}
 
@@ -231,9 +233,10 @@ class BattleScreen : public ::testing::Test {
       if (r.target.rfind(path, 0) == 0) out.push_back(r);
     return out;
   }
-  void AnswerReady(const std::string& body) {
+  // Round choices wait for their answer until the test gives it with http_.ReleaseHeld.
+  void HoldReady() {
     std::lock_guard lock(mutex_);
-    readyAnswer_ = body;
+    holdReady_ = true;
   }
 
   // The battle screen shown now, or null.
@@ -271,7 +274,7 @@ class BattleScreen : public ::testing::Test {
   WsPeer ws_;
   velmora::WebsoketManager* session_ = nullptr;
   std::mutex mutex_;
-  std::string readyAnswer_ = "true";
+  bool holdReady_ = false;
   std::string savedUrl_, savedWs_;
 };
 

@@ -132,12 +132,14 @@ TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnless
   BattleScript script = OneOnOne();
   Start(script);
   PressReady();
-  const double pressed = engine::Time::time();
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  // The server does not list me as ready: the button returns after 3 s, not before (whatever
+  // the answer, which only says the battle was found).
+  engine_->Advance(2.5);
+  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  engine_->Advance(0.6);
+  EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
   ASSERT_TRUE(Requested("/battle/ready", 1));
-  // Frames ran while the request travelled; the checks below count from the press.
-  const double travelled = engine::Time::time() - pressed;
-  ASSERT_LT(travelled, 2.4);
   auto doc = LastChoice();
   EXPECT_STREQ(doc["id"].GetString(), "battle-1");
   const auto& mine = doc["roundInfo"]["firstTeamReady"];
@@ -147,33 +149,32 @@ TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnless
   EXPECT_TRUE(mine[kMe.c_str()]["animationFinished"].GetBool());
   EXPECT_FALSE(doc["roundInfo"].HasMember("secondTeamReady"));
 
-  // The server does not list me as ready: the button returns after 3 s, not before.
-  engine_->Advance(2.5 - travelled);
-  EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
-  engine_->Advance(0.6);
-  EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
-
   // A second press recomputes the strike from the toggles; the server lists me ready in time.
   Click("Canvas/RightPanel/toggleGroupHit/Head");
   PressReady();
-  ASSERT_TRUE(Requested("/battle/ready", 2));
-  EXPECT_EQ(Names(LastChoice()["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]),
-            std::vector<std::string>{"HEAD"});
   script.SetReady(kMe, true, true);
   Push(script.battle);
   engine_->Advance(3.5);
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton")) << "listed as ready: it stays hidden";
+  ASSERT_TRUE(Requested("/battle/ready", 2));
+  EXPECT_EQ(Names(LastChoice()["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]),
+            std::vector<std::string>{"HEAD"});
 }
 
-TEST_F(Battle, AFalseAnswerBringsTheReadyButtonBackAtOnce) {
+TEST_F(Battle, AFalseAnswerBringsTheReadyButtonBack) {
   BattleScript script = OneOnOne();
   Start(script);
-  AnswerReady("false");
+  HoldReady();
   PressReady();
-  ASSERT_TRUE(Requested("/battle/ready", 1));
+  // Listed as ready, the 3-second check keeps the button hidden; only the answer brings it back.
+  script.SetReady(kMe, true, true);
+  Push(script.battle);
+  engine_->Advance(3.5);
+  ASSERT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
+  ASSERT_TRUE(PumpUntil([&] { engine_->Step(1); }, [&] { return http_.HeldCount() == 1; }));
+  http_.ReleaseHeld(PeerAnswer{200, "false"});
   ASSERT_TRUE(
       PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SkillPanel/ReadyButton"); }));
-  EXPECT_LT(engine::Time::time(), 3.0) << "before the 3-second check";
 }
 
 TEST_F(Battle, ATargetWithoutHealthGetsNoStrike) {
