@@ -503,3 +503,31 @@ TEST_F(Battle, LeavingReturnsToThePreviousScreenAndTheCastleLeadsToTheArena) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace velmora_test;
+
+// The world map leaves the location's background for the battle; the sound settings apply.
+TEST_F(Battle, TheLocationsBackgroundAndTheSoundSettingsComeFromThePreferences) {
+  engine::PlayerPrefs::SetInt("backgroundId", 12);
+  engine::PlayerPrefs::SetInt("SoundMute", 1);
+  engine::PlayerPrefs::SetFloat("SoundVolume", 0.25f);
+  BattleScript script = OneOnOne();
+  Start(script);
+  velmora::BattleController& screen = Screen();
+  ASSERT_TRUE(screen.background);
+  ASSERT_TRUE(screen.background->sprite);
+  EXPECT_EQ(screen.background->sprite->id, "Background/12");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("backgroundId", -1), 0) << "used once";
+  ASSERT_TRUE(screen.audioSource);
+  EXPECT_TRUE(screen.audioSource->mute);
+  EXPECT_FLOAT_EQ(screen.audioSource->volume, 0.25f);
+
+  // Without a location the arena stays.
+  Reopen(script, Hero());
+  ASSERT_TRUE(Screen().background->sprite);
+  EXPECT_EQ(Screen().background->sprite->id, "Background/Battle");
+}
+
+}  // namespace
