@@ -29,7 +29,7 @@ void AddRecord(rapidjson::Value& out, const char* key, const Ptr<R>& record,
   out.AddMember(rapidjson::StringRef(key), value, alloc);
 }
 
-engine::driver::Value GameState(engine::driver::Allocator& alloc) {
+engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   rapidjson::Value state(rapidjson::kObjectType);
   AddRecord(state, "character", MainController::character, alloc);
   AddRecord(state, "battle", MainController::battle, alloc);
@@ -47,7 +47,7 @@ void RegisterGameComponents() {
   RegisterNetComponents();
   RegisterPresentationComponents();
   RegisterBattleComponents();
-  engine::driver::SetStateProvider(&GameState);
+  engine::driver::SetStateProvider(&GameStateJson);
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/CrashLog.h"
+#include "base/Log.h"
 #include "client/battle/BattleSkill.h"
 #include "client/battle/Buff.h"
 #include "client/battle/FigureFrames.h"
@@ -18,14 +20,12 @@
 #include "engine/core/Object.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneManager.h"
-#include "engine/log/CrashLog.h"
-#include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/world/Camera.h"
 
 namespace velmora {
 
-using engine::CrashLog;
+using base::CrashLog;
 using engine::GameObject;
 using engine::PlayerPrefs;
 
@@ -188,13 +188,13 @@ void BattleController::FirstInit() {
   try {
     const auto battle = MainController::battle;
     if (!battle) {
-      engine::log::Error("Battle is null");
+      base::log::Error("Battle is null");
       CrashLog::Log("Battle is null");
       LoadPrevScene();
       return;
     }
     PlayerPrefs::SetString("BattleID", battle->id.value_or(""));
-    engine::Analytics::LogEvent("BattleStart_" + std::string(EnumName(battle->battleType)));
+    base::Analytics::LogEvent("BattleStart_" + std::string(EnumName(battle->battleType)));
     PlayerPrefs::SetInt("SkillsCount", 0);
     const auto& character = MainController::character;
     if (character && character->CharactersSkill) {
@@ -348,7 +348,7 @@ void BattleController::Update() {
   try {
     FrameUpdate();
   } catch (const std::exception& e) {
-    engine::log::Error("Battle screen update failed: {}", e.what());
+    base::log::Error("Battle screen update failed: {}", e.what());
     CrashLog::SetCustomKey(
         "NPC_ID_", currentEnemy && currentEnemy->Id ? std::to_string(*currentEnemy->Id) : "");
     CrashLog::RecordException(e);
@@ -358,7 +358,7 @@ void BattleController::Update() {
 void BattleController::FrameUpdate() {
   const auto battle = MainController::battle;
   if (!battle) {
-    engine::log::Error("ERROR");
+    base::log::Error("ERROR");
     CrashLog::Log("Battle is null: UPDATE");
   } else {
     updateCharactersInfo();
@@ -574,7 +574,7 @@ void BattleController::ReadyToBattle() {
       CrashLog::Log("Battle not found. ID: " + (c ? c->battleId.value_or("") : std::string()));
     }));
   } else {
-    engine::log::Error("ReadyToBattle: the network holder is not open");
+    base::log::Error("ReadyToBattle: the network holder is not open");
   }
   roundHit = {};
   // Waiting for the others: the button returns after 3 s unless the server lists me ready.

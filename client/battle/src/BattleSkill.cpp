@@ -3,9 +3,9 @@
 #include <string>
 
 #include "client/battle/BattleController.h"
-#include "client/core/Configuration.h"
 #include "client/core/MainController.h"
 #include "client/presentation/AssetsStorage.h"
+#include "client/state/Configuration.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/PlayerPrefs.h"
 

@@ -3,17 +3,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/CrashLog.h"
+#include "base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/CrashLog.h"
-#include "engine/log/Log.h"
 
 namespace velmora {
 
 void EffectPosition::SetPosition(engine::GameObject* figure) {
   if (figure == nullptr) {
     const std::string what = "Parent effects: " + gameObject().name();
-    engine::log::Error("{}", what);
-    engine::CrashLog::RecordException(std::runtime_error(what));
+    base::log::Error("{}", what);
+    base::CrashLog::RecordException(std::runtime_error(what));
     return;
   }
   const engine::Vector3 at = figure->transform().position();

@@ -21,18 +21,18 @@
 #include "PumpUntil.h"
 #include "WsPeer.h"
 #include "client/battle/BattleController.h"
-#include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
 #include "client/net/APIManager.h"
-#include "client/net/Json.h"
 #include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Toggle.h"
+#include "protocol/Json.h"
 
 namespace velmora_test {
 
@@ -163,7 +163,6 @@ class BattleScreen : public ::testing::Test {
     velmora::RegisterGameComponents();
     ResetGameState();
     const auto content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-    engine::gfx::SetContentRoot(content);
     engine::EngineOptions options;
     options.contentRoot = content;
     engine_ = std::make_unique<engine::Engine>(options);

@@ -6,10 +6,10 @@
 #include "BattleFixture.h"
 #include "client/battle/BattleSkill.h"
 
+#include "base/Log.h"
 #include "client/presentation/AssetsStorage.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
-#include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
@@ -419,7 +419,7 @@ int Occurrences(const std::filesystem::path& file, const std::string& text) {
 // per screen, not on every frame until the player leaves.
 TEST_F(Battle, TheStartIsCountedAndTheHeroOffTheBattleIsNotedOnce) {
   TempFolder data;
-  engine::log::Init(data.path());
+  base::log::Init(data.path());
   BattleScript script = OneOnOne();
   auto hero = Hero();
   Start(script, hero);
@@ -427,7 +427,7 @@ TEST_F(Battle, TheStartIsCountedAndTheHeroOffTheBattleIsNotedOnce) {
   hero->battleId.reset();
   PushCharacter(*hero);
   engine_->Step(120);
-  engine::log::Shutdown();
+  base::log::Shutdown();
   EXPECT_EQ(Occurrences(data.path() / "analytics.jsonl", "BattleStart_NPC"), 1);
   EXPECT_EQ(Occurrences(data.path() / "crashlog.jsonl", "Battle is null: BATTLE ID NULL:"), 1);
 }

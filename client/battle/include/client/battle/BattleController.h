@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "client/net/Records.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Slider.h"
@@ -23,6 +22,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/world/Animator.h"
 #include "engine/world/SpriteRenderer.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 

@@ -5,10 +5,10 @@
 // Main thread only.
 #include <vector>
 
-#include "client/net/Records.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 

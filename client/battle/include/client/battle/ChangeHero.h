@@ -2,11 +2,11 @@
 // ChangeHero: one teammate entry of the teammate picker (AliasPanel): portrait, health bar and
 // name. A dead teammate cannot be picked; picking a living one makes the battle screen watch it.
 // Main thread only.
-#include "client/net/Records.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 

@@ -3,9 +3,9 @@
 // HEAD at (figure x, 1.1), CHEST at (figure x, -0.5), LEGS at (figure x, -1.1); NECK and BELT
 // keep the template's Position. A missing figure is logged ("Parent effects: ") and the effect
 // stays where it was made. Main thread only.
-#include "client/net/Enums.h"
 #include "engine/core/Component.h"
 #include "engine/core/Vector.h"
+#include "protocol/Enums.h"
 
 namespace velmora {
 
