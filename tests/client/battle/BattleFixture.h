@@ -31,6 +31,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Toggle.h"
 #include "protocol/Json.h"
 
@@ -139,10 +140,14 @@ struct BattleScript {
   std::string Json() const { return velmora::Encode(battle, {.ignoreNulls = true}); }
 };
 
-// While it lives, the event system reads the queued keys and text each frame.
+// While it lives, the event system reads the queued keys and text each frame. The last frame's
+// keys are forgotten when it ends, so they do not act again in later frames or tests.
 struct Keyboard {
   explicit Keyboard(engine::Engine& e) { engine::ui::EventSystem::current().Attach(e); }
-  ~Keyboard() { engine::ui::EventSystem::current().Detach(); }
+  ~Keyboard() {
+    engine::ui::EventSystem::current().Detach();
+    engine::Input::Reset();
+  }
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
 };
