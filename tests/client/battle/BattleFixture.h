@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -331,10 +333,29 @@ class Battle : public BattleScreen {
     if (!sent.empty()) doc.Parse(sent.back().body.c_str());
     return doc;
   }
+  // The value under a chain of object keys and array indices, or a null value when a step is
+  // missing (so a wrong record fails the test instead of stopping it).
+  static const rapidjson::Value& At(const rapidjson::Value& v,
+                                    std::initializer_list<std::string> path) {
+    static const rapidjson::Value none;
+    const rapidjson::Value* at = &v;
+    for (const std::string& step : path) {
+      if (at->IsObject() && at->HasMember(step.c_str()))
+        at = &(*at)[step.c_str()];
+      else if (at->IsArray() && !step.empty() &&
+               std::isdigit(static_cast<unsigned char>(step[0])) && std::stoul(step) < at->Size())
+        at = &(*at)[static_cast<rapidjson::SizeType>(std::stoul(step))];
+      else
+        return none;
+    }
+    return *at;
+  }
+  static std::string Str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : ""; }
+  static std::int64_t Int(const rapidjson::Value& v) { return v.IsInt64() ? v.GetInt64() : -1; }
   static std::vector<std::string> Names(const rapidjson::Value& list) {
     std::vector<std::string> out;
     if (list.IsArray())
-      for (const auto& v : list.GetArray()) out.push_back(v.GetString());
+      for (const auto& v : list.GetArray()) out.push_back(Str(v));
     return out;
   }
   static void Click(const std::string& toggle) {

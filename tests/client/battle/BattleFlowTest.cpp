@@ -82,10 +82,10 @@ TEST_F(BotBattle, FromTheRegistrationToTheEndTheHeroFightsAMonsterAndGainsExperi
   Tap("Canvas/SkillPanel/ReadyButton");
   ASSERT_TRUE(Requested("/battle/ready", 1));
   auto choice = LastChoice();
-  EXPECT_EQ(Names(choice["roundDefense"][kMe.c_str()]), std::vector<std::string>{"HEAD"});
-  EXPECT_EQ(Names(choice["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-1-1"]),
+  EXPECT_EQ(Names(At(choice, {"roundDefense", kMe})), std::vector<std::string>{"HEAD"});
+  EXPECT_EQ(Names(At(choice, {"roundInstant", kMe, "hitEnemy", "npc-1-1"})),
             std::vector<std::string>{"LEGS"});
-  EXPECT_EQ(choice["roundUseSkills"][kMe.c_str()][0]["name"].GetString(), std::string("Cleave"));
+  EXPECT_EQ(Str(At(choice, {"roundUseSkills", kMe, "0", "name"})), std::string("Cleave"));
   script.SetReady(kMe, true, true);
   Push(script.battle);
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton"));
@@ -128,8 +128,7 @@ TEST_F(BotBattle, FromTheRegistrationToTheEndTheHeroFightsAMonsterAndGainsExperi
   EXPECT_EQ(screen.usedSkillList.size(), 1u);
   Tap("Canvas/SkillPanel/ReadyButton");
   ASSERT_TRUE(Requested("/battle/ready", 2));
-  EXPECT_EQ(LastChoice()["roundUseSkills"][kMe.c_str()][0]["name"].GetString(),
-            std::string("Ember"));
+  EXPECT_EQ(Str(At(LastChoice(), {"roundUseSkills", kMe, "0", "name"})), std::string("Ember"));
   script.Resolve(kMe, "npc-1-1", {{PartOfBody::CHEST, 30}, {PartOfBody::HEAD, 25}});
   script.battle.isFinished = script.battle.canDelete = true;
   script.battle.winnerTeam = 1;

@@ -56,6 +56,7 @@ TEST_F(Battle, APushedBattleOpensTheScreenFromTheWorldAndSetsUpBothSides) {
   // Active skills only, in the order of their required level.
   const auto buttons = screen.SkillButtons();
   ASSERT_EQ(buttons.size(), 2u);
+  ASSERT_TRUE(buttons[0]->Skill && buttons[1]->Skill);
   EXPECT_EQ(buttons[0]->Skill->name, "Ember");
   EXPECT_EQ(buttons[1]->Skill->name, "Cleave");
   EXPECT_EQ(buttons[0]->MPCost->text, "MP: 30");
@@ -123,8 +124,8 @@ TEST_F(Battle, TheBodyPartChoicesFollowTheWeaponsWorn) {
     ASSERT_TRUE(Requested("/battle/ready", sent + 1));
     auto doc = LastChoice();
     ASSERT_TRUE(doc.IsObject());
-    EXPECT_EQ(Names(doc["roundDefense"][kMe.c_str()]), c.blocked);
-    EXPECT_EQ(Names(doc["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]), c.hit);
+    EXPECT_EQ(Names(At(doc, {"roundDefense", kMe})), c.blocked);
+    EXPECT_EQ(Names(At(doc, {"roundInstant", kMe, "hitEnemy", "npc-rat"})), c.hit);
   }
 }
 
@@ -141,13 +142,13 @@ TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnless
   EXPECT_TRUE(Shown("Canvas/SkillPanel/ReadyButton"));
   ASSERT_TRUE(Requested("/battle/ready", 1));
   auto doc = LastChoice();
-  EXPECT_STREQ(doc["id"].GetString(), "battle-1");
-  const auto& mine = doc["roundInfo"]["firstTeamReady"];
+  EXPECT_EQ(Str(At(doc, {"id"})), "battle-1");
+  const auto& mine = At(doc, {"roundInfo", "firstTeamReady"});
   ASSERT_TRUE(mine.IsObject());
   EXPECT_EQ(mine.MemberCount(), 1u) << "only my own readiness travels";
-  EXPECT_TRUE(mine[kMe.c_str()]["ready"].GetBool());
-  EXPECT_TRUE(mine[kMe.c_str()]["animationFinished"].GetBool());
-  EXPECT_FALSE(doc["roundInfo"].HasMember("secondTeamReady"));
+  EXPECT_TRUE(At(mine, {kMe, "ready"}).IsTrue());
+  EXPECT_TRUE(At(mine, {kMe, "animationFinished"}).IsTrue());
+  EXPECT_TRUE(At(doc, {"roundInfo", "secondTeamReady"}).IsNull());
 
   // A second press recomputes the strike from the toggles; the server lists me ready in time.
   Click("Canvas/RightPanel/toggleGroupHit/Head");
@@ -157,7 +158,7 @@ TEST_F(Battle, TheReadyButtonSendsMyReadinessAndComesBackAfterThreeSecondsUnless
   engine_->Advance(3.5);
   EXPECT_FALSE(Shown("Canvas/SkillPanel/ReadyButton")) << "listed as ready: it stays hidden";
   ASSERT_TRUE(Requested("/battle/ready", 2));
-  EXPECT_EQ(Names(LastChoice()["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]),
+  EXPECT_EQ(Names(At(LastChoice(), {"roundInstant", kMe, "hitEnemy", "npc-rat"})),
             std::vector<std::string>{"HEAD"});
 }
 
@@ -262,6 +263,7 @@ TEST_F(Battle, InATeamBattleMyDeathSwitchesTheViewToALivingTeammate) {
   ASSERT_TRUE(screen.player);
   EXPECT_EQ(screen.player->accountId, "acc-ally") << "the first living teammate, not the dead one";
   EXPECT_EQ(screen.PlayerFocus, "npc-b");
+  ASSERT_TRUE(screen.currentEnemy);
   EXPECT_EQ(screen.currentEnemy->accountId, "npc-b");
   EXPECT_FALSE(Shown("Canvas/SkillPanel"));
   EXPECT_FALSE(Shown("Canvas/LeftPanel"));
@@ -394,11 +396,11 @@ TEST_F(Battle, TheKeyboardChoosesThePartsAndASkillAndDeclaresReady) {
   engine_->Step(1);
   ASSERT_TRUE(Requested("/battle/ready", 1));
   auto doc = LastChoice();
-  EXPECT_EQ(Names(doc["roundDefense"][kMe.c_str()]), std::vector<std::string>{"LEGS"});
-  EXPECT_EQ(Names(doc["roundInstant"][kMe.c_str()]["hitEnemy"]["npc-rat"]),
+  EXPECT_EQ(Names(At(doc, {"roundDefense", kMe})), std::vector<std::string>{"LEGS"});
+  EXPECT_EQ(Names(At(doc, {"roundInstant", kMe, "hitEnemy", "npc-rat"})),
             (std::vector<std::string>{"HEAD", "LEGS"}));
-  ASSERT_TRUE(doc["roundUseSkills"][kMe.c_str()].IsArray());
-  EXPECT_STREQ(doc["roundUseSkills"][kMe.c_str()][0]["name"].GetString(), "Ember");
+  ASSERT_TRUE(At(doc, {"roundUseSkills", kMe}).IsArray());
+  EXPECT_EQ(Str(At(doc, {"roundUseSkills", kMe, "0", "name"})), "Ember");
 }
 
 }  // namespace

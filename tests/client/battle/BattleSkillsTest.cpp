@@ -95,11 +95,11 @@ TEST_F(Skills, AtMostTwoSkillsARoundAndTheThirdPressShowsTheHint) {
   Screen().ReadyToBattle();
   ASSERT_TRUE(Requested("/battle/ready", 1));
   auto doc = LastChoice();
-  const auto& used = doc["roundUseSkills"][kMe.c_str()];
+  const auto& used = At(doc, {"roundUseSkills", kMe});
   ASSERT_TRUE(used.IsArray());
   ASSERT_EQ(used.Size(), 2u);
-  EXPECT_EQ(used[0]["id"].GetInt64(), 1);
-  EXPECT_EQ(used[1]["id"].GetInt64(), 2);
+  EXPECT_EQ(Int(At(used, {"0", "id"})), 1);
+  EXPECT_EQ(Int(At(used, {"1", "id"})), 2);
 }
 
 TEST_F(Skills, APressIsRefusedByCooldownManaAClosedRoundOrAnEarlierPick) {
