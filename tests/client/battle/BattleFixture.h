@@ -28,6 +28,7 @@
 #include "client/net/APIManager.h"
 #include "client/net/WebsoketManager.h"
 #include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -168,6 +169,7 @@ class BattleScreen : public ::testing::Test {
 
   void SetUp() override {
     velmora::RegisterGameComponents();
+    velmora::GameState::Reset();
     ResetGameState();
     const auto content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
     engine::EngineOptions options;
@@ -175,17 +177,12 @@ class BattleScreen : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(options);
     velmora::FireAuth::id = kMe;
     velmora::FireAuth::VelmoraToken = "tok-battle";
-    savedUrl_ = velmora::Configuration::serverURL;
-    savedWs_ = velmora::Configuration::serverWS;
     velmora::Configuration::serverURL = http_.BaseUrl();
     velmora::Configuration::serverWS = ws_.Url();
-    velmora::WebsoketManager::OutgoingMessages.clear();
   }
   void TearDown() override {
     engine_.reset();
-    velmora::Configuration::serverURL = savedUrl_;
-    velmora::Configuration::serverWS = savedWs_;
-    velmora::WebsoketManager::OutgoingMessages.clear();
+    velmora::GameState::Reset();  // the configuration too
     ResetGameState();
   }
 
@@ -281,7 +278,6 @@ class BattleScreen : public ::testing::Test {
   velmora::WebsoketManager* session_ = nullptr;
   std::mutex mutex_;
   bool holdReady_ = false;
-  std::string savedUrl_, savedWs_;
 };
 
 using velmora::KindType;

@@ -19,6 +19,7 @@
 #include "client/net/APIManager.h"
 #include "client/net/WebsoketManager.h"
 #include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -39,14 +40,13 @@ class BattleAgainstTheRealm : public ::testing::Test {
  protected:
   void SetUp() override {
     velmora::RegisterGameComponents();
+    velmora::GameState::Reset();
     velmora_test::ResetGameState();
     const auto content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
     engine::EngineOptions options;
     options.contentRoot = content;
     engine_ = std::make_unique<engine::Engine>(options);
     realm_.clock().Set(std::chrono::system_clock::now());  // no round timer runs out by itself
-    savedUrl_ = velmora::Configuration::serverURL;
-    savedWs_ = velmora::Configuration::serverWS;
     const std::string base = "127.0.0.1:" + std::to_string(realm_.port());
     velmora::Configuration::serverURL = "http://" + base;
     velmora::Configuration::serverWS = "ws://" + base + "/test";
@@ -62,9 +62,7 @@ class BattleAgainstTheRealm : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    velmora::Configuration::serverURL = savedUrl_;
-    velmora::Configuration::serverWS = savedWs_;
-    velmora::WebsoketManager::OutgoingMessages.clear();
+    velmora::GameState::Reset();  // the configuration too
     velmora_test::ResetGameState();
   }
 
@@ -98,7 +96,6 @@ class BattleAgainstTheRealm : public ::testing::Test {
 
   realm::game::test::RealmHarness realm_;
   std::unique_ptr<engine::Engine> engine_;
-  std::string savedUrl_, savedWs_;
 };
 
 TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
