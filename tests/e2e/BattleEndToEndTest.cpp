@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -123,15 +124,26 @@ class BattleEndToEnd : public ::testing::Test {
     }
     return false;
   }
-  // Runs frames until the battle's round passes `round` or the battle is over.
-  static bool RoundAfter(GameProcess& game, int round) {
+  // Runs frames until the battle's round passes `round` or the battle is over, or (when
+  // `refusal` holds) the ready button is back without me listed ready: the realm refused.
+  static bool RoundAfter(GameProcess& game, int round, bool refusal = true) {
     for (int i = 0; i < 2000; ++i) {
       auto b = Battle(game);
       if (!b.IsObject() || Int(At(b, {"round"})) > round || At(b, {"finished"}).IsTrue())
         return true;
+      const std::string me = FirstName(At(b, {"firstTeam"}));
+      if (refusal && Shown(game, "Canvas/SkillPanel/ReadyButton") &&
+          !At(b, {"roundInfo", "firstTeamReady", me, "ready"}).IsTrue())
+        return true;
       game.Do(R"({"cmd":"step","frames":3})");
     }
     return false;
+  }
+  static std::string AdminKey(const fs::path& realmData) {
+    std::ifstream in(realmData / "admin.key");
+    std::string key;
+    std::getline(in, key);
+    return key;
   }
 
   realm::testkit::TempDir tmp;
@@ -198,7 +210,17 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
     }
     const int round = Int(At(battle, {"round"}));
     ASSERT_EQ(game.Do(Click("Canvas/SkillPanel/ReadyButton")), "");
+    // A choice the realm refuses brings the ready button back without me listed ready; then the
+    // round timer decides for me, as for a player who does not choose in time.
     ASSERT_TRUE(RoundAfter(game, round)) << "the realm resolved no round after " << round;
+    if (auto b = Battle(game);
+        b.IsObject() && Int(At(b, {"round"})) == round && !At(b, {"finished"}).IsTrue()) {
+      const auto tick = realm::testkit::Http(
+          realm.gamePort(), "POST", "/admin/clock", R"({"advance":31})",
+          {"X-Admin-Key: " + AdminKey(tmp.path() / "realm"), "Content-Type: application/json"});
+      ASSERT_EQ(tick.status, 200) << tick.body;
+      ASSERT_TRUE(RoundAfter(game, round, false)) << "the round timer resolves round " << round;
+    }
     // The bars follow the pushed state once the round has been played back.
     ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":6})"), "");
     auto now = Battle(game);

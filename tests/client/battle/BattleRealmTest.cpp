@@ -79,6 +79,13 @@ class BattleAgainstTheRealm : public ::testing::Test {
     if (!MainController::battle) throw std::runtime_error("no battle is held");
     return *MainController::battle;
   }
+  // The realm lists my choice for the open round.
+  static bool ListedReady() {
+    const auto& info = Held().roundInfo;
+    if (!info || !info->firstTeamReady) return false;
+    const auto* mine = info->firstTeamReady->Find(kHero);
+    return mine && *mine && (*mine)->isReady;
+  }
   static bool Over() { return !MainController::battle || Held().isFinished; }
   static bool Shown(const std::string& path) {
     auto* o = engine::GameObject::FindByPath(path);
@@ -123,7 +130,7 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
   EXPECT_EQ(screen.player->accountId, kHero);
   EXPECT_FALSE(screen.SkillButtons().empty()) << "the warrior's skills";
 
-  int rounds = 0, skillsUsed = 0, refusedByCooldown = 0, iconsSeen = 0;
+  int rounds = 0, skillsUsed = 0, refusedByCooldown = 0, iconsSeen = 0, refused = 0;
   while (!Held().isFinished && rounds < 40) {
     ASSERT_TRUE(Frames([&] { return Shown("Canvas/SkillPanel/ReadyButton") || Over(); }))
         << "round " << rounds;
@@ -145,8 +152,21 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
     }
     const int round = Held().round;
     Tap(engine::GameObject::FindByPath("Canvas/SkillPanel/ReadyButton"));
-    ASSERT_TRUE(Frames([&] { return Held().round > round; }))
-        << "the realm resolves the round once I am ready";
+    // The realm resolves the round once I am ready. A choice it refuses brings the ready button
+    // back without me listed ready; then the round timer decides for me, as for a player who
+    // does not choose in time.
+    ASSERT_TRUE(Frames([&] {
+      return Over() || Held().round > round ||
+             (Shown("Canvas/SkillPanel/ReadyButton") && !ListedReady());
+    }));
+    if (!Over() && Held().round == round) {
+      ++refused;
+      const auto tick = realm_.Post("/admin/clock", R"({"advance":31})",
+                                    realm::game::test::RealmHarness::kAdminKey);
+      ASSERT_EQ(tick.status, 200) << tick.body;
+      ASSERT_TRUE(Frames([&] { return Over() || Held().round > round; }))
+          << "the round timer resolves the round";
+    }
     ++rounds;
     // The playback ends with the bars on the pushed values.
     ASSERT_TRUE(
@@ -178,6 +198,7 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
   EXPECT_GT(skillsUsed, 0);
   EXPECT_GT(refusedByCooldown, 0) << "a skill was refused while it cooled down";
   (void)iconsSeen;
+  RecordProperty("choicesRefused", refused);
 
   // Someone fell; the end comes with the result window and the hero's experience grows.
   ASSERT_TRUE(Frames([&] { return Shown("Canvas/afterBattleWindow"); }));
