@@ -47,6 +47,7 @@ RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
     impl_->Count(-1);
   };
   router.AddSocket("/test", counted);
+  // The module's timers (battle rounds, queues) tick as velmora-realm ticks them, only faster.
   impl_->realm.Every(std::chrono::milliseconds(20), [this] { impl_->module->Tick(); });
   impl_->realm.Start();
 }

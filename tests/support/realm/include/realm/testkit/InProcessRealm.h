@@ -32,17 +32,17 @@ class InProcessRealm {
   // Keeps a module alive as long as the realm.
   void Keep(std::shared_ptr<void> module) { modules_.push_back(std::move(module)); }
 
+  // Runs fn every period on the event thread from Start on. Call before Start.
+  void Every(std::chrono::milliseconds period, std::function<void()> fn) {
+    loop_.Every(period, std::move(fn));
+  }
+
   void Start();
   // Stops both servers taking requests and ends their sessions (on the event thread); the loop
   // keeps running until the realm is destroyed.
   void ShutdownServers();
   // Runs fn on the event thread and waits for it (for tests that inspect module state).
   void RunOnLoop(const std::function<void()>& fn);
-  // Runs fn on the event thread every period, as the realm drives its modules' timers. Call
-  // before Start.
-  void Every(std::chrono::milliseconds period, std::function<void()> fn) {
-    loop_.Every(period, std::move(fn));
-  }
 
   std::uint16_t gamePort() const { return gameServer_->port(); }
   std::uint16_t cloudPort() const { return cloudServer_->port(); }
