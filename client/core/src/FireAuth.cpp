@@ -285,10 +285,7 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
                 "/Authorization/fbverification?token=" + engine::net::PercentEncode(token) +
                 "&language=" + engine::net::PercentEncode(language);
   request.timeout = std::chrono::seconds(30);
-  const VelmoraCertificate certificate(Configuration::certificatePin);
-  request.certificateCheck = [certificate](std::span<const std::uint8_t> der) {
-    return certificate.ValidateCertificate(der);
-  };
+  request.certificateCheck = VelmoraCertificate::ConfiguredCheck();
   engine::log::Info("GET {}/Authorization/fbverification?language={}", serverURL, language);
   auto exchange = host->http().Start(std::move(request));
   co_await exchange;

@@ -2,6 +2,7 @@
 
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
+#include "client/core/VelmoraCertificate.h"
 #include "engine/log/Log.h"
 
 namespace velmora {
@@ -30,6 +31,9 @@ engine::net::HttpRequest MakeRequest(const RequestFrame& frame, const std::strin
   engine::net::HttpRequest request;
   request.method = frame.method;
   request.url = address;
+  // Operations go to the same server as the token exchange and are pinned the same way.
+  if (VelmoraCertificate::UsesTls(address))
+    request.certificateCheck = VelmoraCertificate::ConfiguredCheck();
   if (frame.method == HttpMethod::Post) {
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = frame.body;

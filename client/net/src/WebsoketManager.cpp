@@ -7,13 +7,13 @@
 #include "client/core/FireAuth.h"
 #include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
+#include "client/core/VelmoraCertificate.h"
 #include "client/net/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Text.h"
 
 namespace velmora {
@@ -120,14 +120,11 @@ void CallOnScreen(std::string_view typeName, std::string_view handler,
   if (engine::Component* c = FindOnScreen(typeName)) engine::InvokeMethod(*c, handler, arg);
 }
 
-engine::net::WebSocket::Options SocketOptions() {
+// The socket goes to the game server and is pinned like the token exchange.
+engine::net::WebSocket::Options SocketOptions(const std::string& address) {
   engine::net::WebSocket::Options options;
-  if (auto pin = engine::Settings::Get("certificatePin"); pin && !pin->empty()) {
-    options.certificateCheck = [pin = *pin](std::span<const std::uint8_t> der) {
-      const auto key = engine::net::PublicKeyHex(der);
-      return key && *key == pin;
-    };
-  }
+  if (VelmoraCertificate::UsesTls(address))
+    options.certificateCheck = VelmoraCertificate::ConfiguredCheck();
   return options;
 }
 
@@ -153,7 +150,7 @@ void WebsoketManager::Start() {
 }
 
 void WebsoketManager::NewSocket() {
-  websocket = std::make_unique<engine::net::WebSocket>(serverURL, SocketOptions());
+  websocket = std::make_unique<engine::net::WebSocket>(serverURL, SocketOptions(serverURL));
   connectStarted_ = false;
 }
 
