@@ -71,7 +71,9 @@ void CloudStorage::OnDestroy() {
 }
 
 void CloudStorage::Start() {
-  basePath = engine::Settings::GetOr("cacheDir", engine::Settings::GetOr("dataDir", "."));
+  // The cached copies belong to the data folder that holds their stored hashes: two data
+  // folders never share (or overwrite) each other's bundles.
+  basePath = engine::Settings::GetOr("dataDir", ".");
   log::Info("Path: {}", basePath);
   const auto cloudURL = engine::Settings::Get("cloudURL");
   if (!cloudURL || cloudURL->empty()) {
@@ -179,6 +181,13 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
     log::Info("{}:  Local HASH: {}      Remoute HASH: {}   {}", bundleName, stored, remoteText,
               differ ? "True" : "False");
 
+    if (!differ && CheckLocalFiles(bundleName) && !CachedCopyIntact(bundleName, *remote)) {
+      log::Error(
+          "The cached {} bundle does not match its stored hash (changed or damaged on disk); it "
+          "is removed and downloaded again",
+          bundleName);
+      RemoveLocalFiles(bundleName);
+    }
     if (!differ && CheckLocalFiles(bundleName)) {
       SetStatus("Loading...");
       MarkChecked(bundleName);
@@ -312,6 +321,11 @@ void CloudStorage::LoadAllBandelFromLocal() {
   for (std::size_t i = 0; i < assetBundles.size() && i < Bundles().size(); ++i) {
     assetBundles[i].second = *Bundles()[i].slot;
   }
+}
+
+bool CloudStorage::CachedCopyIntact(const std::string& name, const Hash128& expected) const {
+  const auto actual = Hash128::OfFile(BundleFile(name));
+  return actual && *actual == expected;
 }
 
 bool CloudStorage::CheckLocalFiles(const std::string& name) const {

@@ -17,6 +17,7 @@
 
 #include "client/presentation/AssetsStorage.h"
 #include "client/presentation/CloudFileStore.h"
+#include "engine/assets/Hash128.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
@@ -59,10 +60,12 @@ class CloudStorage : public engine::Component {
   void LoadAllBandelFromLocal();
   void MarkChecked(const std::string& name) { checked_.insert(name); }
   bool CheckLocalFiles(const std::string& name) const;
+  // The cached copy's bytes hash to `expected`: checked before a cached copy is opened.
+  bool CachedCopyIntact(const std::string& name, const engine::assets::Hash128& expected) const;
   void RemoveLocalFiles(const std::string& name);
   static std::string GetBandleName(std::string_view name);
 
-  // The cached copy of a bundle: basePath/NAME.bundle.
+  // The cached copy of a bundle: basePath/NAME.bundle, basePath being the data folder.
   std::filesystem::path BundleFile(std::string_view name) const;
   const std::string& status() const { return status_; }
 
