@@ -96,6 +96,8 @@ void FireAuth::Update() {
 
 void FireAuth::OnDestroy() {
   if (remember_) {
+    // The password as the screen closes is final.
+    engine::log::RegisterSecret(rememberedPassword_);
     RememberCredentials(rememberedLogin_, rememberedPassword_);
   } else {
     RememberCredentials("", "");

@@ -262,6 +262,24 @@ TEST_F(SignInTest, RememberMeKeepsTheAddressAndThePasswordOnlyWhileOn) {
   EXPECT_EQ(Auth().password->text, "");
 }
 
+TEST_F(SignInTest, APasswordTypedLetterByLetterMasksOnlyTheWholePasswordInTheLog) {
+  engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
+  engine::PlayerPrefs::SetString("RememberMe", "True");
+  OpenAuth();
+  const std::string typed = "true-Castle-2231";
+  for (std::size_t n = 1; n <= typed.size(); ++n) {
+    Type("Canvas/Login/Password", typed.substr(0, n));
+    engine().Step(1);
+  }
+  EXPECT_EQ(engine::CredentialStore::Get("pass").value_or(""), typed);
+  const std::string plain = R"({"id":3,"ok":true} Scene "Castle" was loaded)";
+  EXPECT_EQ(engine::log::Redact(plain), plain) << "pieces of the password are no secrets";
+  // Leaving the screen makes it final: from then on it is masked.
+  engine::SceneManager::LoadScene("LoadScene");
+  engine().Step(1);
+  EXPECT_EQ(engine::log::Redact("typed " + typed + "."), "typed ***.");
+}
+
 TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAuth) {
   realm::testkit::RealmProcess realm(dir.path / "realm");
   UseRealm(realm);
