@@ -45,8 +45,17 @@ engine::GameObject* FindOnScreen(std::string_view name) {
   return nullptr;
 }
 
+// "PreviousScene" := the current screen, keeping the current screen's own return address as
+// loadScene does: without it, Back on the screen the vendor returns to would find
+// "PreviousScene" naming that screen and nothing stored under its name, a dead end.
+void RememberReturn(const std::string& current) {
+  const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
+  if (current != previous) PlayerPrefs::SetString(current, previous);
+  PlayerPrefs::SetString(prefs::kPreviousScene, current);
+}
+
 void LoadVendorScreen(int vendorId) {
-  PlayerPrefs::SetString(prefs::kPreviousScene, CurrentScene());
+  RememberReturn(CurrentScene());
   PlayerPrefs::SetInt(prefs::kVendorId, vendorId);
   engine::SceneManager::LoadScene("Vendor");
 }
@@ -76,15 +85,16 @@ void ScenesManager::loadScene(const std::string& scenename) {
     PlayerPrefs::SetString(prefs::kArenaQuit, current);
   if (scenename == prefs::kArenaQuit) {
     const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
-    if (previous == "World" || previous == "Castle")
-      engine::SceneManager::LoadScene(previous);
-    else
-      engine::SceneManager::LoadScene(PlayerPrefs::GetString(prefs::kArenaQuit));
+    const std::string exit = previous == "World" || previous == "Castle"
+                                 ? previous
+                                 : PlayerPrefs::GetString(prefs::kArenaQuit);
+    // The arena is left for good: Back on the exit goes on from the exit's own return address
+    // ("PreviousScene" naming the exit), never back into the arena.
+    PlayerPrefs::SetString(prefs::kPreviousScene, exit);
+    engine::SceneManager::LoadScene(exit);
     return;
   }
-  const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
-  if (current != previous) PlayerPrefs::SetString(current, previous);
-  PlayerPrefs::SetString(prefs::kPreviousScene, current);
+  RememberReturn(current);
   engine::SceneManager::LoadScene(scenename);
   if (current == "Battle") {
     MainController::battle = nullptr;

@@ -1,0 +1,68 @@
+// The screen flow as a player walks it: the built game against a spawned realm, every change of
+// screen made by clicking the buttons the scene files bind.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlayerSession.h"
+
+namespace velmora_e2e {
+namespace {
+
+class ScreenFlowEndToEnd : public PlayerSession {
+ protected:
+  // Clicks the button and waits for the screen it should open.
+  void Go(const std::string& button, const std::string& expected) {
+    const std::string from = Scene();
+    ASSERT_EQ(game->Do(Click("Canvas/" + button)), "") << from;
+    ASSERT_EQ(game->Do(WaitScene(expected, 5)), "")
+        << from << " -> " << button << " stayed on " << Scene();
+  }
+};
+
+TEST_F(ScreenFlowEndToEnd, EveryWalkThroughTheButtonsLeadsBackToTheWorld) {
+  StorePreference("isFirstSign", "false");  // a returning player: no rename window
+  StartGame();
+  RegisterAndReachTheWorld();
+
+  // Each walk starts and ends on World; every step is a button press and the screen it opens.
+  using Walk = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<const char*, Walk> walks[] = {
+      {"castle, its vendor and back twice",
+       {{"Castle", "Castle"}, {"Vendor", "Vendor"}, {"Back", "Castle"}, {"Back", "World"}}},
+      {"castle, arena, leave, back",
+       {{"Castle", "Castle"}, {"Arena", "Arena"}, {"Leave", "Castle"}, {"Back", "World"}}},
+      {"arena from the world and leave", {{"Arena", "Arena"}, {"Leave", "World"}}},
+      {"castle, arena, its shop and all the way back",
+       {{"Castle", "Castle"},
+        {"Arena", "Arena"},
+        {"Shop", "Vendor"},
+        {"Back", "Arena"},
+        {"Leave", "Castle"},
+        {"Back", "World"}}},
+      {"castle, inventory, back, back",
+       {{"Castle", "Castle"}, {"Inventory", "Inventory"}, {"Back", "Castle"}, {"Back", "World"}}},
+      {"castle, vendor, back, arena, leave, back",
+       {{"Castle", "Castle"},
+        {"Vendor", "Vendor"},
+        {"Back", "Castle"},
+        {"Arena", "Arena"},
+        {"Leave", "Castle"},
+        {"Back", "World"}}},
+      {"inventory and back", {{"Inventory", "Inventory"}, {"Back", "World"}}},
+      {"character and back", {{"Character", "Character"}, {"Back", "World"}}},
+      {"skills and back", {{"Skills", "Skills"}, {"Back", "World"}}},
+  };
+  for (const auto& [name, walk] : walks) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Scene(), "World");
+    for (const auto& [button, expected] : walk) {
+      Go(button, expected);
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_EQ(game->Quit(), 0);
+}
+
+}  // namespace
+}  // namespace velmora_e2e
