@@ -64,5 +64,51 @@ TEST_F(ScreenFlowEndToEnd, EveryWalkThroughTheButtonsLeadsBackToTheWorld) {
   EXPECT_EQ(game->Quit(), 0);
 }
 
+// Lines of the game's log holding the text.
+int Count(const std::string& logs, const std::string& text) {
+  int n = 0;
+  for (auto at = logs.find(text); at != std::string::npos; at = logs.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ScreenFlowEndToEnd, SignOutFromTheWorldStaysSignedOutInThisRunAndTheNext) {
+  StorePreference("isFirstSign", "false");
+  StartGame();
+  RegisterAndReachTheWorld();
+  ASSERT_EQ(Count(Logs(), "TokenOnVelmoraServe"), 1);
+  ASSERT_EQ(game->Do(Click("Canvas/SignOut")), "");
+  ASSERT_EQ(game->Do(WaitScene("Auth", 5)), "");
+  for (int i = 0; i < 20; ++i) Advance(1);
+  EXPECT_EQ(Scene(), "Auth");
+  EXPECT_EQ(Count(Logs(), "TokenOnVelmoraServe"), 1) << "no new sign-in by itself";
+  EXPECT_EQ(game->Quit(), 0);
+
+  StartGame();
+  for (int i = 0; i < 20; ++i) Advance(1);
+  EXPECT_EQ(Scene(), "Auth");
+  EXPECT_EQ(Count(Logs(), "TokenOnVelmoraServe"), 0) << "the next start waits for the player";
+  // The player signs in again when they choose to.
+  SignIn();
+  EXPECT_EQ(game->Quit(), 0);
+}
+
+TEST_F(ScreenFlowEndToEnd, AGameServerThatIsDownIsToldOnTheSignInScreenWithoutRetryingByItself) {
+  StorePreference("isFirstSign", "false");
+  StartGame();
+  RegisterAndReachTheWorld();
+  EXPECT_EQ(game->Quit(), 0);
+
+  // The cloud still answers and remembers the player; the game server does not answer.
+  StartGame({"serverURL=http://127.0.0.1:1"});
+  ASSERT_EQ(game->Do(WaitText("Error: the game server cannot be reached. Try again later.")), "")
+      << Logs();
+  for (int i = 0; i < 20; ++i) Advance(1);
+  EXPECT_EQ(Scene(), "Auth");
+  EXPECT_EQ(Text("Canvas/Login/Status"),
+            "Error: the game server cannot be reached. Try again later.");
+  EXPECT_EQ(Count(Logs(), "TokenOnVelmoraServe"), 1) << "one try, then the player decides";
+  EXPECT_EQ(game->Quit(), 0);
+}
+
 }  // namespace
 }  // namespace velmora_e2e

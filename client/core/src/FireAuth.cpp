@@ -7,25 +7,22 @@
 #include "client/core/Configuration.h"
 #include "client/core/MainController.h"
 #include "client/core/RemoteConfig.h"
-#include "client/core/VelmoraCertificate.h"
-#include "client/net/Json.h"
+#include "client/core/TokenExchange.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
-#include "engine/net/HttpOperation.h"
-#include "engine/net/Query.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
-#include "services/ServiceHost.h"
-#include "services/SystemLanguage.h"
 #include "services/TestPlayers.h"
 
 namespace velmora {
 
 std::optional<std::string> FireAuth::VelmoraToken;
 std::optional<std::string> FireAuth::id;
+bool FireAuth::signInByItself = true;
+std::string FireAuth::notice;
 
 namespace {
 
@@ -68,6 +65,11 @@ void FireAuth::Start() {
     if (auto* f = login.get()) f->SetText(rememberedLogin_);
     if (auto* f = password.get()) f->SetText(rememberedPassword_);
   }
+  // What ended the last session (a failure, a refusal) is told on the screen the player sees.
+  if (!notice.empty()) {
+    SetStatus(notice);
+    notice.clear();
+  }
   if (services::GameServices::IsAuthenticated()) services::GameServices::SignOut();
   services::GameServices::Configure(true, false);
   services::GameServices::Initialize();
@@ -83,7 +85,13 @@ void FireAuth::Start() {
     }
     CloudMessaging::Init();
     RemoteConfig::InitializeRemoteConfig();
-    if (services::CloudAuth::CurrentUser()) me->getToken();
+    if (!services::CloudAuth::CurrentUser()) return;
+    if (signInByItself) {
+      me->getToken();
+    } else {
+      engine::log::Info(
+          "Not signing in by itself after a failure or a sign-out; waiting for the player.");
+    }
   });
 }
 
@@ -132,6 +140,7 @@ void FireAuth::SignedIn(const services::CloudUser& result, const char* statusTex
 }
 
 void FireAuth::sign() {
+  signInByItself = true;  // the player asks
   engine::Ref<FireAuth> self(this);
   services::CloudAuth::SignInWithEmailAndPassword(
       Text(login), Text(password), [self](const services::Task<services::CloudUser>& task) {
@@ -141,7 +150,7 @@ void FireAuth::sign() {
           engine::log::Info("SignInWithCredentialAsync was canceled.");
         } else if (task.IsFaulted()) {
           engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
-          me->SetStatus("Invalid email or password");
+          me->SetStatus(task.unreachable ? kCloudUnreachable : "Invalid email or password");
         } else {
           me->SignedIn(task.result, "Success");
         }
@@ -207,6 +216,7 @@ void FireAuth::resetPassword() {
 }
 
 void FireAuth::gamesAuth() {
+  signInByItself = true;  // the player asks
   services::GameServices::Activate();
   engine::Ref<FireAuth> self(this);
   services::GameServices::Authenticate([self](bool success) {
@@ -240,6 +250,7 @@ void FireAuth::gamesCredentialAuth(const std::string& code) {
 }
 
 void FireAuth::socialAuth(const std::string& accessToken) {
+  signInByItself = true;  // the player asks (through the social-network login)
   services::CloudAuth::SignInWithSocialToken(accessToken, CredentialSignedIn(nullptr));
 }
 
@@ -275,43 +286,20 @@ void FireAuth::getToken() {
 
 engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   engine::log::Info("TokenOnVelmoraServe");
-  engine::log::RegisterSecret(token);
-  services::ServiceHost* host = services::ServiceHost::Current();
-  if (host == nullptr) {
-    engine::log::Error("The game's services are not running; the sign-in cannot go on.");
-    co_return;
-  }
-  const std::string language = services::SystemLanguageName();
-  engine::net::HttpRequest request;
-  request.url = serverURL +
-                "/Authorization/fbverification?token=" + engine::net::PercentEncode(token) +
-                "&language=" + engine::net::PercentEncode(language);
-  request.timeout = std::chrono::seconds(30);
-  request.certificateCheck = VelmoraCertificate::ConfiguredCheck();
-  engine::log::Info("GET {}/Authorization/fbverification?language={}", serverURL, language);
-  auto exchange = host->http().Start(std::move(request));
-  co_await exchange;
+  auto exchange = std::make_shared<TokenExchange>();
+  co_await ExchangeToken(serverURL, std::move(token), exchange);
 
-  const engine::net::HttpResponse& answer = exchange->response();
-  if (!answer.Ok()) {
-    engine::log::Error(
-        "The token exchange failed: {}",
-        answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
+  if (exchange->outcome == TokenExchange::Outcome::Failed) {
+    // Not again by itself: the player signs in when the server is back, instead of a new try
+    // every 3 seconds that resets the form.
+    signInByItself = false;
+    notice = exchange->unreachable ? kServerUnreachable : "Error";
     co_await engine::WaitForSeconds{3};
     engine::SceneManager::LoadScene("Auth");
-    SetStatus("Error");
     co_return;
   }
-  Ptr<AuthorizationMSG> message;
-  try {
-    message = DecodeAuthorization(answer.body);
-  } catch (const DecodeError& e) {
-    engine::log::Error("The token exchange's answer cannot be read: {}", e.what());
-    co_return;
-  }
-  if (!message || message->status != Code::SUCCESS || !message->message) co_return;
-  engine::log::RegisterSecret(*message->message);
-  VelmoraToken = *message->message;
+  if (exchange->outcome != TokenExchange::Outcome::Success) co_return;
+  VelmoraToken = exchange->token;
   engine::log::Info("Session token received; connecting the real-time session");
   if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
     holder->SendMessage("AuthWs");
@@ -320,6 +308,13 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   co_await engine::NextFrame{};
   MainController::Party = nullptr;
   engine::SceneManager::LoadScene("LoadScene");
+}
+
+void FireAuth::EndSession(const std::string& message) {
+  VelmoraToken.reset();
+  signInByItself = false;
+  notice = message;
+  engine::SceneManager::LoadScene("Auth");
 }
 
 void FireAuth::SaveToogleState() {

@@ -153,7 +153,14 @@ void ScenesManager::LoadArenaVendor() {
 }
 
 void ScenesManager::logout() {
-  if (signOut_) signOut_();
+  // The sign-in screen stays until the player signs in again, in this run and the next.
+  FireAuth::signInByItself = false;
+  if (const auto& signOut = signOut_ ? signOut_ : cloudSignOut) {
+    signOut();
+    engine::log::Info("Signed out of the cloud service.");
+  } else {
+    engine::log::Error("No cloud sign-in module is loaded; the cloud session stays remembered.");
+  }
   if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger")) {
     holder->SendMessage("CloseSocket");
     engine::Object::Destroy(holder);

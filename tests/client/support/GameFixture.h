@@ -56,6 +56,8 @@ inline void ResetGameState() {
   velmora::MainController::PlayerPosition = nullptr;
   velmora::FireAuth::VelmoraToken.reset();
   velmora::FireAuth::id.reset();
+  velmora::FireAuth::signInByItself = true;
+  velmora::FireAuth::notice.clear();
   velmora::LoadingScript::loadingList.clear();
   velmora::Singleton::InstanceResourceManager = nullptr;
   engine::PlayerPrefs::DeleteAll();

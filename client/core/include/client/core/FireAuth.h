@@ -24,6 +24,20 @@ class FireAuth : public engine::Component {
   static std::optional<std::string> VelmoraToken;
   // The cloud user id of the signed-in player (the account id).
   static std::optional<std::string> id;
+  // Whether a cloud user known when the screen opens is signed in without input. Off after a
+  // failed exchange, a refused session and a sign-out, until the player asks to sign in.
+  static bool signInByItself;
+  // A message for the next sign-in screen (why the last session ended); shown once.
+  static std::string notice;
+  static constexpr const char* kServerUnreachable =
+      "Error: the game server cannot be reached. Try again later.";
+  static constexpr const char* kCloudUnreachable =
+      "The sign-in service cannot be reached. Check your connection and try again.";
+  static constexpr const char* kSessionRefused =
+      "The game server ended your session. Please sign in again.";
+  // Ends the session from any screen: back to the sign-in screen with `message`, no automatic
+  // sign-in there.
+  static void EndSession(const std::string& message);
 
   engine::Ref<engine::ui::InputField> login, password;
   engine::Ref<engine::ui::InputField> loginReg, passwordReg;
