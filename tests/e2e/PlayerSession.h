@@ -104,11 +104,11 @@ class PlayerSession : public ::testing::Test {
     ASSERT_EQ(game->Do(WaitText("Registration success")), "");
     SignIn();
   }
-  void SignIn() {
+  void SignIn(const std::string& arriveOn = "World") {
     ASSERT_EQ(game->Do(SetText("Canvas/Login/Email", kEmail)), "");
     ASSERT_EQ(game->Do(SetText("Canvas/Login/Password", kPassword)), "");
     ASSERT_EQ(game->Do(Click("Canvas/Login/SignIn")), "");
-    ASSERT_EQ(game->Do(WaitScene("World")), "") << Logs();
+    ASSERT_EQ(game->Do(WaitScene(arriveOn)), "") << Logs();
   }
 
   realm::testkit::TempDir tmp;

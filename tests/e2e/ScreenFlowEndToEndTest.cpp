@@ -110,5 +110,41 @@ TEST_F(ScreenFlowEndToEnd, AGameServerThatIsDownIsToldOnTheSignInScreenWithoutRe
   EXPECT_EQ(game->Quit(), 0);
 }
 
+TEST_F(ScreenFlowEndToEnd, ALoadingScreenThatKeepsRetryingOffersTheWayBackToSignInOrOut) {
+  // A realm whose file store holds no bundles: signing in works, the loading screen cannot end.
+  const auto empty = tmp.path() / "empty-store";
+  std::filesystem::create_directories(empty);
+  realm = std::make_unique<realm::testkit::RealmProcess>(
+      tmp.path() / "realm-without-bundles",
+      std::vector<std::string>{"--storage-dir", empty.string(), "--bundle-dir", empty.string()});
+  StorePreference("isFirstSign", "false");
+  StartGame();
+  Step(2);
+  ASSERT_EQ(game->Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
+  ASSERT_EQ(game->Do(Click("Canvas/Login/Register")), "");
+  ASSERT_EQ(game->Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
+  ASSERT_EQ(game->Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
+  ASSERT_EQ(game->Do(Click("Canvas/RegistrationWindow/Create")), "");
+  ASSERT_EQ(game->Do(WaitText("Registration success")), "");
+  ASSERT_EQ(game->Do(SetText("Canvas/Login/Email", kEmail)), "");
+  ASSERT_EQ(game->Do(SetText("Canvas/Login/Password", kPassword)), "");
+  ASSERT_EQ(game->Do(Click("Canvas/Login/SignIn")), "");
+  ASSERT_EQ(game->Do(WaitScene("LoadScene")), "");
+  ASSERT_EQ(game->Do(WaitPath("Canvas/RetryChoices")), "");
+  EXPECT_NE(Text("Canvas/DownloadInfoText").find("Retrying in"), std::string::npos);
+
+  // Back to sign-in: the screen stays there, it does not sign in and return by itself.
+  ASSERT_EQ(game->Do(Click("Canvas/RetryChoices/SignIn")), "");
+  ASSERT_EQ(game->Do(WaitScene("Auth", 5)), "");
+  for (int i = 0; i < 20; ++i) Advance(1);
+  EXPECT_EQ(Scene(), "Auth");
+
+  // Signed in again, the player may also leave the game from there.
+  SignIn("LoadScene");
+  ASSERT_EQ(game->Do(WaitPath("Canvas/RetryChoices")), "");
+  ASSERT_EQ(game->Do(Click("Canvas/RetryChoices/Quit")), "");
+  EXPECT_EQ(game->WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace velmora_e2e

@@ -254,6 +254,7 @@ void CloudStorage::EndPipeline(const std::string& bundleName, std::string_view p
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) return;
   SetStatus(fmt::format("{} Retrying in {:g} s...", problem, retryDelay));
+  if (engine::GameObject* choices = RetryChoices.get()) choices->SetActive(true);
   StartCoroutine(RetryAfterPause(bundleName));
 }
 
@@ -339,6 +340,11 @@ void CloudStorage::RemoveLocalFiles(const std::string& name) {
   if (ec) log::Warning("The cached bundle {} could not be removed: {}", name, ec.message());
 }
 
+void CloudStorage::QuitGame() {
+  log::Info("The player quit while the bundles were being tried again.");
+  engine::Application::Quit();
+}
+
 std::string CloudStorage::GetBandleName(std::string_view name) {
   if (name == "skillseffects") return "Skills Effects";
   return std::string(name);
@@ -348,9 +354,11 @@ void CloudStorage::Reflect(engine::TypeBuilder& t) {
   t.Field("DownloadInfoText", &CloudStorage::DownloadInfoText)
       .Field("progressBar", &CloudStorage::progressBar)
       .Field("retryDelay", &CloudStorage::retryDelay)
+      .Field("RetryChoices", &CloudStorage::RetryChoices)
       .Field("isLoaded", &CloudStorage::isLoaded)
       .Field("_isDownloadProgress", &CloudStorage::_isDownloadProgress)
       .Field("basePath", &CloudStorage::basePath);
+  t.Method("QuitGame", &CloudStorage::QuitGame);
 }
 
 }  // namespace velmora

@@ -318,9 +318,12 @@ TEST_F(CloudStorageTest, ACorruptedDownloadIsDiscardedAndFetchedAgain) {
 
 TEST_F(CloudStorageTest, AnUnreachableStoreIsShownAndTriedAgain) {
   engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
-  Open();
+  CloudStorage& screen = Open();
+  ASSERT_NE(screen.RetryChoices.get(), nullptr) << "the scene binds the retry choices";
+  EXPECT_FALSE(screen.RetryChoices->activeSelf());
   ASSERT_TRUE(RunUntil([&] { return SawPrefix("The file store cannot be reached."); }));
   EXPECT_EQ(CloudStorage::runningPipelines, 0) << "the screen does not wait on a dead pipeline";
+  EXPECT_TRUE(screen.RetryChoices->activeSelf()) << "a way back to sign-in or out is offered";
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "LoadScene");
   engine::Settings::Set("cloudURL", CloudURL());
   ASSERT_TRUE(ReachesWorld());
