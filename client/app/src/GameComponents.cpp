@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterCharacterComponents();
   engine::driver::SetStateProvider(&GameState);
 }
 

@@ -85,7 +85,8 @@ std::string LoggedAddress(const RequestFrame& frame) {
 }
 
 engine::Routine RunRequest(std::weak_ptr<engine::net::HttpClient> http, RequestFrame frame,
-                           AnswerHandler answer, std::function<void()> failed) {
+                           AnswerHandler answer, std::function<void()> failed,
+                           RefusalHandler refused) {
   const std::string address = OperationAddress(frame);
   const std::string logged = LoggedAddress(frame);
   for (;;) {
@@ -103,7 +104,11 @@ engine::Routine RunRequest(std::weak_ptr<engine::net::HttpClient> http, RequestF
     const HttpResponse& response = request->response();
     if (!response.Ok()) {
       LogFailure(frame, logged, response);
-      if (failed) failed();
+      if (refused && response.result == HttpResponse::Result::HttpError) {
+        refused(response.status, response.body);
+      } else if (failed) {
+        failed();
+      }
       co_return;
     }
     LogAnswer(frame.answerLog, response.body);

@@ -609,13 +609,13 @@ struct VelmoraMessage {
   X(Level)                                                                                         \
   X(Premium)                                                                                       \
   X(SkinSound)                                                                                     \
-  X(EquipmentCharacter) X(Avatar) X(Item) X(Skill) X(ConsumablesBase) X(ConsumablesItems)          \
-      X(Battle) X(RoundInfo) X(ReadinessOfPlayers) X(RoundInstant) X(RoundResult) X(InstantResult) \
-          X(SkillResult) X(BattleStatistics) X(BattleRegRepoResponse) X(WorldPosition)             \
-              X(WorldTileInfo) X(Friend) X(GetFriendResponse) X(Party) X(PartyParticipant)         \
-                  X(PartyInvite) X(ChatMessage) X(GameEmail) X(EmailReward) X(Reward) X(Drop)      \
-                      X(GameEvent) X(PlayerGameEvent) X(ResponseBase) X(SkillsBranchResponse)      \
-                          X(AESEncryptedText) X(RewardReq) X(PremiumAccountReq)                    \
-                              X(AuthorizationMSG) X(TileCell) X(VelmoraMessage)
+  X(EquipmentCharacter)                                                                            \
+  X(Avatar) X(Item) X(Skill) X(ConsumablesBase) X(ConsumablesItems) X(Battle) X(RoundInfo)         \
+      X(ReadinessOfPlayers) X(RoundInstant) X(RoundResult) X(InstantResult) X(SkillResult)         \
+          X(BattleStatistics) X(BattleRegRepoResponse) X(WorldPosition) X(WorldTileInfo) X(Friend) \
+              X(GetFriendResponse) X(Party) X(PartyParticipant) X(PartyInvite) X(ChatMessage)      \
+                  X(GameEmail) X(EmailReward) X(Reward) X(Drop) X(GameEvent) X(PlayerGameEvent)    \
+                      X(ResponseBase) X(SkillsBranchResponse) X(AESEncryptedText) X(RewardReq)     \
+                          X(PremiumAccountReq) X(AuthorizationMSG) X(TileCell) X(VelmoraMessage)
 
 }  // namespace velmora
