@@ -7,6 +7,7 @@
 #include "client/core/FireAuth.h"
 #include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
+#include "client/core/TokenExchange.h"
 #include "client/core/VelmoraCertificate.h"
 #include "client/net/Json.h"
 #include "engine/core/Engine.h"
@@ -15,6 +16,7 @@
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
+#include "services/CloudAuth.h"
 
 namespace velmora {
 
@@ -30,6 +32,8 @@ constexpr float kWindowSeconds = 10;
 constexpr float kBackgroundSeconds = 45;
 constexpr float kRebootSeconds = 10;
 constexpr std::size_t kShortFrame = 100;
+// The close code with which the game server refuses a session (its token is not valid any more).
+constexpr int kSessionRefused = 1008;
 
 constexpr const char* kRebootText =
     "<color=#D03A39>Server rebooting in 10 seconds... </color> \n  We try to improve game for you "
@@ -211,7 +215,47 @@ void WebsoketManager::OnClose(int code) {
   const std::string name = CloseCodeName(code);
   engine::log::Error("Connection closed! {}", name);
   engine::CrashLog::RecordException("Connection closed! Status:" + name);
-  if (_silentRutine.isDone()) _silentRutine = StartCoroutine(SilentReconect());
+  if (code == kSessionRefused) {
+    // Reconnecting with the same token would be refused for ever: a fresh token first.
+    if (!_silentRutine.isDone()) StopCoroutine(_silentRutine);
+    _silentRutine = {};
+    if (renewal_.isDone()) renewal_ = StartCoroutine(RenewSession());
+    return;
+  }
+  if (_silentRutine.isDone() && renewal_.isDone()) _silentRutine = StartCoroutine(SilentReconect());
+}
+
+engine::Routine WebsoketManager::RenewSession() {
+  if (renewed_) {
+    engine::log::Error(
+        "The game server refused the session again, with a fresh token; back to the sign-in "
+        "screen.");
+    FireAuth::EndSession(FireAuth::kSessionRefused);
+    co_return;
+  }
+  renewed_ = true;
+  engine::log::Info("The game server refused the session; exchanging a fresh ID token once.");
+  auto idToken = std::make_shared<std::optional<services::Task<std::string>>>();
+  services::CloudAuth::GetIdToken(
+      true, [idToken](const services::Task<std::string>& task) { *idToken = task; });
+  while (!idToken->has_value()) co_await engine::NextFrame{};
+  if (!(*idToken)->IsCompleted()) {
+    engine::log::Error(
+        "No fresh ID token for the refused session ({}); back to the sign-in screen.",
+        (*idToken)->error);
+    FireAuth::EndSession(FireAuth::kSessionRefused);
+    co_return;
+  }
+  auto exchange = std::make_shared<TokenExchange>();
+  co_await ExchangeToken(Configuration::serverURL, (*idToken)->result, exchange);
+  if (exchange->outcome != TokenExchange::Outcome::Success) {
+    engine::log::Error("The refused session could not be renewed; back to the sign-in screen.");
+    FireAuth::EndSession(FireAuth::kSessionRefused);
+    co_return;
+  }
+  FireAuth::VelmoraToken = exchange->token;
+  engine::log::Info("Session renewed; connecting the real-time session again");
+  AuthWs();
 }
 
 void WebsoketManager::OnMessage(const std::string& text) {
@@ -291,9 +335,17 @@ void WebsoketManager::RunComand(const VelmoraMessage& message) {
   try {
     switch (message.command) {
       case Command::AUTH:
+        // A refusal is followed by the refusing close; it does not take the held hero away.
+        if (!message.character && message.code != Code::SUCCESS) {
+          engine::log::Error("The game server refused the session ({}).", EnumName(message.code));
+          break;
+        }
         MainController::character = message.character;
         // The loading list's step for the character is done once it has come.
-        if (message.character) LoadingScript::loadingList["GetCharacter"] = true;
+        if (message.character) {
+          LoadingScript::loadingList["GetCharacter"] = true;
+          renewed_ = false;  // the session stands; a later refusal may renew it again
+        }
         break;
       case Command::BATTLE:
         if (message.code != Code::SUCCESS) {
