@@ -34,6 +34,8 @@ constexpr float kRebootSeconds = 10;
 constexpr std::size_t kShortFrame = 100;
 // The close code with which the game server refuses a session (its token is not valid any more).
 constexpr int kSessionRefused = 1008;
+// Messages kept for sending again after a lost connection; the oldest goes first beyond this.
+constexpr std::size_t kMaxUnconfirmed = 64;
 
 constexpr const char* kRebootText =
     "<color=#D03A39>Server rebooting in 10 seconds... </color> \n  We try to improve game for you "
@@ -201,6 +203,14 @@ void WebsoketManager::OnOpen() {
   auth.token = FireAuth::VelmoraToken;
   engine::log::Info("{}", EnumName(auth.command));
   SendVelmoraMessage(auth);
+  // What was handed to the connection that died after the last frame it brought may never have
+  // arrived: sent again behind the new AUTH (the server takes a repeated registration as one).
+  if (unconfirmed_.empty()) return;
+  std::deque<VelmoraMessage> again;
+  again.swap(unconfirmed_);
+  engine::log::Info("Sending again {} message(s) the lost connection may have dropped",
+                    again.size());
+  for (const VelmoraMessage& message : again) SendVelmoraMessage(message);
 }
 
 void WebsoketManager::OnError(const std::string& error) {
@@ -267,6 +277,7 @@ void WebsoketManager::OnMessage(const std::string& text) {
     SetShown(ReconnctWindow, false);
     _canCncel = false;
     TimeToReconectWindow = 0;
+    unconfirmed_.clear();  // the connection was alive after everything handed to it
     if (message->command != Command::PING) IncomingMessages.push_back(std::move(*message));
   } catch (const std::exception& e) {
     engine::log::Error("A real-time frame is not a message and was dropped: {}", e.what());
@@ -280,14 +291,20 @@ void WebsoketManager::SendVelmoraMessage(const VelmoraMessage& message) {
   stamped.id = FireAuth::id;
   stamped.token = FireAuth::VelmoraToken;
   if (stamped.token) engine::log::RegisterSecret(*stamped.token);
-  SendWebSocketMessage(EncodeAs(stamped, {.ignoreNulls = true, .indent = true}));
+  const bool handed =
+      SendWebSocketMessage(EncodeAs(stamped, {.ignoreNulls = true, .indent = true}));
+  // A text not handed over waits in OutgoingMessages; AUTH: every open sends its own.
+  if (!handed || message.command == Command::AUTH) return;
+  if (unconfirmed_.size() == kMaxUnconfirmed) unconfirmed_.pop_front();
+  unconfirmed_.push_back(message);
 }
 
-void WebsoketManager::SendWebSocketMessage(const std::string& text) {
-  if (websocket && websocket->SendText(text)) return;
+bool WebsoketManager::SendWebSocketMessage(const std::string& text) {
+  if (websocket && websocket->SendText(text)) return true;
   OutgoingMessages.push_back(text);
   engine::CrashLog::RecordException(
       "A real-time message could not be handed to the socket; it is queued to be sent again.");
+  return false;
 }
 
 void WebsoketManager::SendHMessage(const VelmoraMessage& message) {

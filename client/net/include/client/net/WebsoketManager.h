@@ -44,8 +44,9 @@ class WebsoketManager : public engine::Component {
   // Stamps the message with the account id and session token, writes it (nulls left out,
   // indented) and sends it.
   void SendVelmoraMessage(const VelmoraMessage& message);
-  // Hands a text frame to the socket; when that fails, queues it to be sent again.
-  void SendWebSocketMessage(const std::string& text);
+  // Hands a text frame to the socket; when that fails, queues it to be sent again. True when
+  // handed over.
+  bool SendWebSocketMessage(const std::string& text);
   // Finds the running real-time component and sends the message through it.
   static void SendHMessage(const VelmoraMessage& message);
   // Starts connecting (after the token exchange). A socket that has already been used is
@@ -87,6 +88,9 @@ class WebsoketManager : public engine::Component {
 
   bool connectStarted_ = false;  // Connect() was called on the current socket
   engine::Coroutine renewal_;
+  // Messages (not AUTH) handed to the socket since the last frame received from the server:
+  // a connection that dies silently may have dropped them, so the next open sends them again.
+  std::deque<VelmoraMessage> unconfirmed_;
   bool renewed_ = false;  // a fresh token was taken and no character has come since
 };
 
