@@ -1,6 +1,8 @@
 // The first visit's rename window as a new player meets it: the built game against a spawned
 // realm, the name typed into the window's field and sent with its confirm button, the realm's
 // refusal shown, the window gone for good once a name is taken.
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -109,6 +111,38 @@ TEST_F(RenameWindowEndToEnd, ANewHeroChoosesANameInTheWindowAndItIsNotAskedAgain
   ASSERT_EQ(game->Do(WaitScene("World")), "");
   for (int i = 0; i < 5; ++i) Advance(1);
   EXPECT_FALSE(Shown("Canvas/RenameWindow"));
+  EXPECT_EQ(game->Quit(), 0);
+}
+
+TEST_F(RenameWindowEndToEnd, TheReconnectWindowSitsInTheMiddleOfTheScreen) {
+  StorePreference("isFirstSign", "false");
+  StartGame();
+  RegisterAndReachTheWorld();
+  ASSERT_EQ(realm->Stop(SIGKILL) & 0x7f, SIGKILL);
+  // Fifteen seconds without a word from the realm bring the window up.
+  bool shown = false;
+  for (int i = 0; i < 40 && !shown; ++i) {
+    Advance(0.5);
+    shown = Shown("ResourceManger(Clone)/Canvas/ReconnctWindow");
+  }
+  ASSERT_TRUE(shown) << Scene();
+  const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
+  fs::create_directories(shots);
+  const fs::path shot = shots / "reconnect-window.png";
+  ASSERT_EQ(game->Do(R"({"cmd":"screenshot","file":)" + Quote(shot.string()) + "}"), "");
+  std::string error;
+  const auto frame = engine::gfx::Bitmap::Load(shot, &error);
+  ASSERT_TRUE(frame) << error;
+  // The 560 x 180 parchment window covers the centre and lies within the frame on every side.
+  auto bright = [&](int x, int y) {
+    const auto& p = frame->row(y)[x];
+    return Luminance(p.r, p.g, p.b) > 0.3;
+  };
+  for (auto [x, y] :
+       {std::pair{640, 360}, {640 - 260, 360}, {640 + 260, 360}, {640, 360 - 80}, {640, 360 + 80}})
+    EXPECT_TRUE(bright(x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{640 - 300, 360}, {640 + 300, 360}, {640, 360 - 110}})
+    EXPECT_FALSE(bright(x, y)) << x << "," << y;
   EXPECT_EQ(game->Quit(), 0);
 }
 
