@@ -4,6 +4,7 @@
 // no host running, the request fails at once.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <rapidjson/document.h>
 
@@ -21,6 +22,9 @@ struct CloudAnswer {
   rapidjson::Document json;  // the answer's object when ok
 };
 using CloudCallback = std::function<void(CloudAnswer&)>;
+
+// The path of the cloud route of that name (protocol/CloudRoutes.h).
+std::string CloudPath(std::string_view name);
 
 // The configured cloud address ("cloudURL"), without a trailing "/"; "" when none is set.
 std::string CloudBase();

@@ -22,7 +22,7 @@ void Register() {
   S().registering = true;
   const auto& user = CloudAuth::CurrentUser();
   const std::string body = user ? detail::JsonObject({{"uid", user->uid}}) : "{}";
-  detail::CloudPost("/v1/push/register", body, [](detail::CloudAnswer& a) {
+  detail::CloudPost(detail::CloudPath("pushRegister"), body, [](detail::CloudAnswer& a) {
     const std::string token = a.ok ? detail::Text(a.json, "token") : "";
     if (token.empty()) {
       engine::log::Warning("Push registration failed: {}", a.message);

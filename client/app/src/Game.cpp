@@ -20,6 +20,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDriverCommands.h"
+#include "engine/render/WorldDriverCommands.h"
 #include "engine/render/Window.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -86,6 +87,7 @@ int ServeDriver(engine::Engine& engine, engine::render::Window* window, std::uin
                 std::ostream& out, std::ostream& err) {
   engine::driver::RegisterCoreCommands();
   engine::render::RegisterUiDriverCommands();
+  engine::render::RegisterWorldDriverCommands();
   engine::driver::Server server;
   std::string error;
   if (!server.Listen(port, error)) {
@@ -154,7 +156,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
   }
   Configuration::Load();
-  APIManager::systemLanguage = services::SystemLanguageName();
 
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);
@@ -166,7 +167,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     engine::EngineOptions options;
     options.realClock = !o.headless;
     options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_CONTENT_DIR);
-    engine::gfx::SetContentRoot(options.contentRoot);
     std::optional<engine::render::Window> window;
     if (o.headless) {
       engine::Screen::Set(kFrameWidth, kFrameHeight);

@@ -11,6 +11,7 @@
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
 
@@ -29,7 +30,7 @@ void AddRecord(rapidjson::Value& out, const char* key, const Ptr<R>& record,
   out.AddMember(rapidjson::StringRef(key), value, alloc);
 }
 
-engine::driver::Value GameState(engine::driver::Allocator& alloc) {
+engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   rapidjson::Value state(rapidjson::kObjectType);
   AddRecord(state, "character", MainController::character, alloc);
   AddRecord(state, "battle", MainController::battle, alloc);
@@ -46,8 +47,9 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterWorldComponents();
   RegisterCharacterComponents();
-  engine::driver::SetStateProvider(&GameState);
+  engine::driver::SetStateProvider(&GameStateJson);
 }
 
 }  // namespace velmora

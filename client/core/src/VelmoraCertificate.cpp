@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "client/core/Configuration.h"
 #include "engine/log/Log.h"
 #include "engine/net/CertificateCheck.h"
 
@@ -27,30 +26,13 @@ bool VelmoraCertificate::ValidateCertificate(std::span<const std::uint8_t> certi
         "connection is refused.");
     return false;
   }
-  if (*key != pin_) {
+  if (!engine::net::PublicKeyMatches(certificateData, pin_)) {
     engine::log::Error(
         "The game server's certificate key does not match the configured pin; connection "
         "refused. Check certificatePin and the server's address.");
     return false;
   }
   return true;
-}
-
-std::function<bool(std::span<const std::uint8_t>)> VelmoraCertificate::ConfiguredCheck() {
-  return [certificate = VelmoraCertificate(Configuration::certificatePin)](
-             std::span<const std::uint8_t> der) {
-    return certificate.ValidateCertificate(der);
-  };
-}
-
-bool VelmoraCertificate::UsesTls(std::string_view address) {
-  const auto starts = [address](std::string_view scheme) {
-    return address.size() >= scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), address.begin(), [](char a, char b) {
-             return a == std::tolower(static_cast<unsigned char>(b));
-           });
-  };
-  return starts("https://") || starts("wss://");
 }
 
 }  // namespace velmora

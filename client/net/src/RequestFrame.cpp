@@ -1,8 +1,10 @@
 #include "client/net/RequestFrame.h"
 
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
-#include "client/core/VelmoraCertificate.h"
+#include <algorithm>
+#include <cctype>
+
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/log/Log.h"
 
 namespace velmora {
@@ -17,10 +19,17 @@ const std::string kSeparator(62, '-');
 engine::net::QueryParams SessionQuery(const RequestFrame& frame, bool withToken) {
   engine::net::QueryParams params;
   params.reserve(frame.query.size() + 2);
-  if (withToken) params.emplace_back("token", FireAuth::VelmoraToken.value_or(""));
-  params.emplace_back("accountId", FireAuth::id.value_or(""));
+  if (withToken) params.emplace_back("token", state::FireAuth::VelmoraToken.value_or(""));
+  params.emplace_back("accountId", state::FireAuth::id.value_or(""));
   params.insert(params.end(), frame.query.begin(), frame.query.end());
   return params;
+}
+
+bool UsesTls(std::string_view address) {
+  constexpr std::string_view kScheme = "https://";
+  return address.size() >= kScheme.size() &&
+         std::equal(kScheme.begin(), kScheme.end(), address.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 std::string_view MethodName(HttpMethod method) {
@@ -31,9 +40,9 @@ engine::net::HttpRequest MakeRequest(const RequestFrame& frame, const std::strin
   engine::net::HttpRequest request;
   request.method = frame.method;
   request.url = address;
-  // Operations go to the same server as the token exchange and are pinned the same way.
-  if (VelmoraCertificate::UsesTls(address))
-    request.certificateCheck = VelmoraCertificate::ConfiguredCheck();
+  // Operations go to the same server as the token exchange and the socket, and are pinned the
+  // same way (the check only matters, and only costs a fresh connection, over TLS).
+  if (UsesTls(address)) request.certificateCheck = Configuration::CertificatePinCheck();
   if (frame.method == HttpMethod::Post) {
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = frame.body;
@@ -76,7 +85,7 @@ void LogAnswer(AnswerLog style, std::string_view text) {
 }  // namespace
 
 std::string OperationAddress(const RequestFrame& frame) {
-  if (FireAuth::VelmoraToken) engine::log::RegisterSecret(*FireAuth::VelmoraToken);
+  if (state::FireAuth::VelmoraToken) engine::log::RegisterSecret(*state::FireAuth::VelmoraToken);
   return engine::net::WithQuery(Configuration::serverURL + frame.path, SessionQuery(frame, true));
 }
 

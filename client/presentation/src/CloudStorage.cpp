@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/assets/BundleManifest.h"
+#include "engine/assets/ContentHasher.h"
 #include "engine/assets/Hash128.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
@@ -14,6 +15,7 @@
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
+#include "protocol/LocalRealm.h"
 
 namespace velmora {
 
@@ -57,6 +59,26 @@ std::string Shown(const fs::path& path) {
   return text;
 }
 
+// Where a download is written while it arrives, next to its bundle.
+fs::path PartFile(const fs::path& bundle) {
+  return bundle.string() + ".part";
+}
+
+// Puts a verified download in its bundle's place (one rename, so a reader sees either the old
+// copy or the whole new one).
+bool MoveIntoPlace(const fs::path& part, const fs::path& path) {
+  std::error_code ec;
+  fs::rename(part, path, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    log::Warning("Failed To Save Data to: {}", path.string());
+    log::Warning("Error: {}", ec.message());
+    return false;
+  }
+  log::Info("Saved Data to: {}", Shown(path));
+  return true;
+}
+
 }  // namespace
 
 void CloudStorage::Awake() {
@@ -75,7 +97,8 @@ void CloudStorage::Start() {
   // folders never share (or overwrite) each other's bundles.
   basePath = engine::Settings::GetOr("dataDir", ".");
   log::Info("Path: {}", basePath);
-  const auto cloudURL = engine::Settings::Get("cloudURL");
+  const std::optional<std::string> cloudURL =
+      engine::Settings::GetOr("cloudURL", protocol::kLocalCloudURL);
   if (!cloudURL || cloudURL->empty()) {
     log::Error(
         "The file store address is not configured: set cloudURL (for example --set "
@@ -202,9 +225,20 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
       bar->SetMaxValue(100);
       bar->SetValueWithoutNotify(0);
     }
+    // The bundle is written to its folder as it arrives and hashed on the way; it takes the
+    // place of the cached copy only once its hash matches the manifest's.
+    const fs::path target = BundleFile(bundleName);
+    const fs::path part = PartFile(target);
+    std::error_code folderError;
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), folderError);
+    const auto hasher = std::make_shared<engine::assets::ContentHasher>();
     engine::net::HttpRequest request;
     request.url = bundleUrl;
     request.maxResponseBytes = kMaxBundleBytes;
+    request.saveTo = part;
+    request.onBodyBytes = [hasher](std::string_view piece) {
+      hasher->Update(piece);
+    };
     auto download = http_.Start(std::move(request));
     _isDownloadProgress = true;
     StartCoroutine(DownloadProgress(download));
@@ -215,13 +249,14 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
       co_return;
     }
     log::Info("Save Bandle");
-    const std::string& bytes = download->response().body;
-    const bool intact = Hash128::Of(bytes) == *remote;
+    const bool intact = hasher->Finish() == *remote;
     if (!intact) {
       log::Error("The downloaded {} bundle does not match its manifest's hash; it is discarded",
                  bundleName);
+      std::error_code ignored;
+      fs::remove(part, ignored);
     }
-    if (intact && SaveBandle(bundleName, bytes)) {
+    if (intact && MoveIntoPlace(part, target)) {
       engine::PlayerPrefs::SetString(info->hashKey, remoteText);
       MarkChecked(bundleName);
       LoadAllBandelFromLocal();
@@ -263,9 +298,9 @@ engine::Routine CloudStorage::RetryAfterPause(std::string bundleName) {
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) co_return;
   // The address may have been configured meanwhile.
-  if (auto cloudURL = engine::Settings::Get("cloudURL");
-      cloudURL && *cloudURL != storage->baseURL()) {
-    storage = std::make_unique<CloudFileStore>(http_, *cloudURL);
+  if (auto cloudURL = engine::Settings::GetOr("cloudURL", protocol::kLocalCloudURL);
+      cloudURL != storage->baseURL()) {
+    storage = std::make_unique<CloudFileStore>(http_, cloudURL);
   }
   StartCoroutine(GetCloudURLManifest(info->manifestPath, info->name));
 }

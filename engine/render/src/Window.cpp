@@ -34,6 +34,20 @@ KeyCode MapKey(SDL_Keycode k) {
       return KeyCode::End;
     case SDLK_TAB:
       return KeyCode::Tab;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_a:
+      return KeyCode::A;
+    case SDLK_c:
+      return KeyCode::C;
+    case SDLK_v:
+      return KeyCode::V;
+    case SDLK_x:
+      return KeyCode::X;
     default:
       return KeyCode::None;
   }
@@ -42,6 +56,7 @@ KeyCode MapKey(SDL_Keycode k) {
 }  // namespace
 
 Window::~Window() {
+  if (window_) Input::SetClipboardBackend({}, {});
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -81,6 +96,14 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   SDL_StartTextInput();
+  Input::SetClipboardBackend(
+      [] {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text != nullptr ? text : "";
+        SDL_free(text);
+        return copy;
+      },
+      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
   UpdateScreenSize();
   log::Info("Window open: {}x{} pixels at density {} (video driver {}, renderer {})",
             Screen::width(), Screen::height(), density_, SDL_GetCurrentVideoDriver(),
@@ -138,7 +161,16 @@ bool Window::PumpEvents(Engine& engine) {
         break;
       }
       case SDL_KEYDOWN:
-        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k);
+        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
+          Input::QueueKey(k, (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                          (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0);
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+          const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+          Input::QueueScroll({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+        }
         break;
       case SDL_TEXTINPUT:
         Input::QueueText(e.text.text);

@@ -2,8 +2,8 @@
 
 #include <rapidjson/document.h>
 
-#include "client/net/Json.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
+#include "protocol/Json.h"
 #include "realm/game/Sessions.h"
 
 namespace realm::game {
@@ -60,14 +60,14 @@ void Realtime::OnText(SessionId session, const std::string& text) {
   rapidjson::Document doc;
   doc.Parse(text.c_str(), text.size());
   if (doc.HasParseError() || !doc.IsObject()) {
-    engine::log::Warning("Socket session {} sent a frame that is not a JSON message; ignored",
-                         session);
+    base::log::Warning("Socket session {} sent a frame that is not a JSON message; ignored",
+                       session);
     return;
   }
   const auto command = EnumField<velmora::Command>(doc, "command");
   if (!command) {
-    engine::log::Warning("Socket session {} sent a message without a known command; ignored",
-                         session);
+    base::log::Warning("Socket session {} sent a message without a known command; ignored",
+                       session);
     return;
   }
   switch (*command) {
@@ -80,17 +80,43 @@ void Realtime::OnText(SessionId session, const std::string& text) {
     default: {
       const auto it = open_.find(session);
       const bool signedIn = it != open_.end() && !it->second.empty();
-      engine::log::Info("Socket session {} ({}) sent {}: not served by this realm yet", session,
-                        signedIn ? "signed in" : "not signed in", velmora::EnumName(*command));
+      const auto handler = handlers_.find(*command);
+      if (!signedIn || handler == handlers_.end()) {
+        base::log::Info("Socket session {} ({}) sent {}: not served {}", session,
+                        signedIn ? "signed in" : "not signed in", velmora::EnumName(*command),
+                        signedIn ? "by this realm yet" : "before AUTH");
+        return;
+      }
+      velmora::Ptr<velmora::VelmoraMessage> message;
+      try {
+        message = velmora::Decode<velmora::VelmoraMessage>(text);
+      } catch (const velmora::DecodeError& e) {
+        base::log::Warning("Socket session {} sent a {} message that does not decode ({}); ignored",
+                           session, velmora::EnumName(*command), e.what());
+        return;
+      }
+      if (!message) return;
+      handler->second(Call{session, it->second, *message});
     }
   }
+}
+
+void Realtime::On(velmora::Command command, CommandHandler handler) {
+  handlers_[command] = std::move(handler);
+}
+
+bool Realtime::SendToAccount(std::string_view accountId, const std::string& text) {
+  const auto live = live_.find(accountId);
+  if (live == live_.end()) return false;
+  hub_.Send(live->second, text);
+  return true;
 }
 
 void Realtime::Authenticate(SessionId session, std::string_view token, std::string_view accountId) {
   std::optional<velmora::VelmoraCharacter> hero;
   if (sessions_.Belongs(token, accountId)) hero = hero_(accountId);
   if (!hero) {
-    engine::log::Warning(
+    base::log::Warning(
         "Socket session {} failed AUTH: the session token does not belong to "
         "the account; closing it",
         session);
@@ -112,14 +138,28 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
   live_[account] = session;
   open_[session] = account;
   hub_.Send(session, Envelope(velmora::Command::AUTH, velmora::Code::SUCCESS, &*hero));
+  for (const auto& handler : signedIn_) handler(account);
+}
+
+void Realtime::OnSignedIn(std::function<void(const std::string&)> handler) {
+  signedIn_.push_back(std::move(handler));
 }
 
 void Realtime::OnClose(SessionId session) {
   const auto it = open_.find(session);
   if (it == open_.end()) return;
-  if (const auto live = live_.find(it->second); live != live_.end() && live->second == session)
+  std::string left;
+  if (const auto live = live_.find(it->second); live != live_.end() && live->second == session) {
+    left = live->first;
     live_.erase(live);
+  }
   open_.erase(it);
+  if (!left.empty())
+    for (const auto& handler : signedOut_) handler(left);
+}
+
+void Realtime::OnSignedOut(std::function<void(const std::string&)> handler) {
+  signedOut_.push_back(std::move(handler));
 }
 
 void Realtime::PushHero(std::string_view accountId) {

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <iostream>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "realm/cloud/CloudModule.h"
 #include "realm/server/Clock.h"
 #include "realm/server/Database.h"
@@ -107,24 +107,27 @@ int RunRealm(const RealmOptions& options) {
   cloud::CloudModule cloudModule(cloudContext, storeOptions);
 #ifdef VELMORA_REALM_WITH_GAME
   game::GameModule gameModule(gameContext);  // the game server: exchange, operations, "/test"
+  loop.Every(std::chrono::milliseconds(200), [&gameModule] { gameModule.Tick(); });
 #endif
 
   // Signals are caught before anyone learns the address, so a stop request is never lost.
-  loop.StopOnSignals([&] {
-    gameServer.Shutdown();
-    cloudServer.Shutdown();
-  });
+  loop.StopOnSignals(
+      [&] {
+        gameServer.Shutdown();
+        cloudServer.Shutdown();
+      },
+      [&] { return gameServer.OpenSessions() == 0 && cloudServer.OpenSessions() == 0; });
 
   std::string line = ListeningLine(serverURL, serverWS, cloudURL, pin, static_cast<int>(getpid()));
   WriteFileAtomically(options.dataDir / "realm.json", line + "\n",
                       fs::perms::owner_read | fs::perms::owner_write);
   std::cout << line << std::endl;
-  engine::log::Info("Realm serving {} and cloud {}; data in {}", serverURL, cloudURL,
-                    options.dataDir.string());
+  base::log::Info("Realm serving {} and cloud {}; data in {}", serverURL, cloudURL,
+                  options.dataDir.string());
 
   loop.Run();
   fs::remove(options.dataDir / "realm.json");
-  engine::log::Info("Realm stopped.");
+  base::log::Info("Realm stopped.");
   return 0;
 }
 

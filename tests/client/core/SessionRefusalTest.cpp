@@ -8,7 +8,7 @@
 #include "SessionFixture.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
-#include "client/core/TokenExchange.h"
+#include "client/net/TokenExchange.h"
 #include "client/net/WebsoketManager.h"
 #include "realm/testkit/RealmProcess.h"
 #include "services/CloudAuth.h"
@@ -68,7 +68,8 @@ class SessionRefusalTest : public SessionFixture {
     if (!RunUntil([&] { return idToken.has_value(); }) || idToken->empty()) return "";
     auto result = std::make_shared<velmora::TokenExchange>();
     runner->StartCoroutine(
-        velmora::ExchangeToken(velmora::Configuration::serverURL, *idToken, result));
+        velmora::ExchangeToken(velmora::Configuration::serverURL, *idToken,
+                               velmora::Configuration::CertificatePinCheck(), result));
     RunUntil([&] { return result->outcome != velmora::TokenExchange::Outcome::Pending; });
     return result->token;
   }

@@ -13,7 +13,6 @@
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
-#include "client/core/VelmoraCertificate.h"
 #include "client/inventory/InventoryController.h"
 #include "client/net/APIManager.h"
 #include "client/net/Json.h"
@@ -75,7 +74,7 @@ class PinnedRealm : public velmora_test::GameTest {
     request.url = Configuration::serverURL +
                   "/Authorization/fbverification?token=" + cloud.Issue(uid, "", "password") +
                   "&language=English";
-    request.certificateCheck = velmora::VelmoraCertificate::ConfiguredCheck();
+    request.certificateCheck = Configuration::CertificatePinCheck();
     std::optional<engine::net::HttpResponse> answer;
     http.Send(std::move(request), [&](engine::net::HttpResponse r) { answer = std::move(r); });
     if (!velmora_test::PumpUntil([&] { http.Pump(); }, [&] { return answer.has_value(); }))

@@ -33,10 +33,10 @@ TEST_F(ServicesTest, RemoteValuesStartWithARandomPassAndFiveAdverts) {
   std::string url = pass;
   while (!url.empty() && url.back() == '=') url.pop_back();
   for (char& c : url) c = c == '+' ? '-' : c == '/' ? '_' : c;
-  auto key = Base64UrlDecode(url);
+  auto key = base::Base64UrlDecode(url);
   ASSERT_TRUE(key.has_value()) << pass;
   EXPECT_EQ(key->size(), 32u);
-  EXPECT_EQ(Base64(*key), pass);
+  EXPECT_EQ(base::Base64Encode(*key), pass);
   EXPECT_EQ(Text(config["entries"], "AdsCount"), "5");
 }
 
@@ -67,7 +67,7 @@ TEST_F(ServicesTest, FileStoreTurnsBucketPathsIntoAddressesThatServeTheFiles) {
        {std::pair{std::string("/Itmes/items"), bundle},
         std::pair{std::string("/Itmes/items.manifest"),
                   std::string("ManifestFileVersion: 0\nHash: 00ff\n")}}) {
-    auto a = Get("/v1/storage/downloadUrl?path=" + PercentEncode(path));
+    auto a = Get("/v1/storage/downloadUrl?path=" + base::PercentEncode(path));
     ASSERT_EQ(a.status, 200) << a.body;
     std::string url = Text(Json(a), "url");
     std::string base = "http://127.0.0.1:" + std::to_string(realm.cloudPort());
@@ -76,6 +76,32 @@ TEST_F(ServicesTest, FileStoreTurnsBucketPathsIntoAddressesThatServeTheFiles) {
     EXPECT_EQ(file.status, 200);
     EXPECT_EQ(file.body, content);
     EXPECT_EQ(*file.Header("Content-Type"), "application/octet-stream");
+  }
+}
+
+TEST_F(ServicesTest, AFileLargerThanOnePieceIsServedWholeAndTheConnectionGoesOn) {
+  std::string large(3 * 1024 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
+  WriteStoreFile("Sound/sound", large);
+  WriteStoreFile("Sound/empty", "");
+  const std::string target = "/v1/storage/object?path=" + base::PercentEncode("/Sound/sound");
+  for (const auto& [first, content] :
+       {std::pair{target, large},
+        std::pair{std::string("/v1/storage/object?path=") + base::PercentEncode("/Sound/empty"),
+                  std::string()}}) {
+    // Two requests on one connection: the second is answered after the file.
+    const std::string raw = testkit::RawExchange(
+        realm.cloudPort(),
+        "GET " + first + " HTTP/1.1\r\nHost: x\r\n\r\n" +
+            "GET /v1/remoteConfig HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const auto answer = testkit::ParseAnswer(raw);
+    EXPECT_EQ(answer.status, 200);
+    ASSERT_NE(answer.Header("Content-Length"), nullptr);
+    EXPECT_EQ(*answer.Header("Content-Length"), std::to_string(content.size()));
+    EXPECT_TRUE(answer.body == content) << "got " << answer.body.size() << " bytes";
+    const auto second = testkit::ParseAnswer(raw.substr(raw.find("\r\n\r\n") + 4 + content.size()));
+    EXPECT_EQ(second.status, 200);
+    EXPECT_NE(second.body.find("entries"), std::string::npos);
   }
 }
 
@@ -102,7 +128,7 @@ TEST_F(ServicesTest, FileStoreNeverLeavesItsFolder) {
   };
   for (const auto& c : cases) {
     for (const char* route : {"/v1/storage/downloadUrl?path=", "/v1/storage/object?path="}) {
-      auto a = Get(route + PercentEncode(c.path));
+      auto a = Get(route + base::PercentEncode(c.path));
       EXPECT_EQ(a.status, c.status) << route << c.path;
       EXPECT_EQ(a.body.find("key material"), std::string::npos);
     }

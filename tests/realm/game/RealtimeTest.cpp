@@ -4,7 +4,7 @@
 #include <string>
 
 #include "RealmHarness.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;

@@ -10,34 +10,23 @@
 #include <optional>
 #include <string>
 
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "services/CloudAuth.h"
+#include "services/Task.h"
 
 namespace velmora {
 
-class FireAuth : public engine::Component {
+// The session values VelmoraToken and id are those of state::FireAuth.
+class FireAuth : public engine::Component, public state::FireAuth {
  public:
-  // The session token from the token exchange; none until it succeeds and again after logout.
-  static std::optional<std::string> VelmoraToken;
-  // The cloud user id of the signed-in player (the account id).
-  static std::optional<std::string> id;
-  // Whether a cloud user known when the screen opens is signed in without input. Off after a
-  // failed exchange, a refused session and a sign-out, until the player asks to sign in.
-  static bool signInByItself;
-  // A message for the next sign-in screen (why the last session ended); shown once.
-  static std::string notice;
   static constexpr const char* kServerUnreachable =
       "Error: the game server cannot be reached. Try again later.";
   static constexpr const char* kCloudUnreachable =
       "The sign-in service cannot be reached. Check your connection and try again.";
-  static constexpr const char* kSessionRefused =
-      "The game server ended your session. Please sign in again.";
-  // Ends the session from any screen: back to the sign-in screen with `message`, no automatic
-  // sign-in there.
-  static void EndSession(const std::string& message);
 
   engine::Ref<engine::ui::InputField> login, password;
   engine::Ref<engine::ui::InputField> loginReg, passwordReg;
@@ -70,8 +59,19 @@ class FireAuth : public engine::Component {
   void RememberCredentials(const std::string& email, const std::string& secret);
   // Logs the sign-in of `result` and goes on to the ID token.
   void SignedIn(const services::CloudUser& result, const char* statusText);
-  // The answer handler of a sign-in with a game-services code or a social token.
-  services::CloudAuth::UserCallback CredentialSignedIn(const char* statusText);
+
+  // The steps that wait for the cloud service; each is a routine of this component, so leaving
+  // the screen ends it without running further.
+  engine::Routine StartServices();
+  // Waits for a sign-in, then shows `statusText` (or `failureText` on failure) where not null.
+  engine::Routine SignIn(services::Awaitable<services::Task<services::CloudUser>> signIn,
+                         const char* statusText, const char* failureText);
+  engine::Routine Register(std::string address, std::string secret);
+  engine::Routine ResetPassword(std::string address);
+  engine::Routine GamesSignIn();
+  engine::Routine TakeToken();
+
+  engine::Coroutine tokenRoutine_;  // the ID token request under way, if any
 
   // The remember-me state and the form's texts as of the last frame.
   bool remember_ = false;

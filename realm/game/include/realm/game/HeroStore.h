@@ -1,8 +1,8 @@
 #pragma once
-// Heroes and what they own (items, consumables, explored cells) in the realm's database, plus
-// the locations' win counters. Every method is one short transaction with bound parameters.
-// Thread: the realm's event thread only. Holds references to the connection and the content,
-// which outlive it.
+// Heroes and what they own (items, consumables, explored cells) in the realm's database (the
+// locations' win counters are WorldProgress's). Every method is one short transaction with bound
+// parameters. Thread: the realm's event thread only. Holds references to the connection and the
+// content, which outlive it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,7 +65,8 @@ class HeroStore {
   // Adds the cells not yet explored, in order; explored cells are never forgotten.
   void AddExplored(std::string_view accountId, const std::vector<Cell>& cells);
 
-  int Wins(std::int64_t tileId) const;
+  // Sets the hero's skill branch; false when the account has no hero.
+  bool SetSkillBranch(std::string_view accountId, int branch);
 
  private:
   void SetPlace(std::int64_t itemId, int cell, bool equipped);
