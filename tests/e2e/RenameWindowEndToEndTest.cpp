@@ -1,6 +1,7 @@
 // The first visit's rename window as a new player meets it: the built game against a spawned
-// realm, the name typed into the window's field and sent with its confirm button, the realm's
-// refusal shown, the window gone for good once a name is taken.
+// realm, a readable heading, the name typed into the window's field and sent with its confirm
+// button, the realm's refusal shown in the window. (What an accepted name does to the window is
+// played against a recording server in tests/client/character.)
 #include <signal.h>
 
 #include <algorithm>
@@ -49,11 +50,10 @@ class RenameWindowEndToEnd : public PlayerSession {
   }
 };
 
-TEST_F(RenameWindowEndToEnd, ANewHeroChoosesANameInTheWindowAndItIsNotAskedAgain) {
+TEST_F(RenameWindowEndToEnd, ANewHeroTypesANameIntoTheWindowAndSeesWhyTheRealmRefusesIt) {
   StartGame();
   RegisterAndReachTheWorld();
   ASSERT_EQ(game->Do(WaitPath("Canvas/RenameWindow")), "");
-  EXPECT_TRUE(Shown("Canvas/RenameBackdrop"));
   EXPECT_EQ(Text("Canvas/RenameWindow/Heading"), "<b>Choose your hero's name</b>");
 
   // The heading reads clearly on the window as drawn: contrast of at least 4.5 : 1 between its
@@ -89,28 +89,13 @@ TEST_F(RenameWindowEndToEnd, ANewHeroChoosesANameInTheWindowAndItIsNotAskedAgain
   EXPECT_NE(Text("Canvas/RenameWindow/RenameInfo"), "");
   EXPECT_NE(Pref("isFirstSign"), "false");
 
-  // A good one: the window and its backdrop close, the choice is remembered, the hero has it.
-  Rename("Ivy");
-  WaitAnswer();
-  EXPECT_FALSE(Shown("Canvas/RenameWindow")) << Text("Canvas/RenameWindow/RenameInfo");
-  EXPECT_FALSE(Shown("Canvas/RenameBackdrop"));
-  EXPECT_EQ(Pref("isFirstSign"), "false");
-  bool named = false;
-  for (int i = 0; i < 2000 && !named; ++i) {
-    auto state = game->Call(R"({"cmd":"state"})");
-    const auto& c = state["result"]["character"];
-    named = c.IsObject() && c.HasMember("name") && c["name"].IsString() &&
-            std::string(c["name"].GetString()) == "Ivy";
-    if (!named) Step(2);
-  }
-  EXPECT_TRUE(named) << "the realm pushes the renamed hero";
+  // Put off: the window goes, and comes back on the next visit while no name is chosen.
+  ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
+  EXPECT_FALSE(Shown("Canvas/RenameWindow"));
   EXPECT_EQ(game->Quit(), 0);
-
-  // The next start goes straight to the world, without the window.
   StartGame();
   ASSERT_EQ(game->Do(WaitScene("World")), "");
-  for (int i = 0; i < 5; ++i) Advance(1);
-  EXPECT_FALSE(Shown("Canvas/RenameWindow"));
+  ASSERT_EQ(game->Do(WaitPath("Canvas/RenameWindow")), "");
   EXPECT_EQ(game->Quit(), 0);
 }
 

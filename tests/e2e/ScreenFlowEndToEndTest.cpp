@@ -15,8 +15,7 @@ class ScreenFlowEndToEnd : public PlayerSession {
   void Go(const std::string& button, const std::string& expected) {
     const std::string from = Scene();
     // The world's buttons sit on its bottom bar; every other screen keeps them on its canvas.
-    const std::string path =
-        (from == "World" ? "Canvas/BottomBar/" : "Canvas/") + button;
+    const std::string path = (from == "World" ? "Canvas/BottomBar/" : "Canvas/") + button;
     ASSERT_EQ(game->Do(Click(path)), "") << from;
     ASSERT_EQ(game->Do(WaitScene(expected, 5)), "")
         << from << " -> " << button << " stayed on " << Scene();

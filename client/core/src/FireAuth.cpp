@@ -285,12 +285,14 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   engine::log::Info("TokenOnVelmoraServe");
   const VelmoraCertificate certificate(Configuration::certificatePin);
   auto exchange = std::make_shared<TokenExchange>();
-  co_await ExchangeToken(
+  // Made before the wait: no temporaries inside the co_await expression.
+  engine::Routine exchanging = ExchangeToken(
       serverURL, std::move(token),
       [certificate](std::span<const std::uint8_t> der) {
         return certificate.ValidateCertificate(der);
       },
       exchange);
+  co_await std::move(exchanging);
 
   if (exchange->outcome == TokenExchange::Outcome::Failed) {
     // Not again by itself: the player signs in when the server is back, instead of a new try

@@ -28,8 +28,9 @@ engine::net::QueryParams SessionQuery(const RequestFrame& frame, bool withToken)
 bool UsesTls(std::string_view address) {
   constexpr std::string_view kScheme = "https://";
   return address.size() >= kScheme.size() &&
-         std::equal(kScheme.begin(), kScheme.end(), address.begin(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+         std::equal(kScheme.begin(), kScheme.end(), address.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
 }
 
 std::string_view MethodName(HttpMethod method) {

@@ -235,8 +235,10 @@ engine::Routine WebsoketManager::RenewSession() {
     co_return;
   }
   auto exchange = std::make_shared<TokenExchange>();
-  co_await ExchangeToken(Configuration::serverURL, (*idToken)->result,
-                         Configuration::CertificatePinCheck(), exchange);
+  // Made before the wait: no temporaries inside the co_await expression.
+  engine::Routine exchanging = ExchangeToken(Configuration::serverURL, (*idToken)->result,
+                                             Configuration::CertificatePinCheck(), exchange);
+  co_await std::move(exchanging);
   if (exchange->outcome != TokenExchange::Outcome::Success) {
     engine::log::Error("The refused session could not be renewed; back to the sign-in screen.");
     state::FireAuth::EndSession(state::FireAuth::kSessionRefused);

@@ -67,9 +67,10 @@ class SessionRefusalTest : public SessionFixture {
     });
     if (!RunUntil([&] { return idToken.has_value(); }) || idToken->empty()) return "";
     auto result = std::make_shared<velmora::TokenExchange>();
-    runner->StartCoroutine(
+    engine::Routine exchanging =
         velmora::ExchangeToken(velmora::Configuration::serverURL, *idToken,
-                               velmora::Configuration::CertificatePinCheck(), result));
+                               velmora::Configuration::CertificatePinCheck(), result);
+    runner->StartCoroutine(std::move(exchanging));
     RunUntil([&] { return result->outcome != velmora::TokenExchange::Outcome::Pending; });
     return result->token;
   }

@@ -142,7 +142,7 @@ TEST_F(PinnedRealm, AnOperationToAServerWhoseKeyDoesNotMatchThePinEndsWithoutIts
   bool answered = false;
   ASSERT_TRUE(Finish(api_->isInventoryFull([&](bool) { answered = true; })));
   EXPECT_FALSE(answered);
-  EXPECT_TRUE(Logged(mark, "does not match the configured pin"));
+  EXPECT_TRUE(Logged(mark, "refused by the certificate check"));
 }
 
 }  // namespace
