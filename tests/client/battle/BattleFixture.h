@@ -22,6 +22,7 @@
 #include "HttpPeer.h"
 #include "PumpUntil.h"
 #include "WsPeer.h"
+#include "client/app/GameComponents.h"
 #include "client/battle/BattleController.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"

@@ -9,7 +9,8 @@
 
 #include "GameFixture.h"
 #include "PumpUntil.h"
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
+#include "client/app/GameComponents.h"
 #include "client/battle/BattleController.h"
 #include "client/battle/BattleSkill.h"
 #include "client/battle/Buff.h"
