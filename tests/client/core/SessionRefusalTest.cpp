@@ -91,7 +91,7 @@ class SessionRefusalTest : public SessionFixture {
     return n;
   }
 
-  realm::testkit::RealmProcess realm{dir.path / "realm"};
+  realm::testkit::RealmProcess realm{dir.path() / "realm"};
   Runner* runner = nullptr;
 };
 

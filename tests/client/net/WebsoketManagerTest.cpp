@@ -504,7 +504,7 @@ TEST_F(Session, ChoicesHandedToAConnectionThatDiedSilentlyAreSentAgainAfterRecon
   Connect();
   // Confirmed: the server spoke after the first registration, so it is not sent again.
   VelmoraMessage confirmed = Message(Command::BATTLE_REGISTRATION, Code::ONE_TO_ONE);
-  MainController::SendHMessage(confirmed);
+  WebsoketManager::SendHMessage(confirmed);
   ASSERT_TRUE(Io([&] { return ReceivedWith("\"ONE_TO_ONE\"").size() == 1; }));
   peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
   ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow == 0; }));
@@ -519,7 +519,7 @@ TEST_F(Session, ChoicesHandedToAConnectionThatDiedSilentlyAreSentAgainAfterRecon
   avatar.character->avatarId = 4;
   for (const VelmoraMessage& m :
        {Message(Command::BATTLE_REGISTRATION, Code::TWO_TO_TWO), stat, avatar})
-    MainController::SendHMessage(m);
+    WebsoketManager::SendHMessage(m);
   const std::size_t before = peer_.Received().size();
   // The close, the silent reconnection, the new AUTH, then the three again, in order.
   ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") == 1; }));
