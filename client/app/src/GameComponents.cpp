@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "client/character/CharacterComponents.h"
 #include "client/battle/BattleComponents.h"
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
