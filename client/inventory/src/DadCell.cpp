@@ -614,9 +614,12 @@ void DadCell::PlaceItem(DadCell* cell, DadItem* view, bool destroyOldItem) {
     engine::Object::Destroy(&effect, 2.0f);
   }
   const engine::Ref<DadItem> placed(view);
+  const engine::Ref<DadCell> from(view->GetCell());
   if (destroyOldItem) cell->RemoveItem();
   if (!alive || !placed) return;
   placed->transform().SetParent(&cell->transform(), false);
+  // The cell it left must not keep it as its view.
+  if (from && from.get() != cell && from->myDadItem.get() == placed.get()) from->UpdateMyItem();
   placed->transform().SetAsFirstSibling();
   placed->transform().SetLocalPosition({0, 0, 0});
   placed->MakeRaycast(true);
@@ -641,7 +644,7 @@ void DadCell::ReportPlaced(DadCell& cell, DadItem& view) {
     if (record->itemType == ItemType::TWO_HAND && (leftHand || rightHand)) {
       DadCell* partner = EquipCell(leftHand ? kRightHand : kLeftHand);
       bool second = partner != nullptr;
-      if (partner && partner->IsOccupied()) {
+      if (partner && !partner->IsFree()) {
         DadItem* partnerView = partner->GetDadItem();
         const Ptr<Item> partnerRecord = partner->GetItem();
         if ((partnerView && partnerView->name() == view.name()) ||
