@@ -36,6 +36,13 @@ engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   AddRecord(state, "battle", MainController::battle, alloc);
   AddRecord(state, "Party", MainController::Party, alloc);
   AddRecord(state, "PlayerPosition", MainController::PlayerPosition, alloc);
+  rapidjson::Value items;
+  if (const auto& list = InventoryController::inventory) {
+    rapidjson::Document doc(&alloc);
+    doc.Parse(EncodeAs(list));
+    items.CopyFrom(doc, alloc);
+  }
+  state.AddMember("inventory", items, alloc);
   return state;
 }
 

@@ -28,7 +28,15 @@ void StackCell::RemoveStackItem() {
 
 bool StackCell::HasSameItem(const StackItem* item) const {
   const StackItem* mine = GetStackItem();
-  return mine && item && mine->name() == item->name();
+  if (!mine || !item) return false;
+  if (mine->name() == item->name()) return true;
+  // Two parts of one split stack carry different ids (the server gives the split part its own):
+  // stackable views of one template are the same item too.
+  const auto* a = mine->GetComponent<DadItem>();
+  const auto* b = item->GetComponent<DadItem>();
+  return a && b && a->item && b->item && mine->maxStack > 1 && item->maxStack > 1 &&
+         a->item->base_item_id == b->item->base_item_id && a->item->count > 0 &&
+         (a->item->count > 1 || b->item->count > 1 || mine->GetStack() > 1 || item->GetStack() > 1);
 }
 
 int StackCell::GetAllowedSpace() const {

@@ -204,6 +204,8 @@ engine::Routine StackGroup::EventHandler(DadEventDescriptor desc) {
   int limit = theirs ? theirs->GetStack() : 0;
   const bool differ = source.get() != destination.get();
 
+  // Objects after this panel in the file may not have existed when it woke.
+  if (!splitInterface) splitInterface = engine::GameObject::FindObjectOfType<SplitInterface>(true);
   if (splitInterface && theirs &&
       (globalSplit || (differ && (source->splitOuter || destination->splitOuter)))) {
     splitInterface->ShowSplitter(theirs.get(), trade ? price : nullptr);
