@@ -80,10 +80,10 @@ class InventoryScreen {
     auto& list = velmora::InventoryController::inventory;
     list.emplace();
     for (int i = 0; i < 30; ++i) list->push_back(Record(100 + i, ItemType::HELMET, i, false));
-    const ItemType worn[] = {ItemType::HELMET,  ItemType::CHEST,  ItemType::FEET,
-                             ItemType::BOOTS,   ItemType::RIGHT_HAND, ItemType::LEFT_HAND,
-                             ItemType::WEIST,   ItemType::GLOVES, ItemType::RIGHT_HAND_RING,
-                             ItemType::LEFT_HAND_RING, ItemType::NECK};
+    const ItemType worn[] = {
+        ItemType::HELMET,          ItemType::CHEST,          ItemType::FEET,  ItemType::BOOTS,
+        ItemType::RIGHT_HAND,      ItemType::LEFT_HAND,      ItemType::WEIST, ItemType::GLOVES,
+        ItemType::RIGHT_HAND_RING, ItemType::LEFT_HAND_RING, ItemType::NECK};
     for (int i = 0; i < 11; ++i) list->push_back(Record(200 + i, worn[i], -1, true));
     if (auto* o = engine::GameObject::Find("InventoryController"))
       if (auto* c = o->GetComponent<velmora::InventoryController>()) c->updateUIItems();
@@ -126,7 +126,8 @@ void BM_FrameWhileDraggingAcrossBagAndWornSlots(benchmark::State& state) {
   for (auto _ : state) {
     t += 1.0 / 120;
     const float k = static_cast<float>(0.5 - 0.5 * std::cos(t * 3.14159));
-    engine::Input::QueuePointerMove({left.x + (right.x - left.x) * k, left.y + (right.y - left.y) * k});
+    engine::Input::QueuePointerMove(
+        {left.x + (right.x - left.x) * k, left.y + (right.y - left.y) * k});
     screen.engine().RunFrame();
     benchmark::DoNotOptimize(engine::render::RenderFrame());
   }

@@ -14,8 +14,10 @@ void ClickEquipGroup::OnItemUse(DadItem* item) {
   if (!stack) return;
   StackGroup* from = item->gameObject().GetComponentInAncestors<StackGroup>();
   StackGroup* target = nullptr;
-  if (from && from == firstGroup.get()) target = secondGroup.get();
-  else if (from && from == secondGroup.get()) target = firstGroup.get();
+  if (from && from == firstGroup.get())
+    target = secondGroup.get();
+  else if (from && from == secondGroup.get())
+    target = firstGroup.get();
   if (!target) return;
   const engine::Ref<StackItem> used(stack);
   const engine::Ref<StackGroup> to(target);
@@ -25,7 +27,8 @@ void ClickEquipGroup::OnItemUse(DadItem* item) {
 }
 
 void ClickEquipGroup::Reflect(engine::TypeBuilder& t) {
-  t.Field("firstGroup", &ClickEquipGroup::firstGroup).Field("secondGroup", &ClickEquipGroup::secondGroup);
+  t.Field("firstGroup", &ClickEquipGroup::firstGroup)
+      .Field("secondGroup", &ClickEquipGroup::secondGroup);
   t.Method("OnItemUse", &ClickEquipGroup::OnItemUse);
 }
 

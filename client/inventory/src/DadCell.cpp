@@ -269,9 +269,9 @@ bool DadCell::Fits(const Item& x, const Stats& delta) {
   const Ptr<VelmoraCharacter>& hero = state::MainController::character;
   if (!hero) return true;
   if (hero->lvl < x.lvl) return false;
-  const std::array<std::optional<std::int32_t>, 6> h = {hero->Strength, hero->Agility,
-                                                         hero->Intuition, hero->Wisdom,
-                                                         hero->Vitality, hero->Intelligence};
+  const std::array<std::optional<std::int32_t>, 6> h = {hero->Strength,  hero->Agility,
+                                                        hero->Intuition, hero->Wisdom,
+                                                        hero->Vitality,  hero->Intelligence};
   const Stats r = {x.req_strength, x.req_agility,  x.req_intuition,
                    x.req_wisdom,   x.req_vitality, x.req_intelligence};
   for (std::size_t s = 0; s < 6; ++s)
@@ -446,7 +446,9 @@ void DadCell::Swap(DadCell& t, DadCell& o) {
   const Ptr<Item> r = rightOccupied ? right->GetItem() : nullptr;
   const Ptr<Item> l = leftOccupied ? left->GetItem() : nullptr;
   Ptr<Item>& p = previousItemForDobleClickSwap;
-  const auto refuse = [](const char* text) { ShowSystemMsg(text); };
+  const auto refuse = [](const char* text) {
+    ShowSystemMsg(text);
+  };
 
   // Phase 1: by the kinds of the two cells.
   if (o.IsVendorCell()) {
@@ -518,7 +520,8 @@ void DadCell::Swap(DadCell& t, DadCell& o) {
         if (IsDoubleClick()) {
           DadItem* rv = right->GetDadItem();
           DadItem* lv = left->GetDadItem();
-          if (rv && lv && rv->name() != lv->name() && !CheckAllItemReqIfEqupTwoHand(s, r, l).empty())
+          if (rv && lv && rv->name() != lv->name() &&
+              !CheckAllItemReqIfEqupTwoHand(s, r, l).empty())
             return refuse(SysMsg::REQ_DEPEND_ON);
           if (p) {
             dadCells = CheckAllItemReqSwap(p, s);
@@ -541,7 +544,7 @@ void DadCell::Swap(DadCell& t, DadCell& o) {
     } else if (const Ptr<VelmoraCharacter>& hero = state::MainController::character; hero) {
       // The one local change of the held hero: the server's push replaces it shortly.
       const Stats b = Bonus(s);
-      std::optional<std::int32_t>* stats[6] = {&hero->Strength, &hero->Agility,
+      std::optional<std::int32_t>* stats[6] = {&hero->Strength,  &hero->Agility,
                                                &hero->Intuition, &hero->Wisdom,
                                                &hero->Vitality,  &hero->Intelligence};
       for (std::size_t i = 0; i < 6; ++i)
@@ -566,8 +569,7 @@ void DadCell::Swap(DadCell& t, DadCell& o) {
   UpdateSwap(&t, &o, fView, sView);
 }
 
-void DadCell::UpdateSwap(DadCell* first, DadCell* second, DadItem* firstView,
-                         DadItem* secondView) {
+void DadCell::UpdateSwap(DadCell* first, DadCell* second, DadItem* firstView, DadItem* secondView) {
   const engine::Ref<DadCell> a(first), b(second);
   const engine::Ref<DadItem> fv(firstView);
   PlaceItem(first, secondView, false);
@@ -585,9 +587,11 @@ DadItem* DadCell::initItem(const DadItem& templateView, const Ptr<Item>& record)
   if (!record || !view) return view;
   copy.SetName(std::to_string(record->id));
   view->item = record;
-  if (auto* sort = copy.GetComponent<SortItem>()) sort->itemType = std::string(EnumName(record->itemType));
+  if (auto* sort = copy.GetComponent<SortItem>())
+    sort->itemType = std::string(EnumName(record->itemType));
   if (auto* click = copy.GetComponent<ClickItem>())
-    if (auto* original = templateView.GetComponent<ClickItem>()) click->iteminfo = original->iteminfo;
+    if (auto* original = templateView.GetComponent<ClickItem>())
+      click->iteminfo = original->iteminfo;
   if (auto* level = copy.GetComponent<ItemLevel>()) level->SetItemLevel(record->lvl);
   if (auto* price = copy.GetComponent<PriceItem>(); price && price->IsActivePrice())
     price->ShowPrice(false);
@@ -660,7 +664,8 @@ void DadCell::ReportPlaced(DadCell& cell, DadItem& view) {
       if (second && partner && held) {
         if (DadItem* copy = initItem(*held, record)) partner->AddItem(copy);
       }
-    } else if ((record->itemType == ItemType::LEFT_HAND || record->itemType == ItemType::RIGHT_HAND) &&
+    } else if ((record->itemType == ItemType::LEFT_HAND ||
+                record->itemType == ItemType::RIGHT_HAND) &&
                (leftHand || rightHand)) {
       DadCell* partner = EquipCell(leftHand ? kRightHand : kLeftHand);
       if (partner && IsTwoHand(partner->GetItem())) partner->RemoveItem();

@@ -6,8 +6,9 @@
 #include "client/inventory/DadCell.h"
 #include "client/inventory/DadEventDescriptor.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
 #include "engine/core/RectTransform.h"
+#include "engine/core/Registry.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -95,6 +96,14 @@ void DadItem::OnBeginDrag(engine::ui::PointerEventData& e) {
     rect.SetAnchorMax({0.5f, 0.5f});
     if (auto* own = dynamic_cast<engine::RectTransform*>(&transform()))
       rect.SetSizeDelta(own->rect().size());
+    // A soft glow under the floating copy shows what is being carried.
+    engine::GameObject& ghost = engine::GameObject::Create("Ghost", &floating.transform());
+    auto& ghostRect = ghost.AddComponent<engine::RectTransform>();
+    ghostRect.SetSizeDelta({rect.sizeDelta().x * 1.6f, rect.sizeDelta().y * 1.6f});
+    auto& glow = ghost.AddComponent<engine::ui::Image>();
+    glow.sprite = engine::gfx::Sprite::Load("ui/drag_ghost");
+    glow.raycastTarget = false;
+    ghost.transform().SetAsFirstSibling();
     auto& picture = floating.AddComponent<engine::ui::Image>();
     picture.raycastTarget = false;
     if (auto* mine = GetComponent<engine::ui::Image>()) {

@@ -34,9 +34,12 @@ engine::Routine Highlight::Blink() {
     const float t = static_cast<float>(engine::Time::time() - started);
     const float ping = half - std::fabs(std::fmod(t, 2 * half) - half);  // 0 .. half .. 0
     const float k = ping / half;
-    const auto mix = [k](float a, float b) { return a + (b - a) * k; };
-    highlightTargetUI->color = {mix(originColor.r, highlightColor.r), mix(originColor.g, highlightColor.g),
-                                mix(originColor.b, highlightColor.b), mix(originColor.a, highlightColor.a)};
+    const auto mix = [k](float a, float b) {
+      return a + (b - a) * k;
+    };
+    highlightTargetUI->color = {
+        mix(originColor.r, highlightColor.r), mix(originColor.g, highlightColor.g),
+        mix(originColor.b, highlightColor.b), mix(originColor.a, highlightColor.a)};
   }
 }
 

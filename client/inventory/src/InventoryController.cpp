@@ -33,18 +33,29 @@ namespace {
 // Worn slot index of an item type, or -1 (the index table of the equipment grid).
 int SlotIndex(ItemType type) {
   switch (type) {
-    case ItemType::HELMET: return 0;
-    case ItemType::CHEST: return 1;
-    case ItemType::FEET: return 2;
-    case ItemType::BOOTS: return 3;
+    case ItemType::HELMET:
+      return 0;
+    case ItemType::CHEST:
+      return 1;
+    case ItemType::FEET:
+      return 2;
+    case ItemType::BOOTS:
+      return 3;
     case ItemType::RIGHT_HAND:
-    case ItemType::TWO_HAND: return 4;
-    case ItemType::LEFT_HAND: return 5;
-    case ItemType::WEIST: return 6;
-    case ItemType::GLOVES: return 7;
-    case ItemType::RIGHT_HAND_RING: return 8;
-    case ItemType::LEFT_HAND_RING: return 9;
-    case ItemType::NECK: return 10;
+    case ItemType::TWO_HAND:
+      return 4;
+    case ItemType::LEFT_HAND:
+      return 5;
+    case ItemType::WEIST:
+      return 6;
+    case ItemType::GLOVES:
+      return 7;
+    case ItemType::RIGHT_HAND_RING:
+      return 8;
+    case ItemType::LEFT_HAND_RING:
+      return 9;
+    case ItemType::NECK:
+      return 10;
   }
   return -1;
 }
@@ -94,8 +105,10 @@ DadItem* InventoryController::MakeView(const Ptr<Item>& record, bool withPrice) 
     click->iteminfo = iteminfo;
     click->SystemMsgWindow = SystemMsgWindow;
   }
-  if (auto* price = view->GetComponent<PriceItem>(); price && withPrice) price->defaultPrice = record->price;
-  if (auto* stack = view->GetComponent<StackItem>()) stack->SetStack(record->count > 0 ? record->count : 1);
+  if (auto* price = view->GetComponent<PriceItem>(); price && withPrice)
+    price->defaultPrice = record->price;
+  if (auto* stack = view->GetComponent<StackItem>())
+    stack->SetStack(record->count > 0 ? record->count : 1);
   return view;
 }
 
@@ -106,8 +119,9 @@ DadItem* InventoryController::initEquippedItem(const Ptr<Item>& itemFromInventor
 void InventoryController::updateUIItems() {
   if (!inventory) return;
   const auto list = *inventory;  // placing views reports them and may replace the cached list
-  const bool equipmentShown = CellsGroupyCellsEquipments && CellsGroupyCellsEquipments->transform().parent() &&
-                              CellsGroupyCellsEquipments->transform().parentObject()->activeInHierarchy();
+  const bool equipmentShown =
+      CellsGroupyCellsEquipments && CellsGroupyCellsEquipments->transform().parent() &&
+      CellsGroupyCellsEquipments->transform().parentObject()->activeInHierarchy();
   for (const auto& record : list) {
     if (!record) continue;
     if (record->inventorycell >= 0 && !record->equipped) {
@@ -124,7 +138,8 @@ void InventoryController::updateUIItems() {
     }
   }
   for (const auto& record : list) {
-    if (!record || record->inventorycell >= 0 || record->equipped || !CellsGroupyCellsInventory) continue;
+    if (!record || record->inventorycell >= 0 || record->equipped || !CellsGroupyCellsInventory)
+      continue;
     for (engine::GameObject* child : CellsGroupyCellsInventory->childObjects())
       if (child->transform().childCount() < 2)
         if (auto* cell = child->GetComponent<DadCell>()) {

@@ -36,7 +36,8 @@ bool PriceGroup::SpendCash(int n) {
 }
 
 void PriceGroup::ShowPrices(bool on) {
-  for (PriceItem* price : gameObject().GetComponentsInChildren<PriceItem>(true)) price->ShowPrice(on);
+  for (PriceItem* price : gameObject().GetComponentsInChildren<PriceItem>(true))
+    price->ShowPrice(on);
 }
 
 bool PriceGroup::IsActivePrice() const {

@@ -28,9 +28,12 @@ bool SortCell::IsSortAllowed(const engine::GameObject* cell, const DadItem* view
 
 void SortCell::OnDadCellEvent(DadEventDescriptor& desc) {
   DadCell* other = nullptr;
-  if (desc.triggerType == TriggerType::DropCellRequest) other = desc.sourceCell.get();
-  else if (desc.triggerType == TriggerType::DragCellRequest) other = desc.destinationCell.get();
-  else return;
+  if (desc.triggerType == TriggerType::DropCellRequest)
+    other = desc.sourceCell.get();
+  else if (desc.triggerType == TriggerType::DragCellRequest)
+    other = desc.destinationCell.get();
+  else
+    return;
   DadItem* view = other ? other->GetDadItem() : nullptr;
   if (view && !IsSortAllowed(view)) desc.cellPermission = false;
 }

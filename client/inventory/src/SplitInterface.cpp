@@ -23,7 +23,8 @@ int Number(const engine::Ref<engine::ui::InputField>& field) {
 
 void SplitInterface::ShowSplitter(StackItem* item, PriceItem* price) {
   gameObject().SetActive(true);
-  if (leftPrice && !leftPriceText) leftPriceText = leftPrice->GetComponentInChildren<engine::ui::Text>(true);
+  if (leftPrice && !leftPriceText)
+    leftPriceText = leftPrice->GetComponentInChildren<engine::ui::Text>(true);
   if (rightPrice && !rightPriceText)
     rightPriceText = rightPrice->GetComponentInChildren<engine::ui::Text>(true);
   stackItem = item;

@@ -79,8 +79,7 @@ int StackCell::UniteStack(StackItem* stackItem, int limit) {
   const int moved = std::max(0, std::min({stackItem->GetStack(), space, limit}));
   if (moved == 0) return 0;
   // The merge is reported for the incoming stack: `moved` of it now lie in this cell.
-  if (auto* view = stackItem->GetComponent<DadItem>())
-    DadCell::ReportMerge(*me, *view, moved);
+  if (auto* view = stackItem->GetComponent<DadItem>()) DadCell::ReportMerge(*me, *view, moved);
   mine->AddStack(moved);
   stackItem->ReduceStack(moved);
   return moved;

@@ -1,9 +1,9 @@
-#include "client/core/SystemMessage.h"
 #include "client/inventory/StackGroup.h"
+#include "client/core/SystemMessage.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 #include "client/inventory/DadCell.h"
@@ -50,8 +50,7 @@ void StackGroup::Awake() {
   // No window in the screen: one is made from the template, in front of this panel's siblings.
   std::error_code ec;
   if (!std::filesystem::exists(engine::SceneManager::PrefabPath("SplitInterface"), ec)) return;
-  engine::GameObject& window =
-      engine::InstantiatePrefab("SplitInterface", transform().parent());
+  engine::GameObject& window = engine::InstantiatePrefab("SplitInterface", transform().parent());
   window.SetName("SplitInterface");
   window.transform().SetAsLastSibling();
   window.SetActive(false);
@@ -131,9 +130,10 @@ int StackGroup::GetAllowedSpace(StackItem* stackItem) {
   std::int64_t total = 0;
   for (StackCell* cell : Cells()) {
     auto* c = cell->cell();
-    const bool free = c && !c->GetDadItem() &&
-                      SortCell::IsSortAllowed(&cell->gameObject(),
-                                              stackItem ? stackItem->GetComponent<DadItem>() : nullptr);
+    const bool free =
+        c && !c->GetDadItem() &&
+        SortCell::IsSortAllowed(&cell->gameObject(),
+                                stackItem ? stackItem->GetComponent<DadItem>() : nullptr);
     if (free || cell->HasSameItem(stackItem)) total += std::max(0, cell->GetAllowedSpace());
   }
   return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
@@ -143,7 +143,8 @@ std::vector<StackCell*> StackGroup::GetFreeStackCells(StackItem* stackItem) {
   std::vector<StackCell*> out;
   const DadItem* view = stackItem ? stackItem->GetComponent<DadItem>() : nullptr;
   for (StackCell* cell : Cells())
-    if (auto* c = cell->cell(); c && !c->GetDadItem() && SortCell::IsSortAllowed(&cell->gameObject(), view))
+    if (auto* c = cell->cell();
+        c && !c->GetDadItem() && SortCell::IsSortAllowed(&cell->gameObject(), view))
       out.push_back(cell);
   return out;
 }
@@ -152,7 +153,8 @@ std::vector<StackItem*> StackGroup::GetSimilarStackItems(StackItem* stackItem) {
   std::vector<StackItem*> out;
   const DadItem* view = stackItem ? stackItem->GetComponent<DadItem>() : nullptr;
   for (StackCell* cell : Cells())
-    if (StackItem* held = cell->GetStackItem(); held && SortCell::IsSortAllowed(&cell->gameObject(), view))
+    if (StackItem* held = cell->GetStackItem();
+        held && SortCell::IsSortAllowed(&cell->gameObject(), view))
       out.push_back(held);
   return out;
 }
@@ -239,9 +241,11 @@ engine::Routine StackGroup::EventHandler(DadEventDescriptor desc) {
           if (StackItem* back = srcCell ? srcCell->GetStackItem() : nullptr)
             DistributeInItems(back, back->GetStack(), srcCell.get());
         } else {
-          const int left = mine->GetStack() - DistributeAnywhere(mine.get(), mine->GetStack(), dstCell.get());
+          const int left =
+              mine->GetStack() - DistributeAnywhere(mine.get(), mine->GetStack(), dstCell.get());
           if (mine && left > 0 && source) source->DistributeAnywhere(mine.get(), left, nullptr);
-          if (dstCell && theirs && !dstCell->GetStackItem()) dstCell->UniteStack(theirs.get(), limit);
+          if (dstCell && theirs && !dstCell->GetStackItem())
+            dstCell->UniteStack(theirs.get(), limit);
         }
       }
     }

@@ -31,8 +31,8 @@ Response MoveItem(Game& game, const OperationCall& call) {
   auto body = ItemBody(call.request);
   if (auto* error = std::get_if<Response>(&body)) return std::move(*error);
   const auto& item = std::get<velmora::Ptr<velmora::Item>>(body);
-  const MoveResult r =
-      game.heroes.MoveItem(call.accountId, item->id, item->inventorycell, item->equipped, item->count);
+  const MoveResult r = game.heroes.MoveItem(call.accountId, item->id, item->inventorycell,
+                                            item->equipped, item->count);
   switch (r.status) {
     case MoveStatus::NotOwned:
       return Response::Error(403, "not_your_item",
@@ -54,8 +54,8 @@ Response MoveItem(Game& game, const OperationCall& call) {
                                  " is negative; send 0 for the whole stack or how many to move.");
     case MoveStatus::CountBeyondStack:
       return Response::Error(409, "count",
-                             "Item " + std::to_string(item->id) +
-                                 " has fewer than " + std::to_string(item->count) +
+                             "Item " + std::to_string(item->id) + " has fewer than " +
+                                 std::to_string(item->count) +
                                  " to move, or only part of a stack was to be put on.");
     case MoveStatus::StackFull:
       return Response::Error(409, "stack_full",

@@ -23,9 +23,9 @@ std::vector<std::string>& Journal() {
 }
 
 const char* Name(velmora::TriggerType t) {
-  static const char* names[] = {"EmptyDrop",   "DragGroupRequest", "DropGroupRequest",
-                                "DragCellRequest", "DropCellRequest", "DragEnd",
-                                "DropEnd",     "ItemAdded",        "ItemWillBeDestroyed"};
+  static const char* names[] = {"EmptyDrop",       "DragGroupRequest", "DropGroupRequest",
+                                "DragCellRequest", "DropCellRequest",  "DragEnd",
+                                "DropEnd",         "ItemAdded",        "ItemWillBeDestroyed"};
   return names[static_cast<int>(t)];
 }
 
@@ -46,8 +46,8 @@ class DadRecorder : public engine::Component {
 
 struct DragCase {
   const char* name;
-  std::string from;   // path of the cell whose view is dragged
-  std::string to;     // path released over ("" = empty space)
+  std::string from;  // path of the cell whose view is dragged
+  std::string to;    // path released over ("" = empty space)
   std::vector<std::string> expect;
   int shownInFromAfter;  // id shown in the source cell afterwards
 };
@@ -111,9 +111,9 @@ const DragCase kDrags[] = {
      {"drag start 41", "group DragGroupRequest @0", "group DragGroupRequest @Grid",
       "group DragGroupRequest @ViewportInventory", "group DropGroupRequest @1",
       "group DropGroupRequest @Grid", "group DropGroupRequest @ViewportInventory",
-      "cell DragCellRequest @0", "cell DropCellRequest @1", "drag end 41",
-      "group DragEnd @0", "group DragEnd @Grid", "group DragEnd @ViewportInventory",
-      "group DropEnd @1", "group DropEnd @Grid", "group DropEnd @ViewportInventory"},
+      "cell DragCellRequest @0", "cell DropCellRequest @1", "drag end 41", "group DragEnd @0",
+      "group DragEnd @Grid", "group DragEnd @ViewportInventory", "group DropEnd @1",
+      "group DropEnd @Grid", "group DropEnd @ViewportInventory"},
      -1},
     {"OntoNothingTheViewStays",
      BagPath(0),

@@ -29,13 +29,14 @@ inline std::string CellJson(const std::string& name, const std::string& tag, flo
 
 // `panels`: the bag and the worn slots carry a StackGroup (and their cells a StackCell).
 inline std::string InventorySceneJson(int bagCells, bool panels) {
-  static const char* slots[] = {"HelmetCell",    "ChestCell",    "FeetCell",   "BootsCell",
-                                "RightHandCell", "LeftHandCell", "WaistCell",  "GlovesCell",
+  static const char* slots[] = {"HelmetCell",    "ChestCell",    "FeetCell",  "BootsCell",
+                                "RightHandCell", "LeftHandCell", "WaistCell", "GlovesCell",
                                 "RightRingCell", "LeftRingCell", "NeckCell"};
   const std::string group = panels ? R"([{"type": "StackGroup"}])" : "[]";
   std::string bag;
   for (int i = 0; i < bagCells; ++i)
-    bag += (i ? ", " : "") + CellJson(std::to_string(i), "InventoryCell", -500 + 70.0f * i, 200, panels);
+    bag += (i ? ", " : "") +
+           CellJson(std::to_string(i), "InventoryCell", -500 + 70.0f * i, 200, panels);
   std::string worn;
   for (int i = 0; i < 11; ++i)
     worn += (i ? ", " : "") + CellJson(slots[i], "EquipCell", -500 + 70.0f * i, -100, panels);
@@ -47,13 +48,17 @@ inline std::string InventorySceneJson(int bagCells, bool panels) {
       {"name": "ViewportInventory", "rect": {"sizeDelta": [1280, 200], "anchoredPosition": [0, 0]},
        "children": [{"name": "Grid", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
          group + R"(, "children": [)" + bag + R"(]}]},
-      {"name": "Equipments", "rect": {"sizeDelta": [1280, 720]}, "components": )" + group +
+      {"name": "Equipments", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
+         group +
          R"(, "children": [
         {"name": "Frame", "rect": {"sizeDelta": [1, 1]}},
         {"name": "Heading", "rect": {"sizeDelta": [1, 1]}},
-        {"name": "EquipGrid", "rect": {"sizeDelta": [1280, 720]}, "children": [)" + worn + R"(]}]},
+        {"name": "EquipGrid", "rect": {"sizeDelta": [1280, 720]}, "children": [)" +
+         worn + R"(]}]},
       {"name": "Trash", "rect": {"sizeDelta": [200, 200], "anchoredPosition": [500, -250]},
-       "components": )" + (panels ? std::string(R"([{"type": "StackGroup", "fields": {"trashBinMode": true}}])") : std::string("[]")) +
+       "components": )" +
+         (panels ? std::string(R"([{"type": "StackGroup", "fields": {"trashBinMode": true}}])")
+                 : std::string("[]")) +
          R"(, "children": [)" + CellJson("TrashCell", "Untagged", 0, 0, panels) + R"(]},
       {"name": "Msg", "id": "msg", "rect": {"sizeDelta": [10, 10], "anchoredPosition": [600, 340]},
        "components": [{"type": "SystemMessage", "fields": {"Msg": {"ref": "msgText"}, "TimeToClose": 100}}],

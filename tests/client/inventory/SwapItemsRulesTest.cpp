@@ -23,10 +23,10 @@ struct Case {
   // id → (path of its cell, item)
   std::function<void(std::map<int, velmora::Ptr<velmora::Item>>&)> items;
   std::map<int, std::string> placed;
-  std::string first, second;                // SwapItems(first, second): first receives
-  std::map<std::string, int> expectShown;   // path → id (-1 free)
+  std::string first, second;               // SwapItems(first, second): first receives
+  std::map<std::string, int> expectShown;  // path → id (-1 free)
   std::string expectMessage;
-  int expectStrength = 10;                  // the held hero's strength afterwards
+  int expectStrength = 10;  // the held hero's strength afterwards
 };
 
 class SwapItemsRules : public GameTest, public ::testing::WithParamInterface<Case> {};
@@ -79,29 +79,66 @@ void Seed(std::map<int, velmora::Ptr<velmora::Item>>& m) {
 }
 
 const Case kCases[] = {
-    {"SwordIntoTheEmptyRightHandAddsItsBonusToTheHeldHero", 4, Seed, {{1, BagPath(0)}},
-     WornPath("RightHandCell"), BagPath(0),
-     {{WornPath("RightHandCell"), 1}, {BagPath(0), -1}}, "", 12},
-    {"RingAboveTheHerosLevelIsRefused", 4, Seed, {{4, BagPath(0)}}, WornPath("RightRingCell"),
-     BagPath(0), {{WornPath("RightRingCell"), -1}, {BagPath(0), 4}}, SysMsg::NOT_REQ_ITEM},
-    {"TwoBagItemsChangePlaces", 4, Seed, {{7, BagPath(0)}, {8, BagPath(1)}}, BagPath(1), BagPath(0),
-     {{BagPath(0), 8}, {BagPath(1), 7}}, ""},
-    {"TakingOffARingASwordDependsOnIsRefused", 4, Seed,
-     {{5, WornPath("RightRingCell")}, {6, WornPath("RightHandCell")}}, BagPath(0),
-     WornPath("RightRingCell"), {{WornPath("RightRingCell"), 5}, {BagPath(0), -1}},
-     SysMsg::REQ_DEPEND_ON},
-    {"TakingOffThatRingWithAFullBagSaysTheBagIsFull", 1, Seed,
-     {{5, WornPath("RightRingCell")}, {6, WornPath("RightHandCell")}, {7, BagPath(0)}}, BagPath(0),
-     WornPath("RightRingCell"), {{WornPath("RightRingCell"), 5}, {BagPath(0), 7}},
-     SysMsg::FULL_INVENTORY},
-    {"TwoHandedAxeOntoTheSwordSendsSwordAndShieldToTheBag", 4, Seed,
-     {{1, WornPath("RightHandCell")}, {2, WornPath("LeftHandCell")}, {3, BagPath(0)}},
-     WornPath("RightHandCell"), BagPath(0),
-     {{WornPath("RightHandCell"), 3}, {WornPath("LeftHandCell"), 3}, {BagPath(0), 1}, {BagPath(1), 2}},
+    {"SwordIntoTheEmptyRightHandAddsItsBonusToTheHeldHero",
+     4,
+     Seed,
+     {{1, BagPath(0)}},
+     WornPath("RightHandCell"),
+     BagPath(0),
+     {{WornPath("RightHandCell"), 1}, {BagPath(0), -1}},
+     "",
+     12},
+    {"RingAboveTheHerosLevelIsRefused",
+     4,
+     Seed,
+     {{4, BagPath(0)}},
+     WornPath("RightRingCell"),
+     BagPath(0),
+     {{WornPath("RightRingCell"), -1}, {BagPath(0), 4}},
+     SysMsg::NOT_REQ_ITEM},
+    {"TwoBagItemsChangePlaces",
+     4,
+     Seed,
+     {{7, BagPath(0)}, {8, BagPath(1)}},
+     BagPath(1),
+     BagPath(0),
+     {{BagPath(0), 8}, {BagPath(1), 7}},
      ""},
-    {"TwoHandedAxeBackToTheBagClearsBothHands", 4, Seed,
-     {{3, WornPath("RightHandCell")}}, BagPath(2), WornPath("RightHandCell"),
-     {{WornPath("RightHandCell"), -1}, {WornPath("LeftHandCell"), -1}, {BagPath(2), 3}}, ""},
+    {"TakingOffARingASwordDependsOnIsRefused",
+     4,
+     Seed,
+     {{5, WornPath("RightRingCell")}, {6, WornPath("RightHandCell")}},
+     BagPath(0),
+     WornPath("RightRingCell"),
+     {{WornPath("RightRingCell"), 5}, {BagPath(0), -1}},
+     SysMsg::REQ_DEPEND_ON},
+    {"TakingOffThatRingWithAFullBagSaysTheBagIsFull",
+     1,
+     Seed,
+     {{5, WornPath("RightRingCell")}, {6, WornPath("RightHandCell")}, {7, BagPath(0)}},
+     BagPath(0),
+     WornPath("RightRingCell"),
+     {{WornPath("RightRingCell"), 5}, {BagPath(0), 7}},
+     SysMsg::FULL_INVENTORY},
+    {"TwoHandedAxeOntoTheSwordSendsSwordAndShieldToTheBag",
+     4,
+     Seed,
+     {{1, WornPath("RightHandCell")}, {2, WornPath("LeftHandCell")}, {3, BagPath(0)}},
+     WornPath("RightHandCell"),
+     BagPath(0),
+     {{WornPath("RightHandCell"), 3},
+      {WornPath("LeftHandCell"), 3},
+      {BagPath(0), 1},
+      {BagPath(1), 2}},
+     ""},
+    {"TwoHandedAxeBackToTheBagClearsBothHands",
+     4,
+     Seed,
+     {{3, WornPath("RightHandCell")}},
+     BagPath(2),
+     WornPath("RightHandCell"),
+     {{WornPath("RightHandCell"), -1}, {WornPath("LeftHandCell"), -1}, {BagPath(2), 3}},
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cells, SwapItemsRules, ::testing::ValuesIn(kCases),

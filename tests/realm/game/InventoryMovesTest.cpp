@@ -31,12 +31,13 @@ class InventoryMoves : public testing::Test {
   }
   static int FreeCell(const Items& items) {
     for (int c = 0;; ++c)
-      if (std::none_of(items.begin(), items.end(), [c](const auto& it) {
-            return !it->equipped && it->inventorycell == c;
-          }))
+      if (std::none_of(items.begin(), items.end(),
+                       [c](const auto& it) { return !it->equipped && it->inventorycell == c; }))
         return c;
   }
-  Reply Move(const velmora::Item& item) { return realm.Post(As("/invent/updatePosition"), velmora::Encode(item)); }
+  Reply Move(const velmora::Item& item) {
+    return realm.Post(As("/invent/updatePosition"), velmora::Encode(item));
+  }
   // The whole list as the realm sends it, for "nothing changed".
   std::string Snapshot() { return realm.Get(As("/invent/getInvent")).body; }
 
@@ -104,22 +105,29 @@ TEST_F(InventoryMoves, RefusedMovesAnswerWithAReasonAndChangeNothing) {
          return velmora::Encode(knives);
        },
        409},
-      {"a cell below the bag", [](const Items& it) {
+      {"a cell below the bag",
+       [](const Items& it) {
          auto hood = *Of(it, 1301);
          hood.inventorycell = -5;
          return velmora::Encode(hood);
-       }, 400},
-      {"a cell beyond the bag", [](const Items& it) {
+       },
+       400},
+      {"a cell beyond the bag",
+       [](const Items& it) {
          auto hood = *Of(it, 1301);
          hood.inventorycell = 24;
          return velmora::Encode(hood);
-       }, 400},
-      {"an item of nobody", [](const Items& it) {
+       },
+       400},
+      {"an item of nobody",
+       [](const Items& it) {
          auto hood = *Of(it, 1301);
          hood.id = 987654;
          return velmora::Encode(hood);
-       }, 403},
-      {"a body that is not an item", [](const Items&) { return std::string(R"({"id":"x"})"); }, 400},
+       },
+       403},
+      {"a body that is not an item", [](const Items&) { return std::string(R"({"id":"x"})"); },
+       400},
       {"a truncated body", [](const Items&) { return std::string(R"({"id":1,)"); }, 400},
   };
   for (const auto& c : cases) {
@@ -142,8 +150,10 @@ TEST_F(InventoryMoves, AStackSplitsIntoAFreeCellAndMergesBack) {
   items = Inventory();
   velmora::Ptr<velmora::Item> split, rest;
   for (const auto& it : items)
-    if (it->base_item_id == 2201 && it->inventorycell == free) split = it;
-    else if (it->base_item_id == 2201 && it->inventorycell == home) rest = it;
+    if (it->base_item_id == 2201 && it->inventorycell == free)
+      split = it;
+    else if (it->base_item_id == 2201 && it->inventorycell == home)
+      rest = it;
   ASSERT_TRUE(split && rest);
   EXPECT_EQ(split->count, 5);
   EXPECT_EQ(rest->count, 7);
@@ -156,8 +166,10 @@ TEST_F(InventoryMoves, AStackSplitsIntoAFreeCellAndMergesBack) {
   items = Inventory();
   int stacks = 0;
   for (const auto& it : items)
-    if (it->base_item_id == 2201 && it->inventorycell == home) EXPECT_EQ(it->count, 12);
-    else if (it->base_item_id == 2201 && it->inventorycell == free) ++stacks;
+    if (it->base_item_id == 2201 && it->inventorycell == home)
+      EXPECT_EQ(it->count, 12);
+    else if (it->base_item_id == 2201 && it->inventorycell == free)
+      ++stacks;
   EXPECT_EQ(stacks, 0) << "the split cell is empty again";
 }
 
@@ -212,7 +224,8 @@ TEST_F(InventoryMoves, TheTwoHandedAxeFreesBothHands) {
   EXPECT_FALSE(Of(items, 1201)->equipped);
   EXPECT_GE(Of(items, 1002)->inventorycell, 0);
   EXPECT_GE(Of(items, 1201)->inventorycell, 0);
-  EXPECT_TRUE(Of(items, 1002)->inventorycell == axeCell || Of(items, 1201)->inventorycell == axeCell);
+  EXPECT_TRUE(Of(items, 1002)->inventorycell == axeCell ||
+              Of(items, 1201)->inventorycell == axeCell);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "engine/core/Component.h"
 
 namespace engine {
-namespace audio { class AudioSource; }
+namespace audio {
+class AudioSource;
 }
+}  // namespace engine
 
 namespace velmora {
 
