@@ -477,6 +477,7 @@ void DadCell::Swap(DadCell& t, DadCell& o) {
   if (!f && s && t.IsInventoryCell() && o.IsEquipCell()) {
     bool tail = false;
     if (IsTwoHand(s)) {
+      EquipmentsCells = FindEquipmentGrid();
       if (rightOccupied != leftOccupied) UnEqipAllItemReq(CheckAllItemReq(s), s->inventorycell);
       if (rightOccupied && leftOccupied) {
         if (IsDoubleClick()) {

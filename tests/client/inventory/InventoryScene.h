@@ -7,7 +7,9 @@
 #include "client/core/SystemMessage.h"
 #include "client/inventory/DadCell.h"
 #include "client/inventory/DadItem.h"
+#include "client/inventory/SortItem.h"
 #include "client/inventory/StackItem.h"
+#include "protocol/Enums.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/ui/Image.h"
@@ -17,9 +19,11 @@
 namespace velmora_test {
 
 inline std::string CellJson(const std::string& name, const std::string& tag, float x, float y,
-                            bool stacks) {
+                            bool stacks, const std::string& admits = "") {
   std::string comps = R"([{"type": "Image", "fields": {"color": "#FFFFFF"}}, {"type": "DadCell"})";
   if (stacks) comps += R"(, {"type": "StackCell"})";
+  if (stacks && !admits.empty())
+    comps += R"(, {"type": "SortCell", "fields": {"allowedItemTypes": [)" + admits + "]}}";
   comps += "]";
   return R"({"name": ")" + name + R"(", "tag": ")" + tag +
          R"(", "rect": {"sizeDelta": [60, 60], "anchoredPosition": [)" + std::to_string(x) + ", " +
@@ -32,6 +36,13 @@ inline std::string InventorySceneJson(int bagCells, bool panels) {
   static const char* slots[] = {"HelmetCell",    "ChestCell",    "FeetCell",  "BootsCell",
                                 "RightHandCell", "LeftHandCell", "WaistCell", "GlovesCell",
                                 "RightRingCell", "LeftRingCell", "NeckCell"};
+  // The item types each worn slot admits.
+  static const char* admits[] = {R"("HELMET")",          R"("CHEST")",
+                                 R"("FEET")",            R"("BOOTS")",
+                                 R"("RIGHT_HAND", "TWO_HAND")", R"("LEFT_HAND", "TWO_HAND")",
+                                 R"("WEIST")",           R"("GLOVES")",
+                                 R"("RIGHT_HAND_RING")", R"("LEFT_HAND_RING")",
+                                 R"("NECK")"};
   const std::string group = panels ? R"([{"type": "StackGroup"}])" : "[]";
   std::string bag;
   for (int i = 0; i < bagCells; ++i)
@@ -39,16 +50,19 @@ inline std::string InventorySceneJson(int bagCells, bool panels) {
            CellJson(std::to_string(i), "InventoryCell", -500 + 70.0f * i, 200, panels);
   std::string worn;
   for (int i = 0; i < 11; ++i)
-    worn += (i ? ", " : "") + CellJson(slots[i], "EquipCell", -500 + 70.0f * i, -100, panels);
+    worn += (i ? ", " : "") +
+            CellJson(slots[i], "EquipCell", -500 + 70.0f * i, -100, panels, admits[i]);
   return R"({"objects": [
     {"name": "InventoryController", "components": [{"type": "InventoryController",
       "fields": {"SystemMsgWindow": {"ref": "msg"}}}]},
-    {"name": "Canvas", "rect": {"sizeDelta": [1280, 720]}, "components": [{"type": "Canvas"}],
+    {"name": "Canvas", "rect": {"sizeDelta": [1280, 720]}, "components": [{"type": "Canvas"})" +
+         (panels ? std::string(R"(, {"type": "ClickEquipGroup", "fields": {"firstGroup": {"ref": "bag"}, "secondGroup": {"ref": "worn"}}})")
+                 : std::string()) + R"(],
      "children": [
       {"name": "ViewportInventory", "rect": {"sizeDelta": [1280, 200], "anchoredPosition": [0, 0]},
-       "children": [{"name": "Grid", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
+       "children": [{"name": "Grid", "id": "bag", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
          group + R"(, "children": [)" + bag + R"(]}]},
-      {"name": "Equipments", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
+      {"name": "Equipments", "id": "worn", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
          group +
          R"(, "children": [
         {"name": "Frame", "rect": {"sizeDelta": [1, 1]}},
@@ -107,6 +121,7 @@ inline velmora::DadItem* PutView(const std::string& path, const velmora::Ptr<vel
   o.AddComponent<engine::ui::Image>();
   auto& view = o.AddComponent<velmora::DadItem>();
   o.AddComponent<velmora::StackItem>();
+  o.AddComponent<velmora::SortItem>().itemType = std::string(velmora::EnumName(item->itemType));
   view.item = item;
   o.transform().SetAsFirstSibling();
   cell->UpdateMyItem();
