@@ -58,11 +58,17 @@ TEST_P(DoubleClick, MovesTheItemToTheOtherPanel) {
 }
 
 const DoubleClickCase kCases[] = {
-    {"BagItemOntoItsFreeSlot", {{1, BagPath(2)}}, 1,
+    {"BagItemOntoItsFreeSlot",
+     {{1, BagPath(2)}},
+     1,
      {{WornPath("RightHandCell"), 1}, {BagPath(2), -1}}},
-    {"BagItemInPlaceOfTheWornOne", {{1, BagPath(2)}, {2, WornPath("RightHandCell")}}, 1,
+    {"BagItemInPlaceOfTheWornOne",
+     {{1, BagPath(2)}, {2, WornPath("RightHandCell")}},
+     1,
      {{WornPath("RightHandCell"), 1}, {BagPath(0), 2}, {BagPath(2), -1}}},
-    {"WornItemIntoTheBag", {{3, WornPath("HelmetCell")}}, 3,
+    {"WornItemIntoTheBag",
+     {{3, WornPath("HelmetCell")}},
+     3,
      {{WornPath("HelmetCell"), -1}, {BagPath(0), 3}}},
 };
 

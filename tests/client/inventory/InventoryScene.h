@@ -9,11 +9,11 @@
 #include "client/inventory/DadItem.h"
 #include "client/inventory/SortItem.h"
 #include "client/inventory/StackItem.h"
-#include "protocol/Enums.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "protocol/Enums.h"
 #include "protocol/Records.h"
 
 namespace velmora_test {
@@ -37,11 +37,16 @@ inline std::string InventorySceneJson(int bagCells, bool panels) {
                                 "RightHandCell", "LeftHandCell", "WaistCell", "GlovesCell",
                                 "RightRingCell", "LeftRingCell", "NeckCell"};
   // The item types each worn slot admits.
-  static const char* admits[] = {R"("HELMET")",          R"("CHEST")",
-                                 R"("FEET")",            R"("BOOTS")",
-                                 R"("RIGHT_HAND", "TWO_HAND")", R"("LEFT_HAND", "TWO_HAND")",
-                                 R"("WEIST")",           R"("GLOVES")",
-                                 R"("RIGHT_HAND_RING")", R"("LEFT_HAND_RING")",
+  static const char* admits[] = {R"("HELMET")",
+                                 R"("CHEST")",
+                                 R"("FEET")",
+                                 R"("BOOTS")",
+                                 R"("RIGHT_HAND", "TWO_HAND")",
+                                 R"("LEFT_HAND", "TWO_HAND")",
+                                 R"("WEIST")",
+                                 R"("GLOVES")",
+                                 R"("RIGHT_HAND_RING")",
+                                 R"("LEFT_HAND_RING")",
                                  R"("NECK")"};
   const std::string group = panels ? R"([{"type": "StackGroup"}])" : "[]";
   std::string bag;
@@ -56,8 +61,11 @@ inline std::string InventorySceneJson(int bagCells, bool panels) {
     {"name": "InventoryController", "components": [{"type": "InventoryController",
       "fields": {"SystemMsgWindow": {"ref": "msg"}}}]},
     {"name": "Canvas", "rect": {"sizeDelta": [1280, 720]}, "components": [{"type": "Canvas"})" +
-         (panels ? std::string(R"(, {"type": "ClickEquipGroup", "fields": {"firstGroup": {"ref": "bag"}, "secondGroup": {"ref": "worn"}}})")
-                 : std::string()) + R"(],
+         (panels
+              ? std::string(
+                    R"(, {"type": "ClickEquipGroup", "fields": {"firstGroup": {"ref": "bag"}, "secondGroup": {"ref": "worn"}}})")
+              : std::string()) +
+         R"(],
      "children": [
       {"name": "ViewportInventory", "rect": {"sizeDelta": [1280, 200], "anchoredPosition": [0, 0]},
        "children": [{"name": "Grid", "id": "bag", "rect": {"sizeDelta": [1280, 720]}, "components": )" +
