@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "client/battle/BattleComponents.h"
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
@@ -54,8 +56,10 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterBattleComponents();
   RegisterWorldComponents();
   RegisterInventoryComponents();
+  RegisterCharacterComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "RealmHarness.h"
 #include "protocol/Json.h"
+#include "realm/testkit/RealmHarness.h"
 
 namespace {
 
