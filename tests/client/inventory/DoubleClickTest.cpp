@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "InventoryScene.h"
+#include "client/core/MainController.h"
 #include "client/inventory/ClickItem.h"
 #include "client/inventory/InventoryController.h"
 #include "client/state/GameState.h"
@@ -23,7 +24,7 @@ struct DoubleClickCase {
   std::map<std::string, int> expectShown;
 };
 
-class DoubleClick : public GameTest, public ::testing::WithParamInterface<DoubleClickCase> {};
+class DoubleClick : public InventoryTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
 TEST_P(DoubleClick, MovesTheItemToTheOtherPanel) {
   const DoubleClickCase& c = GetParam();

@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "InventoryScene.h"
+#include "client/core/MainController.h"
 #include "client/inventory/DadItem.h"
 #include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
@@ -52,7 +53,7 @@ struct DragCase {
   int shownInFromAfter;  // id shown in the source cell afterwards
 };
 
-class DragEventOrder : public GameTest, public ::testing::WithParamInterface<DragCase> {};
+class DragEventOrder : public InventoryTest, public ::testing::WithParamInterface<DragCase> {};
 
 engine::Vector2 Centre(const std::string& path) {
   engine::GameObject* o = engine::GameObject::FindByPath(path);

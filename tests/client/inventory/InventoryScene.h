@@ -4,6 +4,8 @@
 // a message window, all on one canvas. Item views are added by the tests.
 #include <string>
 
+#include "GameFixture.h"
+#include "client/app/GameComponents.h"
 #include "client/core/SystemMessage.h"
 #include "client/inventory/DadCell.h"
 #include "client/inventory/DadItem.h"
@@ -17,6 +19,12 @@
 #include "protocol/Records.h"
 
 namespace velmora_test {
+
+// The inventory suites load scenes naming the game's components.
+class InventoryTest : public GameTest {
+ protected:
+  void RegisterComponents() override { velmora::RegisterGameComponents(); }
+};
 
 inline std::string CellJson(const std::string& name, const std::string& tag, float x, float y,
                             bool stacks, const std::string& admits = "") {

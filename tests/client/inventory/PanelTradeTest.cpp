@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "InventoryScene.h"
+#include "client/core/MainController.h"
 #include "client/inventory/PriceGroup.h"
 #include "client/inventory/PriceItem.h"
 #include "client/inventory/StackGroup.h"
@@ -69,7 +70,7 @@ struct TradeCase {
   int sellerAfter, buyerAfter;  // cash labels afterwards (-1: no label)
 };
 
-class PanelTrade : public GameTest, public ::testing::WithParamInterface<TradeCase> {};
+class PanelTrade : public InventoryTest, public ::testing::WithParamInterface<TradeCase> {};
 
 TEST_P(PanelTrade, PaysOnlyWhenTheBuyerHasMoreThanTheCost) {
   const TradeCase& c = GetParam();

@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "InventoryScene.h"
+#include "client/core/MainController.h"
 #include "client/core/SysMsg.h"
 #include "client/inventory/InventoryController.h"
 #include "client/state/GameState.h"
@@ -29,7 +30,7 @@ struct Case {
   int expectStrength = 10;  // the held hero's strength afterwards
 };
 
-class SwapItemsRules : public GameTest, public ::testing::WithParamInterface<Case> {};
+class SwapItemsRules : public InventoryTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(SwapItemsRules, MovesOrRefusesWithTheFixedMessage) {
   const Case& c = GetParam();
