@@ -7,6 +7,7 @@
 #include <charconv>
 #include <optional>
 
+#include "client/net/JsonReader.h"
 #include "engine/log/Log.h"
 #include "realm/cloud/Passwords.h"
 #include "realm/cloud/StorePath.h"
@@ -79,12 +80,17 @@ struct Refusal {
   throw Refusal{Response::Error(status, code, message)};
 }
 
-rapidjson::Document ParseObject(const Request& request) {
+rapidjson::Document ParseBody(const Request& request) {
   rapidjson::Document doc;
-  doc.Parse(request.body.data(), request.body.size());
-  if (doc.HasParseError() || !doc.IsObject()) {
-    Refuse(400, "invalid_json", "The request body must be a JSON object.");
-  }
+  std::string why;
+  if (!velmora::ReadJson(request.body, doc, why))
+    Refuse(400, "invalid_json", "The request body is not JSON: " + why + ".");
+  return doc;
+}
+
+rapidjson::Document ParseObject(const Request& request) {
+  rapidjson::Document doc = ParseBody(request);
+  if (!doc.IsObject()) Refuse(400, "invalid_json", "The request body must be a JSON object.");
   return doc;
 }
 
@@ -541,9 +547,8 @@ struct CloudModule::Impl {
   // The body is one JSON object or an array of them; each is kept as sent.
   template <class Store>
   Response Ingest(const Request& req, Store&& store) {
-    rapidjson::Document doc;
-    doc.Parse(req.body.data(), req.body.size());
-    if (doc.HasParseError() || !(doc.IsObject() || doc.IsArray())) {
+    rapidjson::Document doc = ParseBody(req);
+    if (!(doc.IsObject() || doc.IsArray())) {
       Refuse(400, "invalid_json", "The body must be a JSON object or an array of objects.");
     }
     std::vector<const rapidjson::Value*> items;
@@ -683,9 +688,9 @@ struct CloudModule::Impl {
     Route("POST", "/v1/crashlog", &Impl::CrashLog);
     Route("POST", "/v1/analytics", &Impl::Analytics);
     Route("POST", "/v1/push/register", &Impl::PushRegister);
-    Route("GET", "/admin/accounts", &Impl::Accounts);
-    Route("GET", "/admin/outbox", &Impl::Outbox);
-    Route("POST", "/admin/remote-config", &Impl::SetRemote);
+    Route("GET", "/realm-admin/accounts", &Impl::Accounts);
+    Route("GET", "/realm-admin/outbox", &Impl::Outbox);
+    Route("POST", "/realm-admin/remote-config", &Impl::SetRemote);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "client/net/Json.h"
+#include "client/net/JsonReader.h"
 #include "engine/log/Log.h"
 #include "realm/game/Schema.h"
 #include "realm/game/Views.h"
@@ -85,7 +86,8 @@ GameModule::GameModule(RealmContext& context)
       mailbox_(context.db),
       heroes_(context.db, content_, mailbox_),
       sessions_(context.db),
-      realtime_(context.sockets, sessions_, [this](std::string_view a) { return Hero(a); }) {
+      realtime_(context.sockets, sessions_, [this](std::string_view a) { return Hero(a); }),
+      feedback_(context.db) {
   Migrate(context_.db, kModuleName, SchemaSteps());
 
   static const std::map<std::string_view, Implementation> implemented = {
@@ -97,6 +99,7 @@ GameModule::GameModule(RealmContext& context)
       {"GetTile", &GameModule::WorldTile},
       {"GetWorldTilesFog", &GameModule::ExploredCells},
       {"UpdateFogTiles", &GameModule::UpdateExploredCells},
+      {"SendFeedback", &GameModule::SendFeedback},
   };
   for (const Operation& op : Operations()) {
     const auto it = implemented.find(op.name);
@@ -107,12 +110,14 @@ GameModule::GameModule(RealmContext& context)
   context_.router.Add("GET", "/Authorization/fbverification",
                       [this](const Request& r) { return Exchange(r); });
   context_.router.AddSocket("/test", realtime_.Handler());
-  context_.router.Add("POST", "/admin/restart-notice", [this](const Request&) {
+  context_.router.Add("POST", "/realm-admin/restart-notice", [this](const Request&) {
     const int n = realtime_.RestartNotice();
     engine::log::Info("Restart notice sent to {} socket sessions", n);
     return Response::Json(200, "{\"notified\":" + std::to_string(n) + "}");
   });
-  context_.router.Add("POST", "/admin/mail", [this](const Request& r) { return AdminMail(r); });
+  context_.router.Add("POST", "/realm-admin/mail", [this](const Request& r) { return AdminMail(r); });
+  context_.router.Add("GET", "/realm-admin/feedback",
+                      [this](const Request& r) { return FeedbackList(r); });
   engine::log::Info("Game server ready: {} items, {} world tiles, {} monsters from {}",
                     content_.items.size(), content_.tiles.size(), content_.monsters.size(),
                     ContentDir(context_.dataDir).string());
@@ -247,8 +252,10 @@ Response GameModule::ExploredCells(const Call& call) {
 
 Response GameModule::UpdateExploredCells(const Call& call) {
   rapidjson::Document doc;
-  doc.Parse(call.request.body.c_str(), call.request.body.size());
-  if (doc.HasParseError() || !doc.IsArray())
+  std::string why;
+  if (!velmora::ReadJson(call.request.body, doc, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
+  if (!doc.IsArray())
     return Response::Error(400, "bad_body", "The body must be a JSON list of cells {x, y, z}.");
   std::vector<Cell> cells;
   for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
@@ -269,9 +276,41 @@ Response GameModule::UpdateExploredCells(const Call& call) {
   return Response::Json(200, "true");
 }
 
+Response GameModule::SendFeedback(const Call& call) {
+  const std::string& message = call.request.body;
+  if (const std::string why = FeedbackBox::Refusal(message); !why.empty())
+    return Response::Error(400, "bad_feedback", why);
+  const auto id = feedback_.Store(call.accountId, message, context_.clock.NowSeconds());
+  engine::log::Info("Feedback {} received from account {} ({} bytes)", id, call.accountId,
+                    message.size());
+  return Response::Json(200, "{\"stored\":true}");
+}
+
+Response GameModule::FeedbackList(const Request&) const {
+  rapidjson::StringBuffer b;
+  rapidjson::Writer<rapidjson::StringBuffer> w(b);
+  w.StartArray();
+  for (const FeedbackEntry& e : feedback_.All()) {
+    w.StartObject();
+    w.Key("id");
+    w.Int64(e.id);
+    w.Key("accountId");
+    w.String(e.accountId);
+    w.Key("message");
+    w.String(e.message);
+    w.Key("receivedAt");
+    w.Int64(e.receivedAt);
+    w.EndObject();
+  }
+  w.EndArray();
+  return Response::Json(200, b.GetString());
+}
+
 Response GameModule::AdminMail(const Request& request) {
   rapidjson::Document doc;
-  doc.Parse(request.body.c_str(), request.body.size());
+  std::string why;
+  if (!velmora::ReadJson(request.body, doc, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
   const auto text = [&](const char* key) -> std::optional<std::string> {
     if (!doc.IsObject() || !doc.HasMember(key) || !doc[key].IsString()) return std::nullopt;
     return std::string(doc[key].GetString(), doc[key].GetStringLength());
@@ -279,7 +318,7 @@ Response GameModule::AdminMail(const Request& request) {
   const auto account = text("accountId");
   const auto title = text("title");
   const auto message = text("message");
-  if (doc.HasParseError() || !account || !title || !message)
+  if (!account || !title || !message)
     return Response::Error(400, "bad_body",
                            "Send {\"accountId\", \"title\", \"message\", \"rewards\"?: [{\"type\": "
                            "\"GOLD\", \"count\": 10}, {\"type\": \"ITEM\", \"item\": 1001}]}.");

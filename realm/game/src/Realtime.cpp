@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "client/net/Json.h"
+#include "client/net/JsonReader.h"
 #include "engine/log/Log.h"
 #include "realm/game/Sessions.h"
 
@@ -58,9 +59,14 @@ std::string Realtime::Envelope(velmora::Command command, velmora::Code code,
 
 void Realtime::OnText(SessionId session, const std::string& text) {
   rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
-  if (doc.HasParseError() || !doc.IsObject()) {
-    engine::log::Warning("Socket session {} sent a frame that is not a JSON message; ignored",
+  std::string why;
+  if (!velmora::ReadJson(text, doc, why)) {
+    engine::log::Warning("Socket session {} sent a frame that is not JSON ({}); dropped", session,
+                         why);
+    return;
+  }
+  if (!doc.IsObject()) {
+    engine::log::Warning("Socket session {} sent a frame that is not a JSON message; dropped",
                          session);
     return;
   }

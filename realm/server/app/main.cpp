@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   admin->add_option("--data-dir", dataDir, "Folder of the realm");
   admin
       ->add_option("command", command,
-                   "accounts | outbox | set-remote KEY VALUE | mail ACCOUNT_ID SUBJECT TEXT | "
+                   "accounts | outbox | feedback | set-remote KEY VALUE | mail ACCOUNT_ID SUBJECT TEXT | "
                    "restart-notice")
       ->required();
 

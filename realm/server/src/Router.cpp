@@ -28,7 +28,7 @@ bool Router::AdminAllowed(const Request& request) const {
 }
 
 Response Router::Dispatch(const Request& request) const {
-  if (request.path.starts_with("/admin/") && !AdminAllowed(request)) {
+  if (request.path.starts_with(kAdminPrefix) && !AdminAllowed(request)) {
     return Response::Error(401, "admin_key_required",
                            "This address needs the header X-Admin-Key with the realm's admin key.");
   }
@@ -58,6 +58,12 @@ Response Router::Dispatch(const Request& request) const {
 const SocketHandler* Router::FindSocket(std::string_view path) const {
   auto it = sockets_.find(path);
   return it == sockets_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Router::Paths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, methods] : routes_) paths.push_back(path);
+  return paths;
 }
 
 }  // namespace realm

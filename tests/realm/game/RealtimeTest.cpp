@@ -141,8 +141,8 @@ TEST(Realtime, RestartNoticeReachesEveryOpenSession) {
   anonymous.Send(kPing);
   ASSERT_EQ(Parse(anonymous.Read()).command, "PING");
 
-  EXPECT_EQ(realm.Post("/admin/restart-notice", "").status, 401);
-  const Reply r = realm.Post("/admin/restart-notice", "", RealmHarness::kAdminKey);
+  EXPECT_EQ(realm.Post("/realm-admin/restart-notice", "").status, 401);
+  const Reply r = realm.Post("/realm-admin/restart-notice", "", RealmHarness::kAdminKey);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, R"({"notified":2})");
   for (WsClient* ws : {&signedIn, &anonymous}) {

@@ -158,10 +158,10 @@ TEST(RealmProcess, AdminCommandsUseTheAdminKeyOfTheDataDir) {
   RealmProcess realm(dir.path());
   ASSERT_EQ(SignUp(realm, "hero@velmora.test").status, 200);
 
-  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/admin/accounts").status, 401);
+  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/realm-admin/accounts").status, 401);
   std::string key = ReadFile(dir.path() / "admin.key");
   key.pop_back();
-  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/admin/accounts", "", {"X-Admin-Key: " + key}).status,
+  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/realm-admin/accounts", "", {"X-Admin-Key: " + key}).status,
             200);
 
   int status = -1;

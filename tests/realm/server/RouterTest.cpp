@@ -23,7 +23,7 @@ class RouterTest : public ::testing::Test {
     router.Add("POST", "/hello", [](const Request&) { return Response::Json(201, "{}"); });
     router.Add("GET", "/boom",
                [](const Request&) -> Response { throw std::runtime_error("broken handler"); });
-    router.Add("GET", "/admin/stats", [](const Request&) { return Response::Json(200, "[]"); });
+    router.Add("GET", "/realm-admin/stats", [](const Request&) { return Response::Json(200, "[]"); });
   }
   Router router;
 };
@@ -39,12 +39,12 @@ TEST_F(RouterTest, AnswersEveryRequestWithTheRightStatus) {
       {Make("GET", "/hello/"), 404},
       {Make("GET", "/nowhere"), 404},
       {Make("GET", "/boom"), 500},
-      {Make("GET", "/admin/stats"), 401},
-      {Make("GET", "/admin/stats", "wrong"), 401},
-      {Make("GET", "/admin/stats", "k3"), 401},
-      {Make("GET", "/admin/stats", "k3y"), 200},
-      {Make("GET", "/admin/missing"), 401},
-      {Make("GET", "/admin/missing", "k3y"), 404},
+      {Make("GET", "/realm-admin/stats"), 401},
+      {Make("GET", "/realm-admin/stats", "wrong"), 401},
+      {Make("GET", "/realm-admin/stats", "k3"), 401},
+      {Make("GET", "/realm-admin/stats", "k3y"), 200},
+      {Make("GET", "/realm-admin/missing"), 401},
+      {Make("GET", "/realm-admin/missing", "k3y"), 404},
   };
   for (const auto& c : cases) {
     Response r = router.Dispatch(c.request);
@@ -65,8 +65,8 @@ TEST_F(RouterTest, WrongMethodNamesTheAllowedOnes) {
 
 TEST(RouterWithoutAdminKey, RefusesEveryAdminPath) {
   Router router;
-  router.Add("GET", "/admin/x", [](const Request&) { return Response::Json(200, "{}"); });
-  EXPECT_EQ(router.Dispatch(Make("GET", "/admin/x", "anything")).status, 401);
+  router.Add("GET", "/realm-admin/x", [](const Request&) { return Response::Json(200, "{}"); });
+  EXPECT_EQ(router.Dispatch(Make("GET", "/realm-admin/x", "anything")).status, 401);
 }
 
 TEST(ResponseError, EscapesTheMessageIntoValidJson) {

@@ -2,8 +2,8 @@
 // The realm's game server. Constructed once by the realm with its context: loads the content
 // (the folder "game" in the realm's data directory when present, else the seed content of the
 // source tree), migrates its tables and registers the token exchange, every operation of the
-// catalogue, the socket at "/test" and the admin routes POST /admin/restart-notice and
-// POST /admin/mail. Throws ContentError or std::runtime_error when it cannot start.
+// catalogue, the socket at "/test" and the admin routes POST /realm-admin/restart-notice,
+// POST /realm-admin/mail and GET /realm-admin/feedback. Throws ContentError or std::runtime_error when it cannot start.
 //
 // Thread: every handler runs on the realm's event thread; the module holds no locks. It keeps
 // references into the context, which outlives it.
@@ -14,6 +14,7 @@
 
 #include "client/net/Records.h"
 #include "realm/game/Content.h"
+#include "realm/game/FeedbackBox.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
 #include "realm/game/Operations.h"
@@ -48,6 +49,8 @@ class GameModule {
   Response WorldTile(const Call& call);
   Response ExploredCells(const Call& call);
   Response UpdateExploredCells(const Call& call);
+  Response SendFeedback(const Call& call);
+  Response FeedbackList(const Request& request) const;
 
   std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;
   Response InventoryAnswer(std::string_view accountId) const;
@@ -58,6 +61,7 @@ class GameModule {
   HeroStore heroes_;
   Sessions sessions_;
   Realtime realtime_;
+  FeedbackBox feedback_;
 };
 
 }  // namespace realm::game

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "realm/server/Request.h"
 #include "realm/server/Response.h"
@@ -28,11 +29,15 @@ struct SocketHandler {
 
 class Router {
  public:
+  // The maintainers' addresses. No game operation lives under it: the game's own "/admin/feedback"
+  // is a player's operation and needs only the session token.
+  static constexpr std::string_view kAdminPrefix = "/realm-admin/";
+
   // Exact path match. Adding the same method and path twice replaces the handler.
   void Add(std::string method, std::string path, Handler handler);
   void AddSocket(std::string path, SocketHandler handler);
 
-  // Paths under "/admin/" answer 401 unless the header "X-Admin-Key" equals this key.
+  // Paths under kAdminPrefix answer 401 unless the header "X-Admin-Key" equals this key.
   // With no key set, every admin path answers 401.
   void SetAdminKey(std::string key);
 
@@ -42,6 +47,9 @@ class Router {
 
   // The socket handler for an upgrade to that path, or null (the server answers 404).
   const SocketHandler* FindSocket(std::string_view path) const;
+
+  // Every routed path, in order.
+  std::vector<std::string> Paths() const;
 
  private:
   bool AdminAllowed(const Request& request) const;
