@@ -37,11 +37,11 @@ void Send(engine::net::HttpRequest request, CloudCallback done) {
   }
   std::string path = request.url;
   request.url = base + request.url;
-  host->http().Send(std::move(request), [done = std::move(done), path = std::move(path)](
-                                            engine::net::HttpResponse r) {
-    CloudAnswer a = Read(r, path);
-    done(a);
-  });
+  host->http().Send(std::move(request),
+                    [done = std::move(done), path = std::move(path)](engine::net::HttpResponse r) {
+                      CloudAnswer a = Read(r, path);
+                      done(a);
+                    });
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ GameModule::GameModule(RealmContext& context)
     engine::log::Info("Restart notice sent to {} socket sessions", n);
     return Response::Json(200, "{\"notified\":" + std::to_string(n) + "}");
   });
-  context_.router.Add("POST", "/realm-admin/mail", [this](const Request& r) { return AdminMail(r); });
+  context_.router.Add("POST", "/realm-admin/mail",
+                      [this](const Request& r) { return AdminMail(r); });
   context_.router.Add("GET", "/realm-admin/feedback",
                       [this](const Request& r) { return FeedbackList(r); });
   engine::log::Info("Game server ready: {} items, {} world tiles, {} monsters from {}",

@@ -60,10 +60,4 @@ const SocketHandler* Router::FindSocket(std::string_view path) const {
   return it == sockets_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> Router::Paths() const {
-  std::vector<std::string> paths;
-  for (const auto& [path, methods] : routes_) paths.push_back(path);
-  return paths;
-}
-
 }  // namespace realm

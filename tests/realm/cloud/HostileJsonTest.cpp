@@ -15,10 +15,17 @@ const std::string kDeep(150 * 1024, '[');
 
 TEST_F(HostileJsonTest, DeeplyNestedBodiesAreRefusedOnEveryPostRoute) {
   const char* routes[] = {
-      "/v1/accounts/signUp",    "/v1/accounts/signInWithPassword", "/v1/accounts/sendPasswordReset",
-      "/v1/accounts/resetPassword", "/v1/accounts/signInWithGameServices",
-      "/v1/accounts/signInWithSocial", "/v1/accounts/lookup",    "/v1/accounts/signOut",
-      "/v1/token",              "/v1/crashlog",                    "/v1/analytics",
+      "/v1/accounts/signUp",
+      "/v1/accounts/signInWithPassword",
+      "/v1/accounts/sendPasswordReset",
+      "/v1/accounts/resetPassword",
+      "/v1/accounts/signInWithGameServices",
+      "/v1/accounts/signInWithSocial",
+      "/v1/accounts/lookup",
+      "/v1/accounts/signOut",
+      "/v1/token",
+      "/v1/crashlog",
+      "/v1/analytics",
       "/v1/push/register",
   };
   for (const char* route : routes) {
@@ -28,7 +35,8 @@ TEST_F(HostileJsonTest, DeeplyNestedBodiesAreRefusedOnEveryPostRoute) {
     EXPECT_NE(Text(Json(a), "message").find("deeper than 256 levels"), std::string::npos)
         << route << ": " << a.body;
   }
-  for (const char* table : {"accounts", "crash_reports", "analytics_events", "push_registrations"}) {
+  for (const char* table :
+       {"accounts", "crash_reports", "analytics_events", "push_registrations"}) {
     Statement q(realm.db(), std::string("SELECT COUNT(*) FROM ") + table);
     ASSERT_TRUE(q.Step());
     EXPECT_EQ(q.Int(0), 0) << table;

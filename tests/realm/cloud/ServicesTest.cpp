@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 class ServicesTest : public CloudTest {
  protected:
   testkit::HttpAnswer SetRemote(const std::string& key, const std::string& value) {
-    return Post("/realm-admin/remote-config", R"({"key":")" + key + R"(","value":")" + value + R"("})",
+    return Post("/realm-admin/remote-config",
+                R"({"key":")" + key + R"(","value":")" + value + R"("})",
                 {std::string("X-Admin-Key: ") + testkit::InProcessRealm::kAdminKey});
   }
   std::int64_t Rows(const char* table) {

@@ -23,7 +23,8 @@ class RouterTest : public ::testing::Test {
     router.Add("POST", "/hello", [](const Request&) { return Response::Json(201, "{}"); });
     router.Add("GET", "/boom",
                [](const Request&) -> Response { throw std::runtime_error("broken handler"); });
-    router.Add("GET", "/realm-admin/stats", [](const Request&) { return Response::Json(200, "[]"); });
+    router.Add("GET", "/realm-admin/stats",
+               [](const Request&) { return Response::Json(200, "[]"); });
   }
   Router router;
 };

@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "realm/server/Request.h"
 #include "realm/server/Response.h"
@@ -47,9 +46,6 @@ class Router {
 
   // The socket handler for an upgrade to that path, or null (the server answers 404).
   const SocketHandler* FindSocket(std::string_view path) const;
-
-  // Every routed path, in order.
-  std::vector<std::string> Paths() const;
 
  private:
   bool AdminAllowed(const Request& request) const;
