@@ -96,11 +96,12 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
   std::optional<velmora::VelmoraCharacter> hero;
   if (sessions_.Belongs(token, accountId)) hero = hero_(accountId);
   if (!hero) {
+    // No AUTH reply: the client applies every AUTH as the held character, and a refusal must
+    // not wipe it. The close code alone tells the client to exchange its ID token again.
     engine::log::Warning(
         "Socket session {} failed AUTH: the session token does not belong to "
-        "the account; closing it",
+        "the account; closing it with 1008",
         session);
-    hub_.Send(session, Envelope(velmora::Command::AUTH, velmora::Code::ERROR));
     hub_.Close(session, kPolicyViolation);
     return;
   }
