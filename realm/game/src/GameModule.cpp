@@ -87,8 +87,10 @@ GameModule::GameModule(RealmContext& context)
       heroes_(context.db, content_, mailbox_),
       sessions_(context.db),
       realtime_(context.sockets, sessions_, [this](std::string_view a) { return Hero(a); }),
-      feedback_(context.db) {
+      feedback_(context.db),
+      names_(context.db) {
   Migrate(context_.db, kModuleName, SchemaSteps());
+  names_.Migrate();
 
   static const std::map<std::string_view, Implementation> implemented = {
       {"GetInventory", &GameModule::Inventory},
@@ -100,6 +102,7 @@ GameModule::GameModule(RealmContext& context)
       {"GetWorldTilesFog", &GameModule::ExploredCells},
       {"UpdateFogTiles", &GameModule::UpdateExploredCells},
       {"SendFeedback", &GameModule::SendFeedback},
+      {"RenameCharacter", &GameModule::RenameCharacter},
   };
   for (const Operation& op : Operations()) {
     const auto it = implemented.find(op.name);
@@ -285,6 +288,37 @@ Response GameModule::SendFeedback(const Call& call) {
   engine::log::Info("Feedback {} received from account {} ({} bytes)", id, call.accountId,
                     message.size());
   return Response::Json(200, "{\"stored\":true}");
+}
+
+Response GameModule::RenameCharacter(const Call& call) {
+  // Refusals carry the realm's error form and, for the client's rename window, a ResponseBase.
+  const auto refuse = [](int status, std::string_view code, std::string_view text) {
+    rapidjson::StringBuffer b;
+    rapidjson::Writer<rapidjson::StringBuffer> w(b);
+    w.StartObject();
+    w.Key("error");
+    w.String(code.data(), static_cast<rapidjson::SizeType>(code.size()));
+    w.Key("message");
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    w.Key("code");
+    w.String("ERROR");
+    w.Key("description");
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    w.EndObject();
+    return Response::Json(status, b.GetString());
+  };
+  if (call.request.body != call.accountId)
+    return refuse(400, "bad_body", "The body must be your account id.");
+  const RenameStatus status = names_.Rename(call.accountId, QueryValue(call.request, "name"));
+  if (status != RenameStatus::Renamed) {
+    const RenameRefusal r = HeroNames::Refusal(status);
+    return refuse(r.status, r.code, r.text);
+  }
+  engine::log::Info("Account {} named its hero", call.accountId);
+  realtime_.PushHero(call.accountId);
+  velmora::ResponseBase answer;
+  answer.code = velmora::Code::SUCCESS;
+  return Response::Json(200, velmora::Encode(answer));
 }
 
 Response GameModule::FeedbackList(const Request&) const {

@@ -3,7 +3,8 @@
 // (the folder "game" in the realm's data directory when present, else the seed content of the
 // source tree), migrates its tables and registers the token exchange, every operation of the
 // catalogue, the socket at "/test" and the admin routes POST /realm-admin/restart-notice,
-// POST /realm-admin/mail and GET /realm-admin/feedback. Throws ContentError or std::runtime_error when it cannot start.
+// POST /realm-admin/mail and GET /realm-admin/feedback. Throws ContentError or std::runtime_error
+// when it cannot start.
 //
 // Thread: every handler runs on the realm's event thread; the module holds no locks. It keeps
 // references into the context, which outlives it.
@@ -15,6 +16,7 @@
 #include "client/net/Records.h"
 #include "realm/game/Content.h"
 #include "realm/game/FeedbackBox.h"
+#include "realm/game/HeroNames.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
 #include "realm/game/Operations.h"
@@ -50,6 +52,7 @@ class GameModule {
   Response ExploredCells(const Call& call);
   Response UpdateExploredCells(const Call& call);
   Response SendFeedback(const Call& call);
+  Response RenameCharacter(const Call& call);
   Response FeedbackList(const Request& request) const;
 
   std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;
@@ -62,6 +65,7 @@ class GameModule {
   Sessions sessions_;
   Realtime realtime_;
   FeedbackBox feedback_;
+  HeroNames names_;
 };
 
 }  // namespace realm::game
