@@ -10,6 +10,7 @@
 #include "client/net/JsonReader.h"
 #include "engine/log/Log.h"
 #include "realm/cloud/Passwords.h"
+#include "realm/cloud/PushDelivery.h"
 #include "realm/cloud/StorePath.h"
 #include "realm/server/Database.h"
 #include "realm/server/Encoding.h"
@@ -192,6 +193,7 @@ struct CloudModule::Impl {
   RealmContext& ctx;
   CloudOptions options;
   fs::path storageDir;
+  std::unique_ptr<PushDelivery> push;
 
   sqlite3* db() const { return ctx.db; }
   std::int64_t Now() const { return ctx.clock.NowSeconds(); }
@@ -313,14 +315,31 @@ struct CloudModule::Impl {
       if (!IsUniqueViolation(e)) throw;
       Refuse(409, "email_exists", "An account with this e-mail address exists already.");
     }
-    std::string code = NewCode(a.uid, "verify");
-    Mail(email, "verify-email", "Verify your e-mail address for Velmora",
-         "Welcome to Velmora! Open this address to verify your e-mail address:\n" + ctx.cloudURL +
-             "/v1/accounts/verifyEmail?code=" + code + "\n");
+    // The verification mail goes out when the client asks for it (sendEmailVerification).
     Response answer = Session(a);
     tx.Commit();
     engine::log::Info("Account {} created (e-mail sign-up).", a.uid);
     return answer;
+  }
+
+  void MailVerification(const Account& a) {
+    std::string code = NewCode(a.uid, "verify");
+    Mail(a.email, "verify-email", "Verify your e-mail address for Velmora",
+         "Welcome to Velmora! Open this address to verify your e-mail address:\n" + ctx.cloudURL +
+             "/v1/accounts/verifyEmail?code=" + code + "\n");
+  }
+
+  // A new verification mail for the signed-in account, on the player's request.
+  Response SendEmailVerification(const Request& req) {
+    auto doc = ParseObject(req);
+    Account a = AccountOfRefreshToken(doc);
+    if (a.provider != "password" || a.email.empty())
+      Refuse(400, "no_email", "This account has no e-mail address to verify.");
+    if (a.emailVerified) Refuse(409, "already_verified", "The e-mail address is verified already.");
+    Transaction tx(db());
+    MailVerification(a);
+    tx.Commit();
+    return Response::Json(200, R"({"sent":true})");
   }
 
   Response SignInWithPassword(const Request& req) {
@@ -672,6 +691,7 @@ struct CloudModule::Impl {
     Route("POST", "/v1/accounts/signInWithPassword", &Impl::SignInWithPassword);
     Route("GET", "/v1/accounts/verifyEmail", &Impl::VerifyEmail);
     Route("POST", "/v1/accounts/sendPasswordReset", &Impl::SendPasswordReset);
+    Route("POST", "/v1/accounts/sendEmailVerification", &Impl::SendEmailVerification);
     Route("POST", "/v1/accounts/resetPassword", &Impl::ResetPassword);
     RouteFn("POST", "/v1/accounts/signInWithGameServices", [this](const Request& r) {
       return SignInWithTestProvider(r, "serverCode", "gs:", "gamesservices", "");
@@ -702,6 +722,7 @@ CloudModule::CloudModule(RealmContext& context, CloudOptions options)
   Migrate(context.db, "cloud", kSchema);
   s.SeedRemoteConfig();
   s.RegisterRoutes();
+  s.push = std::make_unique<PushDelivery>(context);
 }
 
 CloudModule::~CloudModule() = default;

@@ -94,6 +94,14 @@ TEST(RealmProcess, SignUpVerificationSignInExchangeAndSocketAuthFormOnePath) {
   RealmProcess realm(dir.path());
   const auto signUp = SignUp(realm, "wanderer@velmora.test");
   ASSERT_EQ(signUp.status, 200) << signUp.body;
+  rapidjson::Document created;
+  created.Parse(signUp.body.c_str());
+  ASSERT_TRUE(created.IsObject() && created.HasMember("refreshToken") &&
+              created["refreshToken"].IsString());
+  ASSERT_EQ(Http(realm.cloudPort(), "POST", "/v1/accounts/sendEmailVerification",
+                 std::string(R"({"refreshToken":")") + created["refreshToken"].GetString() + "\"}")
+                .status,
+            200);
 
   const std::string outbox = Admin(dir.path(), {"outbox"});
   const auto link = outbox.find("/v1/accounts/verifyEmail?code=");
@@ -169,9 +177,13 @@ TEST(RealmProcess, AdminCommandsUseTheAdminKeyOfTheDataDir) {
   std::string accounts = Admin(dir.path(), {"accounts"}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(accounts.find("hero@velmora.test"), std::string::npos) << accounts;
+  ASSERT_EQ(Http(realm.cloudPort(), "POST", "/v1/accounts/sendPasswordReset",
+                 R"({"email":"hero@velmora.test"})")
+                .status,
+            200);
   std::string outbox = Admin(dir.path(), {"outbox"}, &status);
-  EXPECT_NE(outbox.find("Subject: Verify your e-mail address"), std::string::npos) << outbox;
-  EXPECT_NE(outbox.find("/v1/accounts/verifyEmail?code="), std::string::npos);
+  EXPECT_NE(outbox.find("Subject: Choose a new Velmora password"), std::string::npos) << outbox;
+  EXPECT_NE(outbox.find("/v1/accounts/resetPassword"), std::string::npos);
 
   Admin(dir.path(), {"set-remote", "AdsCount", "7"}, &status);
   EXPECT_EQ(status, 0);
