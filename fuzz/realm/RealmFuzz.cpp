@@ -68,11 +68,15 @@ constexpr Route kRoutes[] = {
     {false, false, false, "/v1/analytics"},
     {false, false, false, "/v1/push/register"},
     {false, false, true, "/realm-admin/remote-config"},
+    {false, false, false, "/v1/accounts/sendEmailVerification"},
+    {false, false, true, "/realm-admin/push"},
 };
 constexpr std::size_t kRouteCount = sizeof kRoutes / sizeof kRoutes[0];
-// Targets: the routes, then the signed-in socket, a fresh socket and the token exchange.
+// Targets: the routes, then the signed-in socket, a fresh socket, the token exchange and a
+// fresh session of the push socket.
 constexpr std::size_t kSignedInSocket = kRouteCount, kFreshSocket = kRouteCount + 1,
-                      kExchange = kRouteCount + 2, kTargetCount = kRouteCount + 3;
+                      kExchange = kRouteCount + 2, kPushSocket = kRouteCount + 3,
+                      kTargetCount = kRouteCount + 4;
 
 struct Realm {
   Realm()
@@ -89,7 +93,8 @@ struct Realm {
     cloudModule = std::make_unique<realm::cloud::CloudModule>(
         cloud, realm::cloud::CloudOptions{{}, 1, {}});
     socket = gameRouter.FindSocket("/test");
-    if (socket == nullptr) std::abort();
+    push = cloudRouter.FindSocket("/v1/push/socket");
+    if (socket == nullptr || push == nullptr) std::abort();
     // One signed-in player whose token the session routes and the socket carry.
     realm::Request exchange;
     exchange.method = "GET";
@@ -122,6 +127,7 @@ struct Realm {
   std::unique_ptr<realm::game::GameModule> gameModule;
   std::unique_ptr<realm::cloud::CloudModule> cloudModule;
   const realm::SocketHandler* socket = nullptr;
+  const realm::SocketHandler* push = nullptr;
   std::string token;
   realm::SessionId nextSession = 2;
 };
@@ -179,6 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exchange.path = "/Authorization/fbverification";
     exchange.query = {{"token", text}, {"language", "English"}};
     CheckAnswer(realm.gameRouter.Dispatch(exchange), "the token exchange", text);
+  } else if (target == kPushSocket) {
+    const realm::SessionId s = realm.nextSession++;
+    realm.push->onOpen(s, realm::Request{});
+    realm.push->onText(s, text);
+    realm.push->onText(s, text);
+    realm.push->onClose(s);
   }
   return 0;
 }
