@@ -1,8 +1,9 @@
-// The game's push messaging against the built realm: the device registers, listens on the cloud
-// emulator's push channel and hands each message a maintainer sends to its listener once.
+// The game's cloud services against the built realm (push messages over the emulator's push
+// channel, the verification mail) and against a peer that answers with hostile JSON.
 #include <string>
 #include <vector>
 
+#include "HttpPeer.h"
 #include "SessionFixture.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
@@ -14,6 +15,25 @@ namespace {
 using velmora_test::SessionFixture;
 
 class PushMessagesTest : public SessionFixture {};
+class CloudAnswersTest : public SessionFixture {};
+
+TEST_F(CloudAnswersTest, ADeeplyNestedAnswerFailsTheOperationWithALogLine) {
+  velmora_test::HttpPeer peer([](const velmora_test::SeenRequest&) {
+    return velmora_test::PeerAnswer{200, std::string(150 * 1024, '[')};
+  });
+  engine::Settings::Set("cloudURL", peer.BaseUrl());
+  Start();
+  std::optional<services::Task<services::CloudUser>> signIn;
+  services::CloudAuth::SignInWithGameServicesCode("gs:ana",
+                                                  [&](const auto& task) { signIn = task; });
+  ASSERT_TRUE(RunUntil([&] { return signIn.has_value(); }));
+  EXPECT_TRUE(signIn->IsFaulted());
+  EXPECT_NE(signIn->error.find("nesting deeper than 256 levels"), std::string::npos)
+      << signIn->error;
+  EXPECT_TRUE(
+      Logged("The cloud service's answer to /v1/accounts/signInWithGameServices was not read"));
+  EXPECT_FALSE(services::CloudAuth::CurrentUser());
+}
 
 TEST_F(PushMessagesTest, AMessageSentToTheAccountReachesTheListenerOnceEach) {
   realm::testkit::RealmProcess realm(dir.path / "realm");
