@@ -42,9 +42,9 @@ class RecordingHub final : public realm::SocketHub {
 };
 
 struct Route {
-  bool game;        // the game port, else the cloud port
-  bool session;     // carries the signed-in player's token and account id
-  bool admin;       // carries the admin key
+  bool game;     // the game port, else the cloud port
+  bool session;  // carries the signed-in player's token and account id
+  bool admin;    // carries the admin key
   const char* path;
 };
 
@@ -83,15 +83,15 @@ struct Realm {
       : dir(MakeDir()),
         db(dir / "realm.db"),
         idTokens(dir, clock),
-        game{db.handle(), gameRouter, hub, idTokens, dir, clock, "http://127.0.0.1:1",
-             "http://127.0.0.1:2"},
-        cloud{db.handle(), cloudRouter, hub, idTokens, dir, clock, "http://127.0.0.1:1",
-              "http://127.0.0.1:2"} {
+        game{db.handle(),          gameRouter,          hub, idTokens, dir, clock,
+             "http://127.0.0.1:1", "http://127.0.0.1:2"},
+        cloud{db.handle(),          cloudRouter,         hub, idTokens, dir, clock,
+              "http://127.0.0.1:1", "http://127.0.0.1:2"} {
     gameRouter.SetAdminKey(kAdminKey);
     cloudRouter.SetAdminKey(kAdminKey);
     gameModule = std::make_unique<realm::game::GameModule>(game);
-    cloudModule = std::make_unique<realm::cloud::CloudModule>(
-        cloud, realm::cloud::CloudOptions{{}, 1, {}});
+    cloudModule =
+        std::make_unique<realm::cloud::CloudModule>(cloud, realm::cloud::CloudOptions{{}, 1, {}});
     socket = gameRouter.FindSocket("/test");
     push = cloudRouter.FindSocket("/v1/push/socket");
     if (socket == nullptr || push == nullptr) std::abort();
@@ -105,8 +105,8 @@ struct Realm {
     if (!msg || !msg->message) std::abort();
     token = *msg->message;
     socket->onOpen(1, realm::Request{});
-    socket->onText(1, R"({"command":"AUTH","code":"SUCCESS","id":"fuzzer","token":")" + token +
-                          "\"}");
+    socket->onText(1,
+                   R"({"command":"AUTH","code":"SUCCESS","id":"fuzzer","token":")" + token + "\"}");
   }
 
   static std::filesystem::path MakeDir() {

@@ -183,7 +183,7 @@ TEST_F(ServicesTest, PushRoutesRefuseStrangers) {
   for (const char* bad : {"{", R"({"data":"y"})", R"({"from":"","data":"y"})", "[]"})
     EXPECT_EQ(Post("/realm-admin/push", bad, key).status, 400) << bad;
   for (const std::string& hello : {std::string(R"({"token":"0000","after":0})"),
-                                  std::string("not json"), std::string(100000, '[')}) {
+                                   std::string("not json"), std::string(100000, '[')}) {
     testkit::WsClient stranger(realm.cloudPort(), "/v1/push/socket");
     stranger.Send(hello);
     EXPECT_FALSE(stranger.Receive());
