@@ -6,7 +6,7 @@
 
 #include "client/app/Game.h"
 #include "client/app/GameOptions.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Velmora, a 2D fantasy role-playing game"};

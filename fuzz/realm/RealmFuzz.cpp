@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/cloud/CloudModule.h"
 #include "realm/game/GameModule.h"
 #include "realm/server/Clock.h"

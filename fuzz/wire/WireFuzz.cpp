@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "WireTargets.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 namespace velmora::fuzz {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "SampleBattle.h"
 #include "WireTargets.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 namespace velmora::fuzz {
 namespace {

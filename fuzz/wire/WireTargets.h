@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 
 namespace velmora::fuzz {
 

@@ -2,7 +2,7 @@
 // HTTP stack (the fuzz targets feed it arbitrary bodies).
 #include "CloudRequest.h"
 
-#include "client/net/JsonReader.h"
+#include "protocol/JsonReader.h"
 
 namespace services::detail {
 

@@ -91,13 +91,13 @@ void CloudAuth::CheckDependencies(std::function<void(DependencyStatus)> done) {
   if (detail::CloudBase().empty()) return done(DependencyStatus::UnavailableMissing);
   if (S().refreshToken.empty() || S().user) {
     // Ask the service something harmless, so an unreachable cloud is told apart.
-    detail::CloudGet("/v1/remoteConfig", [done = std::move(done)](CloudAnswer& a) {
+    detail::CloudGet(detail::CloudPath("remoteConfig"), [done = std::move(done)](CloudAnswer& a) {
       done(a.status == 0 ? DependencyStatus::UnavailableOther : DependencyStatus::Available);
     });
     return;
   }
   const std::string refresh = S().refreshToken;
-  detail::CloudPost("/v1/accounts/lookup", JsonObject({{"refreshToken", refresh}}),
+  detail::CloudPost(detail::CloudPath("lookup"), JsonObject({{"refreshToken", refresh}}),
                     [done = std::move(done), refresh](CloudAnswer& a) {
                       if (a.status == 0) return done(DependencyStatus::UnavailableOther);
                       if (a.ok) {
@@ -113,21 +113,21 @@ void CloudAuth::CheckDependencies(std::function<void(DependencyStatus)> done) {
 void CloudAuth::SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                            UserCallback done) {
   engine::log::RegisterSecret(password);
-  SessionRequest("/v1/accounts/signInWithPassword",
+  SessionRequest(detail::CloudPath("signInWithPassword"),
                  JsonObject({{"email", email}, {"password", password}}), std::move(done));
 }
 
 void CloudAuth::CreateUserWithEmailAndPassword(const std::string& email,
                                                const std::string& password, UserCallback done) {
   engine::log::RegisterSecret(password);
-  SessionRequest("/v1/accounts/signUp", JsonObject({{"email", email}, {"password", password}}),
-                 std::move(done));
+  SessionRequest(detail::CloudPath("signUp"),
+                 JsonObject({{"email", email}, {"password", password}}), std::move(done));
 }
 
 void CloudAuth::SendEmailVerification(DoneCallback done) {
   if (!S().user || S().refreshToken.empty())
     return done(Task<bool>::Failed("no user is signed in"));
-  detail::CloudPost("/v1/accounts/sendEmailVerification",
+  detail::CloudPost(detail::CloudPath("sendEmailVerification"),
                     JsonObject({{"refreshToken", S().refreshToken}}),
                     [done = std::move(done)](CloudAnswer& a) {
                       if (!a.ok) return done(Task<bool>::Failed(Why(a)));
@@ -136,7 +136,7 @@ void CloudAuth::SendEmailVerification(DoneCallback done) {
 }
 
 void CloudAuth::SendPasswordResetEmail(const std::string& email, DoneCallback done) {
-  detail::CloudPost("/v1/accounts/sendPasswordReset", JsonObject({{"email", email}}),
+  detail::CloudPost(detail::CloudPath("sendPasswordReset"), JsonObject({{"email", email}}),
                     [done = std::move(done)](CloudAnswer& a) {
                       if (!a.ok) return done(Task<bool>::Failed(Why(a)));
                       done(Task<bool>::Done(true));
@@ -145,13 +145,13 @@ void CloudAuth::SendPasswordResetEmail(const std::string& email, DoneCallback do
 
 void CloudAuth::SignInWithGameServicesCode(const std::string& serverCode, UserCallback done) {
   engine::log::RegisterSecret(serverCode);
-  SessionRequest("/v1/accounts/signInWithGameServices", JsonObject({{"serverCode", serverCode}}),
-                 std::move(done));
+  SessionRequest(detail::CloudPath("signInWithGameServices"),
+                 JsonObject({{"serverCode", serverCode}}), std::move(done));
 }
 
 void CloudAuth::SignInWithSocialToken(const std::string& accessToken, UserCallback done) {
   engine::log::RegisterSecret(accessToken);
-  SessionRequest("/v1/accounts/signInWithSocial", JsonObject({{"accessToken", accessToken}}),
+  SessionRequest(detail::CloudPath("signInWithSocial"), JsonObject({{"accessToken", accessToken}}),
                  std::move(done));
 }
 
@@ -164,7 +164,7 @@ void CloudAuth::GetIdToken(bool forceRefresh, TokenCallback done) {
     return done(Task<std::string>::Failed("no user is signed in"));
   if (!forceRefresh && !S().idToken.empty()) return done(Task<std::string>::Done(S().idToken));
   const std::string refresh = S().refreshToken;
-  detail::CloudPost("/v1/token", JsonObject({{"refreshToken", refresh}}),
+  detail::CloudPost(detail::CloudPath("token"), JsonObject({{"refreshToken", refresh}}),
                     [done = std::move(done), refresh](CloudAnswer& a) {
                       if (!a.ok) {
                         if (a.status == 401 && S().refreshToken == refresh) Forget();
@@ -181,10 +181,50 @@ void CloudAuth::SignOut() {
   const std::string refresh = S().refreshToken;
   Forget();
   if (refresh.empty()) return;
-  detail::CloudPost("/v1/accounts/signOut", JsonObject({{"refreshToken", refresh}}),
+  detail::CloudPost(detail::CloudPath("signOut"), JsonObject({{"refreshToken", refresh}}),
                     [](CloudAnswer& a) {
                       if (!a.ok) engine::log::Warning("Cloud sign-out failed: {}", Why(a));
                     });
+}
+
+// ---- awaitable forms ----
+
+Awaitable<DependencyStatus> CloudAuth::CheckDependencies() {
+  return Awaiting<DependencyStatus>([](auto done) { CheckDependencies(std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::SignInWithEmailAndPassword(const std::string& email,
+                                                                 const std::string& password) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { SignInWithEmailAndPassword(email, password, std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::CreateUserWithEmailAndPassword(const std::string& email,
+                                                                     const std::string& password) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { CreateUserWithEmailAndPassword(email, password, std::move(done)); });
+}
+
+Awaitable<Task<bool>> CloudAuth::SendEmailVerification() {
+  return Awaiting<Task<bool>>([](auto done) { SendEmailVerification(std::move(done)); });
+}
+
+Awaitable<Task<bool>> CloudAuth::SendPasswordResetEmail(const std::string& email) {
+  return Awaiting<Task<bool>>([&](auto done) { SendPasswordResetEmail(email, std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::SignInWithGameServicesCode(const std::string& serverCode) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { SignInWithGameServicesCode(serverCode, std::move(done)); });
+}
+
+Awaitable<Task<CloudUser>> CloudAuth::SignInWithSocialToken(const std::string& accessToken) {
+  return Awaiting<Task<CloudUser>>(
+      [&](auto done) { SignInWithSocialToken(accessToken, std::move(done)); });
+}
+
+Awaitable<Task<std::string>> CloudAuth::GetIdToken(bool forceRefresh) {
+  return Awaiting<Task<std::string>>([&](auto done) { GetIdToken(forceRefresh, std::move(done)); });
 }
 
 }  // namespace services

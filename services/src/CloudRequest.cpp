@@ -5,9 +5,16 @@
 
 #include "engine/log/Log.h"
 #include "engine/storage/Settings.h"
+#include "protocol/CloudRoutes.h"
+#include "protocol/LocalRealm.h"
 #include "services/ServiceHost.h"
 
 namespace services::detail {
+
+std::string CloudPath(std::string_view name) {
+  return std::string(velmora::protocol::Cloud(name).path);
+}
+
 namespace {
 
 CloudAnswer Read(const engine::net::HttpResponse& r, const std::string& path) {
@@ -47,7 +54,7 @@ void Send(engine::net::HttpRequest request, CloudCallback done) {
 }  // namespace
 
 std::string CloudBase() {
-  std::string base = engine::Settings::GetOr("cloudURL", "");
+  std::string base = engine::Settings::GetOr("cloudURL", velmora::protocol::kLocalCloudURL);
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }

@@ -23,6 +23,9 @@ struct CloudAnswer {
 };
 using CloudCallback = std::function<void(CloudAnswer&)>;
 
+// The path of the cloud route of that name (protocol/CloudRoutes.h).
+std::string CloudPath(std::string_view name);
+
 // The configured cloud address ("cloudURL"), without a trailing "/"; "" when none is set.
 std::string CloudBase();
 

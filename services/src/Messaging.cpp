@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "CloudRequest.h"
-#include "client/net/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/net/WebSocket.h"
+#include "protocol/JsonReader.h"
 #include "services/CloudAuth.h"
 #include "services/DeviceClock.h"
 
@@ -32,8 +32,9 @@ State& S() {
 // ws:// or wss:// of the cloud address.
 std::string ChannelUrl() {
   std::string base = detail::CloudBase();
-  if (base.starts_with("https://")) return "wss://" + base.substr(8) + "/v1/push/socket";
-  if (base.starts_with("http://")) return "ws://" + base.substr(7) + "/v1/push/socket";
+  const std::string path = detail::CloudPath("pushSocket");
+  if (base.starts_with("https://")) return "wss://" + base.substr(8) + path;
+  if (base.starts_with("http://")) return "ws://" + base.substr(7) + path;
   return "";
 }
 
@@ -86,7 +87,7 @@ void Register() {
   S().registering = true;
   const auto& user = CloudAuth::CurrentUser();
   const std::string body = user ? detail::JsonObject({{"uid", user->uid}}) : "{}";
-  detail::CloudPost("/v1/push/register", body, [](detail::CloudAnswer& a) {
+  detail::CloudPost(detail::CloudPath("pushRegister"), body, [](detail::CloudAnswer& a) {
     const std::string token = a.ok ? detail::Text(a.json, "token") : "";
     if (token.empty()) {
       engine::log::Warning("Push registration failed: {}", a.message);

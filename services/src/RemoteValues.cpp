@@ -59,25 +59,26 @@ void RemoteValues::Fetch(double cacheSeconds, std::function<void(const Task<bool
         Task<bool>::Failed("fetches are throttled until " + FormatUtc(info.throttledEndTime)));
   info.lastFetchStatus = LastFetchStatus::Pending;
   ++S().inFlight;
-  detail::CloudGet("/v1/remoteConfig", [done = std::move(done)](detail::CloudAnswer& a) {
-    // While a later fetch is still on its way, the last fetch's status stays Pending.
-    const bool later = --S().inFlight > 0;
-    if (a.ok && TakeEntries(a.json)) {
-      S().info.lastFetchStatus = later ? LastFetchStatus::Pending : LastFetchStatus::Success;
-      S().info.fetchTime = DeviceClock::Now();
-      return done(Task<bool>::Done(true));
-    }
-    if (a.status == 429) {
-      Fail(FetchFailureReason::Throttled);
-      S().info.throttledEndTime = DeviceClock::Now() + kThrottleSeconds;
-    } else if (a.status == 0 || a.status >= 500) {
-      Fail(FetchFailureReason::Error);
-    } else {
-      Fail(FetchFailureReason::Invalid);
-    }
-    if (later) S().info.lastFetchStatus = LastFetchStatus::Pending;
-    done(Task<bool>::Failed(a.ok ? "the remote values could not be read" : a.message));
-  });
+  detail::CloudGet(
+      detail::CloudPath("remoteConfig"), [done = std::move(done)](detail::CloudAnswer& a) {
+        // While a later fetch is still on its way, the last fetch's status stays Pending.
+        const bool later = --S().inFlight > 0;
+        if (a.ok && TakeEntries(a.json)) {
+          S().info.lastFetchStatus = later ? LastFetchStatus::Pending : LastFetchStatus::Success;
+          S().info.fetchTime = DeviceClock::Now();
+          return done(Task<bool>::Done(true));
+        }
+        if (a.status == 429) {
+          Fail(FetchFailureReason::Throttled);
+          S().info.throttledEndTime = DeviceClock::Now() + kThrottleSeconds;
+        } else if (a.status == 0 || a.status >= 500) {
+          Fail(FetchFailureReason::Error);
+        } else {
+          Fail(FetchFailureReason::Invalid);
+        }
+        if (later) S().info.lastFetchStatus = LastFetchStatus::Pending;
+        done(Task<bool>::Failed(a.ok ? "the remote values could not be read" : a.message));
+      });
 }
 
 bool RemoteValues::Activate() {

@@ -24,14 +24,14 @@ constexpr std::size_t kMaxBatchBytes = 4 * 1024 * 1024;
 
 struct Stream {
   const char* file;
-  const char* path;
+  std::string path;
   bool analytics;
   bool busy = false;
 };
 
 struct State {
-  Stream streams[2] = {{"crashlog.jsonl", "/v1/crashlog", false},
-                       {"analytics.jsonl", "/v1/analytics", true}};
+  Stream streams[2] = {{"crashlog.jsonl", detail::CloudPath("crashlog"), false},
+                       {"analytics.jsonl", detail::CloudPath("analytics"), true}};
   double nextRound = -1;
 };
 State& S() {

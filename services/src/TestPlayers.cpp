@@ -119,4 +119,14 @@ std::optional<std::string> SocialNetwork::CurrentAccessToken() {
   return S().socialToken;
 }
 
+Awaitable<bool> GameServices::Authenticate() {
+  return Awaiting<bool>([](auto done) { Authenticate(std::move(done)); });
+}
+
+Awaitable<SocialLoginResult> SocialNetwork::LogInWithReadPermissions(
+    const std::vector<std::string>& permissions) {
+  return Awaiting<SocialLoginResult>(
+      [&](auto done) { LogInWithReadPermissions(permissions, std::move(done)); });
+}
+
 }  // namespace services

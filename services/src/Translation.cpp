@@ -8,8 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
-#include "engine/storage/Settings.h"
 #include "services/SystemLanguage.h"
 
 namespace services {
@@ -36,8 +36,7 @@ bool PlainCode(const std::string& code) {
 
 std::optional<std::map<std::string, std::string>> Read(const std::string& code) {
   if (!PlainCode(code)) return std::nullopt;
-  const fs::path file =
-      fs::path(engine::Settings::GetOr("contentRoot", "content")) / "i18n" / (code + ".json");
+  const fs::path file = engine::ContentRoot() / "i18n" / (code + ".json");
   std::ifstream in(file);
   if (!in) return std::nullopt;
   std::stringstream text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/storage/TempDir.h"
+#include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
 #include "services/Browser.h"
 #include "services/SystemLanguage.h"
@@ -32,14 +33,15 @@ TEST(Translation, KeysComeFromTheTableOfTheLanguageThenEnglishThenTheKeyItself) 
   std::filesystem::create_directories(dir.path / "i18n");
   std::ofstream(dir.path / "i18n" / "en.json") << R"({"A": "a in English", "B": "b in English"})";
   std::ofstream(dir.path / "i18n" / "ru.json") << R"({"A": "a по-русски"})";
-  engine::Settings::Set("contentRoot", dir.path.string());
+  engine::EngineOptions options;
+  options.contentRoot = dir.path;  // the tables are read from the engine's content folder
+  engine::Engine engine(options);
   services::Translation::Load("ru");
   EXPECT_EQ(services::Translation::Translate("A"), "a по-русски");
   EXPECT_EQ(services::Translation::Translate("B"), "b in English");
   EXPECT_EQ(services::Translation::Translate("PUSH/NONE"), "PUSH/NONE");
   services::Translation::Load("../en");  // never a path out of the table folder
   EXPECT_EQ(services::Translation::Translate("A"), "a in English");
-  engine::Settings::Clear();
 }
 
 TEST(Browser, OnlyWebAddressesAreOpened) {

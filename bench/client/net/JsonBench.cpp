@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SampleBattle.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 namespace {
 

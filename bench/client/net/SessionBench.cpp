@@ -8,10 +8,10 @@
 
 #include "SampleBattle.h"
 #include "client/core/MainController.h"
-#include "client/net/Json.h"
 #include "client/net/WebsoketManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "protocol/Json.h"
 
 namespace {
 

@@ -35,8 +35,9 @@ RectTransform& AddRect(GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vect
 std::unique_ptr<Engine> MakeCanvasScene() {
   render::RegisterComponents();
   Screen::Set(1280, 720);
-  gfx::SetContentRoot(VELMORA_SOURCE_DIR "/content");
-  auto engine = std::make_unique<Engine>();
+  EngineOptions options;
+  options.contentRoot = VELMORA_SOURCE_DIR "/content";
+  auto engine = std::make_unique<Engine>(options);
   GameObject& canvas = GameObject::Create("Canvas");
   canvas.AddComponent<RectTransform>();
   canvas.AddComponent<ui::Canvas>();

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 #include "realm/server/Database.h"
 #include "realm/server/HttpServer.h"

@@ -154,7 +154,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     }
   }
   Configuration::Load();
-  APIManager::systemLanguage = services::SystemLanguageName();
 
   stopSignal = 0;
   auto previousInt = std::signal(SIGINT, OnStopSignal);
@@ -166,7 +165,6 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
     engine::EngineOptions options;
     options.realClock = !o.headless;
     options.contentRoot = engine::Settings::GetOr("contentRoot", VELMORA_CONTENT_DIR);
-    engine::gfx::SetContentRoot(options.contentRoot);
     std::optional<engine::render::Window> window;
     if (o.headless) {
       engine::Screen::Set(kFrameWidth, kFrameHeight);

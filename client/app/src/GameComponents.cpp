@@ -28,7 +28,7 @@ void AddRecord(rapidjson::Value& out, const char* key, const Ptr<R>& record,
   out.AddMember(rapidjson::StringRef(key), value, alloc);
 }
 
-engine::driver::Value GameState(engine::driver::Allocator& alloc) {
+engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   rapidjson::Value state(rapidjson::kObjectType);
   AddRecord(state, "character", MainController::character, alloc);
   AddRecord(state, "battle", MainController::battle, alloc);
@@ -45,7 +45,7 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
-  engine::driver::SetStateProvider(&GameState);
+  engine::driver::SetStateProvider(&GameStateJson);
 }
 
 }  // namespace velmora

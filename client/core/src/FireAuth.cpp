@@ -9,6 +9,7 @@
 #include "client/core/RemoteConfig.h"
 #include "client/core/VelmoraCertificate.h"
 #include "client/net/Json.h"
+#include "client/net/WebsoketManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -23,9 +24,6 @@
 #include "services/TestPlayers.h"
 
 namespace velmora {
-
-std::optional<std::string> FireAuth::VelmoraToken;
-std::optional<std::string> FireAuth::id;
 
 namespace {
 
@@ -72,19 +70,20 @@ void FireAuth::Start() {
   services::GameServices::Configure(true, false);
   services::GameServices::Initialize();
 
-  engine::Ref<FireAuth> self(this);
-  services::CloudAuth::CheckDependencies([self](services::DependencyStatus dependency) {
-    FireAuth* me = self.get();
-    if (me == nullptr) return;
-    if (dependency != services::DependencyStatus::Available) {
-      engine::log::Error("Could not resolve all cloud dependencies: {}",
-                         services::DependencyStatusName(dependency));
-      return;
-    }
-    CloudMessaging::Init();
-    RemoteConfig::InitializeRemoteConfig();
-    if (services::CloudAuth::CurrentUser()) me->getToken();
-  });
+  StartCoroutine(StartServices());
+}
+
+engine::Routine FireAuth::StartServices() {
+  auto dependencies = services::CloudAuth::CheckDependencies();
+  co_await dependencies;
+  if (dependencies->result != services::DependencyStatus::Available) {
+    engine::log::Error("Could not resolve all cloud dependencies: {}",
+                       services::DependencyStatusName(dependencies->result));
+    co_return;
+  }
+  CloudMessaging::Init();
+  RemoteConfig::InitializeRemoteConfig();
+  if (services::CloudAuth::CurrentUser()) getToken();
 }
 
 void FireAuth::Update() {
@@ -130,20 +129,23 @@ void FireAuth::SignedIn(const services::CloudUser& result, const char* statusTex
 }
 
 void FireAuth::sign() {
-  engine::Ref<FireAuth> self(this);
-  services::CloudAuth::SignInWithEmailAndPassword(
-      Text(login), Text(password), [self](const services::Task<services::CloudUser>& task) {
-        FireAuth* me = self.get();
-        if (me == nullptr) return;
-        if (task.IsCanceled()) {
-          engine::log::Info("SignInWithCredentialAsync was canceled.");
-        } else if (task.IsFaulted()) {
-          engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
-          me->SetStatus("Invalid email or password");
-        } else {
-          me->SignedIn(task.result, "Success");
-        }
-      });
+  StartCoroutine(
+      SignIn(services::CloudAuth::SignInWithEmailAndPassword(Text(login), Text(password)),
+             "Success", "Invalid email or password"));
+}
+
+engine::Routine FireAuth::SignIn(services::Awaitable<services::Task<services::CloudUser>> signIn,
+                                 const char* statusText, const char* failureText) {
+  co_await signIn;
+  const services::Task<services::CloudUser>& task = signIn->result;
+  if (task.IsCanceled()) {
+    engine::log::Info("SignInWithCredentialAsync was canceled.");
+  } else if (task.IsFaulted()) {
+    engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
+    if (failureText != nullptr) SetStatus(failureText);
+  } else {
+    SignedIn(task.result, statusText);
+  }
 }
 
 void FireAuth::createNewUser() {
@@ -152,35 +154,35 @@ void FireAuth::createNewUser() {
     SetInfoReg("Emty login or pass");
     return;
   }
-  engine::Ref<FireAuth> self(this);
-  services::CloudAuth::CreateUserWithEmailAndPassword(
-      address, secret, [self](const services::Task<services::CloudUser>& task) {
-        FireAuth* me = self.get();
-        if (me == nullptr) return;
-        if (task.IsCanceled()) {
-          engine::log::Info("CreateUserWithEmailAndPasswordAsync was canceled.");
-          me->SetInfoReg("Canceled");
-          return;
-        }
-        if (task.IsFaulted()) {
-          engine::log::Error("CreateUserWithEmailAndPasswordAsync encountered an error: {}",
-                             task.error);
-          me->SetInfoReg("Invalid email or simple password (must be more than 5 chars)");
-          return;
-        }
-        me->SetStatus("Registration success");
-        if (auto* window = me->registrationWindow.get()) window->SetActive(false);
-        me->user = task.result;
-        engine::log::Info("User created successfully: {} ({})", task.result.displayName,
-                          task.result.uid);
-        services::CloudAuth::SendEmailVerification([](const services::Task<bool>& sent) {
-          if (sent.IsCompleted()) {
-            engine::log::Info("Verification email sent.");
-          } else {
-            engine::log::Error("SendEmailVerificationAsync encountered an error: {}", sent.error);
-          }
-        });
-      });
+  StartCoroutine(Register(address, secret));
+}
+
+engine::Routine FireAuth::Register(std::string address, std::string secret) {
+  auto created = services::CloudAuth::CreateUserWithEmailAndPassword(address, secret);
+  co_await created;
+  const services::Task<services::CloudUser>& task = created->result;
+  if (task.IsCanceled()) {
+    engine::log::Info("CreateUserWithEmailAndPasswordAsync was canceled.");
+    SetInfoReg("Canceled");
+    co_return;
+  }
+  if (task.IsFaulted()) {
+    engine::log::Error("CreateUserWithEmailAndPasswordAsync encountered an error: {}", task.error);
+    SetInfoReg("Invalid email or simple password (must be more than 5 chars)");
+    co_return;
+  }
+  SetStatus("Registration success");
+  if (auto* window = registrationWindow.get()) window->SetActive(false);
+  user = task.result;
+  engine::log::Info("User created successfully: {} ({})", task.result.displayName, task.result.uid);
+  // Logged even when the screen is left meanwhile, so it is not a step of this routine.
+  services::CloudAuth::SendEmailVerification([](const services::Task<bool>& sent) {
+    if (sent.IsCompleted()) {
+      engine::log::Info("Verification email sent.");
+    } else {
+      engine::log::Error("SendEmailVerificationAsync encountered an error: {}", sent.error);
+    }
+  });
 }
 
 void FireAuth::resetPassword() {
@@ -189,56 +191,44 @@ void FireAuth::resetPassword() {
     SetStatus("Fill email.");
     return;
   }
-  engine::Ref<FireAuth> self(this);
-  services::CloudAuth::SendPasswordResetEmail(address, [self](const services::Task<bool>& task) {
-    FireAuth* me = self.get();
-    if (me == nullptr) return;
-    if (task.IsCanceled()) {
-      engine::log::Info("SendPasswordResetEmailAsync was canceled.");
-    } else if (task.IsFaulted()) {
-      engine::log::Error("SendPasswordResetEmailAsync encountered an error: {}", task.error);
-    } else {
-      engine::log::Info("Password reset email sent successfully.");
-      me->SetStatus("Password reset email sent successfully.");
-    }
-  });
+  StartCoroutine(ResetPassword(address));
+}
+
+engine::Routine FireAuth::ResetPassword(std::string address) {
+  auto sent = services::CloudAuth::SendPasswordResetEmail(address);
+  co_await sent;
+  const services::Task<bool>& task = sent->result;
+  if (task.IsCanceled()) {
+    engine::log::Info("SendPasswordResetEmailAsync was canceled.");
+  } else if (task.IsFaulted()) {
+    engine::log::Error("SendPasswordResetEmailAsync encountered an error: {}", task.error);
+  } else {
+    engine::log::Info("Password reset email sent successfully.");
+    SetStatus("Password reset email sent successfully.");
+  }
 }
 
 void FireAuth::gamesAuth() {
   services::GameServices::Activate();
-  engine::Ref<FireAuth> self(this);
-  services::GameServices::Authenticate([self](bool success) {
-    FireAuth* me = self.get();
-    if (me == nullptr) return;
-    if (!success) {
-      me->SetStatus("LOGING FAIL!!!!");
-      return;
-    }
-    me->gamesCredentialAuth(services::GameServices::GetServerAuthCode());
-  });
+  StartCoroutine(GamesSignIn());
 }
 
-services::CloudAuth::UserCallback FireAuth::CredentialSignedIn(const char* statusText) {
-  engine::Ref<FireAuth> self(this);
-  return [self, statusText](const services::Task<services::CloudUser>& task) {
-    FireAuth* me = self.get();
-    if (me == nullptr) return;
-    if (task.IsCanceled()) {
-      engine::log::Info("SignInWithCredentialAsync was canceled.");
-    } else if (task.IsFaulted()) {
-      engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
-    } else {
-      me->SignedIn(task.result, statusText);
-    }
-  };
+engine::Routine FireAuth::GamesSignIn() {
+  auto authenticated = services::GameServices::Authenticate();
+  co_await authenticated;
+  if (!authenticated->result) {
+    SetStatus("LOGING FAIL!!!!");
+    co_return;
+  }
+  gamesCredentialAuth(services::GameServices::GetServerAuthCode());
 }
 
 void FireAuth::gamesCredentialAuth(const std::string& code) {
-  services::CloudAuth::SignInWithGameServicesCode(code, CredentialSignedIn("SUCCESS"));
+  StartCoroutine(SignIn(services::CloudAuth::SignInWithGameServicesCode(code), "SUCCESS", nullptr));
 }
 
 void FireAuth::socialAuth(const std::string& accessToken) {
-  services::CloudAuth::SignInWithSocialToken(accessToken, CredentialSignedIn(nullptr));
+  StartCoroutine(SignIn(services::CloudAuth::SignInWithSocialToken(accessToken), nullptr, nullptr));
 }
 
 void FireAuth::getToken() {
@@ -249,26 +239,31 @@ void FireAuth::getToken() {
   }
   id = user->uid;
   SetStatus("Get Token");
-  engine::Ref<FireAuth> self(this);
-  services::CloudAuth::GetIdToken(true, [self](const services::Task<std::string>& task) {
-    FireAuth* me = self.get();
-    if (me == nullptr) return;
-    if (task.IsCanceled()) {
-      engine::log::Info("TokenAsync was canceled.");
-      me->SetStatus("TokenAsync was canceled.");
-      return;
-    }
-    if (task.IsFaulted()) {
-      engine::log::Error("TokenAsync encountered an error: {}", task.error);
-      me->SetStatus(task.error);
-      return;
-    }
-    me->SetStatus("Get Token Sucsses");
-    const std::string uid = me->user ? me->user->uid : id.value_or("");
-    engine::log::Info("User id: {}", uid);
-    engine::CrashLog::SetUserId(uid);
-    me->StartCoroutine(me->setTokenOnVelmoraServer(task.result));
-  });
+  // One ID token at a time: a sign-in that lands while the remembered user's token is being
+  // taken (or the other way round) rides on the request already under way.
+  if (!tokenRoutine_.isDone()) return;
+  tokenRoutine_ = StartCoroutine(TakeToken());
+}
+
+engine::Routine FireAuth::TakeToken() {
+  auto token = services::CloudAuth::GetIdToken(true);
+  co_await token;
+  const services::Task<std::string>& task = token->result;
+  if (task.IsCanceled()) {
+    engine::log::Info("TokenAsync was canceled.");
+    SetStatus("TokenAsync was canceled.");
+    co_return;
+  }
+  if (task.IsFaulted()) {
+    engine::log::Error("TokenAsync encountered an error: {}", task.error);
+    SetStatus(task.error);
+    co_return;
+  }
+  SetStatus("Get Token Sucsses");
+  const std::string uid = user ? user->uid : id.value_or("");
+  engine::log::Info("User id: {}", uid);
+  engine::CrashLog::SetUserId(uid);
+  StartCoroutine(setTokenOnVelmoraServer(task.result));
 }
 
 engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
@@ -314,8 +309,8 @@ engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   engine::log::RegisterSecret(*message->message);
   VelmoraToken = *message->message;
   engine::log::Info("Session token received; connecting the real-time session");
-  if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
-    holder->SendMessage("AuthWs");
+  if (WebsoketManager* ws = WebsoketManager::Find())
+    ws->AuthWs();
   else
     engine::log::Error("No network holder (tag ResourceManger) is open; the socket stays closed.");
   co_await engine::NextFrame{};

@@ -4,8 +4,6 @@
 
 namespace velmora {
 
-std::map<std::string, bool> LoadingScript::loadingList;
-
 void LoadingScript::Reflect(engine::TypeBuilder& t) {
   t.Field("loadingSlider", &LoadingScript::loadingSlider);
 }

@@ -3,8 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "client/core/Configuration.h"
-#include "client/core/Preferences.h"
+#include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
+#include "client/state/Preferences.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
@@ -12,11 +13,6 @@
 #include "services/Browser.h"
 
 namespace velmora {
-
-Ptr<VelmoraCharacter> MainController::character;
-Ptr<Battle> MainController::battle;
-Ptr<Party> MainController::Party;
-Ptr<WorldPosition> MainController::PlayerPosition;
 
 namespace {
 
@@ -38,14 +34,7 @@ void MainController::Reflect(engine::TypeBuilder& t) {
 }
 
 void MainController::SendHMessage(VelmoraMessage message) {
-  engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger");
-  if (!holder) {
-    engine::log::Error(
-        "No network holder (tag ResourceManger) is open; the {} message was not sent.",
-        EnumName(message.command));
-    return;
-  }
-  holder->SendMessage("SendVelmoraMessage", engine::Arg(&message));
+  WebsoketManager::SendHMessage(message);
 }
 
 void MainController::Discord() {

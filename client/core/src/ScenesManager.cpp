@@ -4,18 +4,18 @@
 
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
-#include "client/core/Preferences.h"
+#include "client/core/SystemMessage.h"
+#include "client/net/APIManager.h"
+#include "client/net/WebsoketManager.h"
+#include "client/state/Preferences.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
+#include "services/CloudAuth.h"
 
 namespace velmora {
-
-ScenesManager::UpdateAvatarOperation ScenesManager::updateAvatarOperation;
-ScenesManager::ArenaCancellationOperation ScenesManager::arenaCancellationOperation;
-std::function<void()> ScenesManager::cloudSignOut;
 
 namespace {
 
@@ -27,22 +27,6 @@ std::string CurrentScene() {
 
 bool LastLocationIsFirstCastle() {
   return std::trunc(PlayerPrefs::GetFloat(prefs::kLastLocationId)) == 1.0f;
-}
-
-// An object of the current screen by name, shown or hidden (message windows wait hidden).
-engine::GameObject* FindOnScreen(std::string_view name) {
-  struct Search {
-    std::string_view name;
-    engine::GameObject* Visit(engine::GameObject* o) const {
-      if (o->name() == name) return o;
-      for (engine::GameObject* child : o->childObjects())
-        if (engine::GameObject* found = Visit(child)) return found;
-      return nullptr;
-    }
-  } search{name};
-  for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
-    if (engine::GameObject* found = search.Visit(root)) return found;
-  return nullptr;
 }
 
 void LoadVendorScreen(int vendorId) {
@@ -64,10 +48,6 @@ void ScenesManager::Reflect(engine::TypeBuilder& t) {
       .Method("CancelationRegistrationBattle", &ScenesManager::CancelationRegistrationBattle)
       .Method("arena", &ScenesManager::arena)
       .Method("UpdateAvatar", &ScenesManager::UpdateAvatar);
-}
-
-void ScenesManager::Start() {
-  signOut_ = cloudSignOut;
 }
 
 void ScenesManager::loadScene(const std::string& scenename) {
@@ -99,28 +79,22 @@ void ScenesManager::Back() {
       engine::log::Error(
           "Back from the inventory before the character arrived; the avatar is "
           "not sent.");
-    } else if (!updateAvatarOperation) {
-      engine::log::Error("No request component offers UpdateAvatar; the avatar is not sent.");
+    } else if (APIManager* api = APIManager::Find()) {
+      // The screen is left at the end of this frame, which would end a request started on it
+      // before its answer; the request component on the network holder lives on.
+      api->StartCoroutine(
+          api->UpdateAvatar(&ApplyAvatarAnswer, MainController::character->avatarId));
     } else {
-      OperationRunner().StartCoroutine(
-          updateAvatarOperation(MainController::character->avatarId, &ApplyAvatarAnswer));
+      engine::log::Error("No server operations component is open; the avatar is not sent.");
     }
   } else if (current == "Arena") {
-    if (arenaCancellationOperation)
-      OperationRunner().StartCoroutine(arenaCancellationOperation());
+    if (APIManager* api = APIManager::Find())
+      api->StartCoroutine(api->ArenaCancellation());
     else
-      engine::log::Error("No request component offers ArenaCancellation; it is not sent.");
+      engine::log::Error("No server operations component is open; the arena registration stays.");
   }
   const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
   engine::SceneManager::LoadScene(previous == current ? PlayerPrefs::GetString(current) : previous);
-}
-
-engine::Component& ScenesManager::OperationRunner() {
-  // The screen is left at the end of this frame, which would end a request started here before
-  // its answer; the request component on the network holder lives on.
-  if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger"))
-    if (engine::Component* requests = holder->GetComponent("APIManager")) return *requests;
-  return *this;
 }
 
 void ScenesManager::LoadVendor(int vendorId) {
@@ -133,8 +107,10 @@ void ScenesManager::LoadVendorFromCastle() {
 
 void ScenesManager::LoadArenaVendor() {
   if (PlayerPrefs::GetString(prefs::kPreviousScene) == "World") {
-    if (engine::GameObject* window = FindOnScreen("SystemMessage"))
-      window->SendMessage("ShowMessage", std::string("Shop available in the castle only"));
+    // The message window waits hidden on the screen.
+    engine::GameObject* window = engine::GameObject::Find("SystemMessage", true);
+    if (auto* message = window ? window->GetComponent<SystemMessage>() : nullptr)
+      message->ShowMessage("Shop available in the castle only");
     else
       engine::log::Error("The arena screen has no SystemMessage window for its notice.");
     return;
@@ -143,9 +119,9 @@ void ScenesManager::LoadArenaVendor() {
 }
 
 void ScenesManager::logout() {
-  if (signOut_) signOut_();
+  services::CloudAuth::SignOut();
   if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger")) {
-    holder->SendMessage("CloseSocket");
+    if (auto* ws = holder->GetComponent<WebsoketManager>()) ws->CloseSocket();
     engine::Object::Destroy(holder);
   }
   FireAuth::VelmoraToken.reset();

@@ -1,25 +1,19 @@
 #include "client/core/SessionComponents.h"
 
-#include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
 #include "client/core/Notifications.h"
 #include "client/core/PrivacyPolicy.h"
 #include "client/core/RateScript.h"
-#include "client/core/ScenesManager.h"
 #include "client/core/SocialLogin.h"
 #include "client/core/SystemMessage.h"
 #include "client/core/TestPlayerDialog.h"
 #include "client/core/WindowSwitch.h"
+#include "client/state/Configuration.h"
 #include "engine/core/Registry.h"
-#include "services/CloudAuth.h"
 
 namespace velmora {
 
 void RegisterSessionComponents() {
-  // Logout signs out of the cloud service through this module.
-  ScenesManager::cloudSignOut = [] {
-    services::CloudAuth::SignOut();
-  };
   engine::ComponentRegistry::Register<Configuration>();
   engine::ComponentRegistry::Register<FireAuth>();
   engine::ComponentRegistry::Register<SocialLogin>();

@@ -5,8 +5,6 @@
 
 namespace velmora {
 
-engine::Ref<engine::GameObject> Singleton::InstanceResourceManager;
-
 void Singleton::Reflect(engine::TypeBuilder& t) {
   t.Field("ResourceManager", &Singleton::ResourceManager);
 }

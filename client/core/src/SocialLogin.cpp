@@ -16,17 +16,18 @@ void SocialLogin::Awake() {
 }
 
 void SocialLogin::CallSocialLogin() {
-  engine::Ref<SocialLogin> self(this);
-  services::SocialNetwork::LogInWithReadPermissions(
-      {"public_profile", "email"}, [self](const services::SocialLoginResult& result) {
-        SocialLogin* me = self.get();
-        if (me == nullptr) return;
-        if (result.cancelled || result.accessToken.empty()) {
-          engine::log::Info("User cancelled login");
-          return;
-        }
-        me->Continue(result.accessToken);
-      });
+  StartCoroutine(LogIn());
+}
+
+engine::Routine SocialLogin::LogIn() {
+  auto login = services::SocialNetwork::LogInWithReadPermissions({"public_profile", "email"});
+  co_await login;
+  const services::SocialLoginResult& result = login->result;
+  if (result.cancelled || result.accessToken.empty()) {
+    engine::log::Info("User cancelled login");
+    co_return;
+  }
+  Continue(result.accessToken);
 }
 
 void SocialLogin::LoginWithCurrentToken() {

@@ -26,7 +26,7 @@ bool VelmoraCertificate::ValidateCertificate(std::span<const std::uint8_t> certi
         "connection is refused.");
     return false;
   }
-  if (*key != pin_) {
+  if (!engine::net::PublicKeyMatches(certificateData, pin_)) {
     engine::log::Error(
         "The game server's certificate key does not match the configured pin; connection "
         "refused. Check certificatePin and the server's address.");

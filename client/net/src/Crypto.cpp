@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "base/Encoding.h"
 #include "engine/log/Log.h"
 
 namespace velmora {
@@ -15,19 +16,6 @@ namespace {
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kIvBytes = 16;
 constexpr unsigned char kReplacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD in UTF-8
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 // Bytes that may follow the lead byte `lead` as the second byte of a well-formed sequence.
 bool SecondByteFits(unsigned char lead, unsigned char next) {
@@ -82,52 +70,13 @@ struct CipherFree {
 }  // namespace
 
 std::string Crypto::ToBase64(const unsigned char* data, std::size_t size) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  for (std::size_t i = 0; i < size; i += 3) {
-    const std::size_t left = size - i;
-    const unsigned bits = (unsigned(data[i]) << 16) | (left > 1 ? unsigned(data[i + 1]) << 8 : 0) |
-                          (left > 2 ? unsigned(data[i + 2]) : 0);
-    out.push_back(kAlphabet[(bits >> 18) & 63]);
-    out.push_back(kAlphabet[(bits >> 12) & 63]);
-    out.push_back(left > 1 ? kAlphabet[(bits >> 6) & 63] : '=');
-    out.push_back(left > 2 ? kAlphabet[bits & 63] : '=');
-  }
-  return out;
+  return base::Base64Encode(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 std::vector<unsigned char> Crypto::FromBase64(std::string_view text) {
-  std::string compact;
-  compact.reserve(text.size());
-  for (const char c : text) {
-    if (!IsSpace(c)) compact.push_back(c);
-  }
-  if (compact.size() % 4 != 0) {
-    throw CryptoError("the password is not valid Base64 (its length is not a multiple of 4)");
-  }
-  std::vector<unsigned char> out;
-  out.reserve(compact.size() / 4 * 3);
-  for (std::size_t i = 0; i < compact.size(); i += 4) {
-    const bool last = i + 4 == compact.size();
-    int padding = 0;
-    unsigned bits = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      const char c = compact[i + j];
-      int value = 0;
-      if (c == '=' && last && j >= 2) {
-        ++padding;
-      } else if (padding > 0 || (value = Base64Value(c)) < 0) {
-        throw CryptoError("the password is not valid Base64 (unexpected character)");
-      }
-      bits = (bits << 6) | unsigned(value);
-    }
-    out.push_back(static_cast<unsigned char>(bits >> 16));
-    if (padding < 2) out.push_back(static_cast<unsigned char>(bits >> 8));
-    if (padding < 1) out.push_back(static_cast<unsigned char>(bits));
-  }
-  return out;
+  const auto bytes = base::Base64Decode(text);
+  if (!bytes) throw CryptoError("the password is not valid Base64");
+  return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 std::vector<unsigned char> Crypto::KeyFromPassword(std::string_view password) {

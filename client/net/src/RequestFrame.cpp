@@ -1,7 +1,7 @@
 #include "client/net/RequestFrame.h"
 
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/log/Log.h"
 
 namespace velmora {
@@ -16,8 +16,8 @@ const std::string kSeparator(62, '-');
 engine::net::QueryParams SessionQuery(const RequestFrame& frame, bool withToken) {
   engine::net::QueryParams params;
   params.reserve(frame.query.size() + 2);
-  if (withToken) params.emplace_back("token", FireAuth::VelmoraToken.value_or(""));
-  params.emplace_back("accountId", FireAuth::id.value_or(""));
+  if (withToken) params.emplace_back("token", state::FireAuth::VelmoraToken.value_or(""));
+  params.emplace_back("accountId", state::FireAuth::id.value_or(""));
   params.insert(params.end(), frame.query.begin(), frame.query.end());
   return params;
 }
@@ -72,7 +72,7 @@ void LogAnswer(AnswerLog style, std::string_view text) {
 }  // namespace
 
 std::string OperationAddress(const RequestFrame& frame) {
-  if (FireAuth::VelmoraToken) engine::log::RegisterSecret(*FireAuth::VelmoraToken);
+  if (state::FireAuth::VelmoraToken) engine::log::RegisterSecret(*state::FireAuth::VelmoraToken);
   return engine::net::WithQuery(Configuration::serverURL + frame.path, SessionQuery(frame, true));
 }
 

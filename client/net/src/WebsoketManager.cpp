@@ -1,25 +1,21 @@
 #include "client/net/WebsoketManager.h"
 
 #include <exception>
+#include <map>
 #include <utility>
 
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
-#include "client/core/LoadingScript.h"
-#include "client/core/MainController.h"
-#include "client/net/Json.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Text.h"
+#include "protocol/Json.h"
 
 namespace velmora {
-
-std::string WebsoketManager::serverURL;
-std::deque<std::string> WebsoketManager::OutgoingMessages;
 
 namespace {
 
@@ -96,38 +92,10 @@ std::string WithoutToken(std::string text) {
   return engine::log::Redact(text);
 }
 
-// The first component of the registered type on an active object of the loaded scenes.
-engine::Component* FindOnScreen(std::string_view typeName) {
-  struct Search {
-    std::string_view type;
-    engine::Component* Visit(engine::GameObject* o) const {
-      if (!o->activeInHierarchy()) return nullptr;
-      if (engine::Component* c = o->GetComponent(type)) return c;
-      for (engine::GameObject* child : o->childObjects())
-        if (engine::Component* c = Visit(child)) return c;
-      return nullptr;
-    }
-  } search{typeName};
-  for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
-    if (engine::Component* c = search.Visit(root)) return c;
-  for (engine::GameObject* root : engine::SceneManager::GetDontDestroyOnLoadRoots())
-    if (engine::Component* c = search.Visit(root)) return c;
-  return nullptr;
-}
-
-void CallOnScreen(std::string_view typeName, std::string_view handler,
-                  const engine::Arg& arg = {}) {
-  if (engine::Component* c = FindOnScreen(typeName)) engine::InvokeMethod(*c, handler, arg);
-}
-
 engine::net::WebSocket::Options SocketOptions() {
   engine::net::WebSocket::Options options;
-  if (auto pin = engine::Settings::Get("certificatePin"); pin && !pin->empty()) {
-    options.certificateCheck = [pin = *pin](std::span<const std::uint8_t> der) {
-      const auto key = engine::net::PublicKeyHex(der);
-      return key && *key == pin;
-    };
-  }
+  // Unpinned, a wss address is checked against the system's certificate authorities.
+  options.certificateCheck = Configuration::CertificatePinCheck();
   return options;
 }
 
@@ -139,6 +107,12 @@ void WebsoketManager::Reflect(engine::TypeBuilder& t) {
   t.Method("SendVelmoraMessage", &WebsoketManager::SendVelmoraMessage)
       .Method("AuthWs", &WebsoketManager::AuthWs)
       .Method("CloseSocket", &WebsoketManager::CloseSocket);
+}
+
+WebsoketManager* WebsoketManager::Find() {
+  if (auto* holder = engine::GameObject::FindWithTag("ResourceManger"))
+    if (auto* ws = holder->GetComponent<WebsoketManager>()) return ws;
+  return engine::GameObject::FindObjectOfType<WebsoketManager>(true);
 }
 
 void WebsoketManager::Awake() {
@@ -158,7 +132,7 @@ void WebsoketManager::NewSocket() {
 }
 
 void WebsoketManager::AddHeandlers() {
-  LoadingScript::loadingList["Connection"] = true;
+  state::LoadingScript::loadingList["Connection"] = true;
   engine::net::WebSocket& ws = *websocket;
   // The socket belongs to this component and calls back only from its Dispatch in Update.
   ws.OnOpen = [this] {
@@ -197,7 +171,7 @@ void WebsoketManager::OnOpen() {
   VelmoraMessage auth;
   auth.command = Command::AUTH;
   auth.code = Code::SUCCESS;
-  auth.token = FireAuth::VelmoraToken;
+  auth.token = state::FireAuth::VelmoraToken;
   engine::log::Info("{}", EnumName(auth.command));
   SendVelmoraMessage(auth);
 }
@@ -236,8 +210,8 @@ void WebsoketManager::OnMessage(const std::string& text) {
 
 void WebsoketManager::SendVelmoraMessage(const VelmoraMessage& message) {
   VelmoraMessage stamped = message;
-  stamped.id = FireAuth::id;
-  stamped.token = FireAuth::VelmoraToken;
+  stamped.id = state::FireAuth::id;
+  stamped.token = state::FireAuth::VelmoraToken;
   if (stamped.token) engine::log::RegisterSecret(*stamped.token);
   SendWebSocketMessage(EncodeAs(stamped, {.ignoreNulls = true, .indent = true}));
 }
@@ -250,7 +224,14 @@ void WebsoketManager::SendWebSocketMessage(const std::string& text) {
 }
 
 void WebsoketManager::SendHMessage(const VelmoraMessage& message) {
-  MainController::SendHMessage(message);
+  WebsoketManager* ws = Find();
+  if (!ws) {
+    engine::log::Error(
+        "No network holder (tag ResourceManger) is open; the {} message was not sent.",
+        EnumName(message.command));
+    return;
+  }
+  ws->SendVelmoraMessage(message);
 }
 
 void WebsoketManager::SendPing() {
@@ -291,48 +272,22 @@ void WebsoketManager::Update() {
 }
 
 void WebsoketManager::RunComand(const VelmoraMessage& message) {
+  using Apply = void (WebsoketManager::*)(const VelmoraMessage&);
+  static const std::map<Command, Apply> table = {
+      {Command::AUTH, &WebsoketManager::ApplyAuth},
+      {Command::BATTLE, &WebsoketManager::ApplyBattle},
+      {Command::UPDATE, &WebsoketManager::ApplyUpdate},
+      {Command::PING, &WebsoketManager::ApplyPing},
+      {Command::PARTY_INVITE, &WebsoketManager::ApplyPartyInvite},
+  };
   try {
-    switch (message.command) {
-      case Command::AUTH:
-        MainController::character = message.character;
-        // The loading list's step for the character is done once it has come.
-        if (message.character) LoadingScript::loadingList["GetCharacter"] = true;
-        break;
-      case Command::BATTLE:
-        if (message.code != Code::SUCCESS) {
-          engine::log::Info("{}", WithoutToken(EncodeAs(message)));
-          if (CurrentScene() != "Battle") MainController::battle = nullptr;
-        } else if (MainController::battle) {
-          MainController::battle->firstTeamfocus.reset();
-          MainController::battle->secondTeamfocus.reset();
-          if (message.battle) MainController::battle = message.battle;
-        } else if (message.battle && !message.battle->isFinished) {
-          MainController::battle = message.battle;
-        }
-        break;
-      case Command::UPDATE:
-        if (message.code == Code::SUCCESS) {
-          if (message.character) MainController::character = message.character;
-        } else {
-          RunCode(message);
-        }
-        break;
-      case Command::PING:
-        break;
-      case Command::PARTY_INVITE:
-        if (!message.invite) break;
-        if (message.invite->deleted) {
-          SetShown(PartyWindow, false);
-          MainController::Party = nullptr;
-        } else {
-          SetShown(PartyWindow, true);
-          if (engine::GameObject* window = PartyWindow.get())
-            window->SendMessage("SetIvite", engine::Arg(message.invite.get()));
-        }
-        break;
-      default:
-        engine::log::Error("Uncnown command: {}", EnumName(message.command));
+    const auto it = table.find(message.command);
+    if (it == table.end()) {
+      engine::log::Error("Uncnown command: {}", EnumName(message.command));
+      return;
     }
+    (this->*(it->second))(message);
+    events.applied.Emit(message);
   } catch (const std::exception& e) {
     engine::log::Error("The real-time message {}/{} could not be applied: {}",
                        EnumName(message.command), EnumName(message.code), e.what());
@@ -340,24 +295,63 @@ void WebsoketManager::RunComand(const VelmoraMessage& message) {
   }
 }
 
+void WebsoketManager::ApplyAuth(const VelmoraMessage& message) {
+  state::MainController::character = message.character;
+  // The loading list's step for the character is done once it has come.
+  if (message.character) state::LoadingScript::loadingList["GetCharacter"] = true;
+}
+
+void WebsoketManager::ApplyBattle(const VelmoraMessage& message) {
+  auto& battle = state::MainController::battle;
+  if (message.code != Code::SUCCESS) {
+    engine::log::Info("{}", WithoutToken(EncodeAs(message)));
+    if (CurrentScene() != "Battle") battle = nullptr;
+  } else if (battle) {
+    battle->firstTeamfocus.reset();
+    battle->secondTeamfocus.reset();
+    if (message.battle) battle = message.battle;
+  } else if (message.battle && !message.battle->isFinished) {
+    battle = message.battle;
+  }
+}
+
+void WebsoketManager::ApplyUpdate(const VelmoraMessage& message) {
+  if (message.code != Code::SUCCESS) {
+    RunCode(message);
+  } else if (message.character) {
+    state::MainController::character = message.character;
+  }
+}
+
+void WebsoketManager::ApplyPing(const VelmoraMessage&) {}
+
+void WebsoketManager::ApplyPartyInvite(const VelmoraMessage& message) {
+  if (!message.invite) return;
+  if (message.invite->deleted) {
+    SetShown(PartyWindow, false);
+    state::MainController::Party = nullptr;
+  } else {
+    SetShown(PartyWindow, true);
+    events.partyInvite.Emit(message.invite);
+  }
+}
+
 void WebsoketManager::RunCode(const VelmoraMessage& message) {
   switch (message.code) {
     case Code::CHAT_MSG:
-      CallOnScreen("ChatMessageCount", "NewChatMessage");
-      if (message.chatMessage)
-        CallOnScreen("Chat", "AddChatMessage", engine::Arg(message.chatMessage.get()));
+      events.chatMessage.Emit(message.chatMessage);
       break;
     case Code::UPDATE_AVATAR:
       engine::log::Info("SUCCESS SET_AVATAR");
-      if (!MainController::character) throw std::runtime_error("no character is held yet");
+      if (!state::MainController::character) throw std::runtime_error("no character is held yet");
       if (!message.character) throw std::runtime_error("the message carries no character");
-      MainController::character->avatarId = message.character->avatarId;
-      CallOnScreen("AvatarManager", "UpdateAvatar");
+      state::MainController::character->avatarId = message.character->avatarId;
+      events.avatarChanged.Emit();
       break;
     case Code::UPDATE_STATS:
       engine::log::Info("SUCCESS UPDATE_STATS");
       // A message without a character would leave every screen without one.
-      if (message.character) MainController::character = message.character;
+      if (message.character) state::MainController::character = message.character;
       break;
     case Code::UPDATE_DISCONNECTED:
       engine::log::Error("SERVER SEND DISCONNECTED");
@@ -366,7 +360,7 @@ void WebsoketManager::RunCode(const VelmoraMessage& message) {
     case Code::PARTY_UPDATE:
       if (message.party) {
         engine::log::Info("{}", EncodeAs(*message.party));
-        MainController::Party = message.party;
+        state::MainController::Party = message.party;
       }
       break;
     default:

@@ -18,13 +18,6 @@ namespace velmora {
 using engine::assets::Resources;
 using engine::audio::AudioClipRef;
 
-AssetsStorage::Bundle AssetsStorage::items;
-AssetsStorage::Bundle AssetsStorage::sound;
-AssetsStorage::Bundle AssetsStorage::skills;
-AssetsStorage::Bundle AssetsStorage::skins;
-AssetsStorage::Bundle AssetsStorage::avatars;
-AssetsStorage::Bundle AssetsStorage::skillsEffects;
-
 namespace {
 
 constexpr float kEffectLifetime = 2.f;

@@ -1,6 +1,7 @@
 #include "client/presentation/CloudFileStore.h"
 
 #include "engine/net/Query.h"
+#include "protocol/CloudRoutes.h"
 
 namespace velmora {
 
@@ -10,7 +11,8 @@ CloudFileStore::CloudFileStore(engine::net::HttpClient& http, std::string baseUR
 }
 
 std::shared_ptr<engine::net::HttpOperation> CloudFileStore::GetDownloadUrl(std::string_view path) {
-  return http_.Get(baseURL_ + "/v1/storage/downloadUrl?path=" + engine::net::PercentEncode(path));
+  return http_.Get(baseURL_ + std::string(velmora::protocol::Cloud("downloadUrl").path) +
+                   "?path=" + engine::net::PercentEncode(path));
 }
 
 CloudFileStore::Answer CloudFileStore::Read(const engine::net::HttpOperation& operation) {

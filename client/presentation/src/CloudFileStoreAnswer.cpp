@@ -2,8 +2,8 @@
 // stack (the fuzz targets feed it arbitrary bodies).
 #include <rapidjson/document.h>
 
-#include "client/net/JsonReader.h"
 #include "client/presentation/CloudFileStore.h"
+#include "protocol/JsonReader.h"
 
 namespace velmora {
 

@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
+#include "protocol/LocalRealm.h"
 
 namespace velmora {
 
@@ -73,7 +74,8 @@ void CloudStorage::OnDestroy() {
 void CloudStorage::Start() {
   basePath = engine::Settings::GetOr("cacheDir", engine::Settings::GetOr("dataDir", "."));
   log::Info("Path: {}", basePath);
-  const auto cloudURL = engine::Settings::Get("cloudURL");
+  const std::optional<std::string> cloudURL =
+      engine::Settings::GetOr("cloudURL", protocol::kLocalCloudURL);
   if (!cloudURL || cloudURL->empty()) {
     log::Error(
         "The file store address is not configured: set cloudURL (for example --set "
@@ -253,9 +255,9 @@ engine::Routine CloudStorage::RetryAfterPause(std::string bundleName) {
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) co_return;
   // The address may have been configured meanwhile.
-  if (auto cloudURL = engine::Settings::Get("cloudURL");
-      cloudURL && *cloudURL != storage->baseURL()) {
-    storage = std::make_unique<CloudFileStore>(http_, *cloudURL);
+  if (auto cloudURL = engine::Settings::GetOr("cloudURL", protocol::kLocalCloudURL);
+      cloudURL != storage->baseURL()) {
+    storage = std::make_unique<CloudFileStore>(http_, cloudURL);
   }
   StartCoroutine(GetCloudURLManifest(info->manifestPath, info->name));
 }

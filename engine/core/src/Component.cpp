@@ -8,6 +8,16 @@ namespace engine {
 
 Component::~Component() = default;
 
+int Component::AddPump(std::function<void()> pump) {
+  World* world = gameObject_ ? gameObject_->world_ : nullptr;
+  if (!world) detail::ThrowMissing("a component that is not on an object of a running engine");
+  return world->AddPump(std::move(pump), this);
+}
+
+void Component::RemovePump(int id) {
+  if (World* world = gameObject_ ? gameObject_->world_ : nullptr) world->RemovePump(id);
+}
+
 Transform& Component::transform() const {
   return gameObject().transform();
 }

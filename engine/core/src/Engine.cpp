@@ -89,15 +89,21 @@ void Engine::SendApplicationQuit() {
   world_->Broadcast([](Component& c) { c.OnApplicationQuit(); }, "OnApplicationQuit");
 }
 
+std::filesystem::path DefaultContentRoot() {
+  return VELMORA_DEFAULT_CONTENT_DIR;
+}
+
+std::filesystem::path ContentRoot() {
+  if (const Engine* engine = Engine::Current()) return engine->options().contentRoot;
+  return DefaultContentRoot();
+}
+
 int Engine::AddPump(std::function<void()> pump) {
-  const int id = world_->nextPumpId++;
-  world_->pumps.push_back(std::make_unique<World::Pump>(World::Pump{id, std::move(pump)}));
-  return id;
+  return world_->AddPump(std::move(pump), nullptr);
 }
 
 void Engine::RemovePump(int id) {
-  for (auto& pump : world_->pumps)
-    if (pump->id == id) pump->removed = true;  // freed after the frame: it may be running
+  world_->RemovePump(id);
 }
 
 const EngineOptions& Engine::options() const {

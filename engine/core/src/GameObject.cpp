@@ -168,9 +168,14 @@ GameObject* ByPath(std::string_view path, bool activeOnly) {
 
 }  // namespace
 
-GameObject* GameObject::Find(std::string_view name) {
-  if (name.find('/') != std::string_view::npos) return ByPath(name, true);
-  return WalkAll(true, [name](const GameObject& o) { return o.name() == name; });
+GameObject* GameObject::Find(std::string_view name, bool includeInactive) {
+  if (name.find('/') != std::string_view::npos) return ByPath(name, !includeInactive);
+  return WalkAll(!includeInactive, [name](const GameObject& o) { return o.name() == name; });
+}
+
+GameObject* GameObject::FindFirst(bool includeInactive,
+                                  const std::function<bool(GameObject&)>& visit) {
+  return WalkAll(!includeInactive, [&visit](GameObject& o) { return visit(o); });
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {

@@ -69,7 +69,8 @@ void World::RunFrame() {
   AdvanceClock();
   for (std::size_t i = 0; i < pumps.size(); ++i) {
     Pump* pump = pumps[i].get();
-    if (!pump->removed) Guard(nullptr, "A pump", [pump] { pump->run(); });
+    if (pump->owned && !pump->owner) pump->removed = true;
+    if (!pump->removed) Guard(pump->owner.get(), "A pump", [pump] { pump->run(); });
   }
   RunStarts();
   for (int steps = 0; clock.fixedTime + kFixedStep <= clock.time + kEpsilon; ++steps) {
@@ -294,6 +295,7 @@ void World::CallOnDestroy(GameObject& o) {
   for (std::size_t i = 1; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     routines.StopAll(c);
+    RemovePumpsOf(c);
     if (c.awoken_) Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
   }
   const auto& children = o.transform_->children_;
@@ -316,10 +318,32 @@ void World::DestroyComponentNow(Component& c) {
   c.destroying_ = true;
   DisableComponent(c);
   routines.StopAll(c);
+  RemovePumpsOf(c);
   if (c.awoken_) Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
   auto& list = owner.components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
+}
+
+int World::AddPump(std::function<void()> run, Component* owner) {
+  const int id = nextPumpId++;
+  auto pump = std::make_unique<Pump>();
+  pump->id = id;
+  pump->run = std::move(run);
+  pump->owner = owner;
+  pump->owned = owner != nullptr;
+  pumps.push_back(std::move(pump));
+  return id;
+}
+
+void World::RemovePump(int id) {
+  for (auto& pump : pumps)
+    if (pump->id == id) pump->removed = true;  // freed after the frame: it may be running
+}
+
+void World::RemovePumpsOf(Component& c) {
+  for (auto& pump : pumps)
+    if (pump->owned && pump->owner.get() == &c) pump->removed = true;
 }
 
 void World::Free(GameObject* object) {

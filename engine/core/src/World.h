@@ -111,6 +111,10 @@ class World {
   void RequestDestroy(Object& object, float delay);
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
+  // Per-frame pumps; one with an owner is removed when that component is destroyed.
+  int AddPump(std::function<void()> run, Component* owner);
+  void RemovePump(int id);
+  void RemovePumpsOf(Component& component);
 
   void SwitchScene(const std::string& name);
   void Broadcast(const std::function<void(Component&)>& call, const char* what);
@@ -149,6 +153,8 @@ class World {
     int id = 0;
     std::function<void()> run;
     bool removed = false;
+    Ref<Component> owner;  // set for a component's pump: it stops with its component
+    bool owned = false;
   };
   std::vector<std::unique_ptr<Pump>> pumps;  // stable: a pump may add or remove pumps
   int nextPumpId = 1;

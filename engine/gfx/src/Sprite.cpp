@@ -8,18 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
 namespace engine::gfx {
 namespace {
-
-std::filesystem::path& Root() {
-  static std::filesystem::path root = [] {
-    const char* env = std::getenv("VELMORA_CONTENT_DIR");
-    return std::filesystem::path(env && *env ? env : VELMORA_DEFAULT_CONTENT_DIR);
-  }();
-  return root;
-}
 
 std::unordered_map<std::string, std::shared_ptr<const Sprite>>& Cache() {
   static std::unordered_map<std::string, std::shared_ptr<const Sprite>> cache;
@@ -60,28 +53,22 @@ void ReadSidecar(const std::filesystem::path& file, Sprite& s) {
 
 }  // namespace
 
-const std::filesystem::path& ContentRoot() {
-  return Root();
-}
-void SetContentRoot(std::filesystem::path root) {
-  Root() = std::move(root);
-  Cache().clear();
-}
-
 std::filesystem::path ContentFile(std::string_view id, std::string_view extension) {
   if (id.empty()) return {};
   const std::filesystem::path rel(id);
   if (rel.is_absolute() || rel.has_root_name()) return {};
   for (const auto& part : rel)
     if (part == "..") return {};
-  return Root() / (std::string(id) + std::string(extension));
+  return engine::ContentRoot() / (std::string(id) + std::string(extension));
 }
 
 std::shared_ptr<const Sprite> Sprite::Load(std::string_view id) {
   const std::string key(id);
-  if (auto it = Cache().find(key); it != Cache().end()) return it->second;
-  std::shared_ptr<const Sprite> result;
   const auto file = ContentFile(id, ".png");
+  // Cached by file, so that engines reading other content folders never share a picture.
+  const std::string cacheKey = file.empty() ? "refused:" + key : file.string();
+  if (auto it = Cache().find(cacheKey); it != Cache().end()) return it->second;
+  std::shared_ptr<const Sprite> result;
   if (file.empty()) {
     log::Error("Picture id \"{}\" is refused: ids are paths inside the content folder", key);
   } else {
@@ -99,7 +86,7 @@ std::shared_ptr<const Sprite> Sprite::Load(std::string_view id) {
     }
   }
   // Failures are cached too, so a missing picture is reported once.
-  Cache().emplace(key, result);
+  Cache().emplace(cacheKey, result);
   return result;
 }
 

@@ -2,7 +2,10 @@
 
 #include <openssl/x509.h>
 
+#include <cctype>
 #include <memory>
+
+#include "base/Encoding.h"
 
 namespace engine::net {
 
@@ -13,16 +16,20 @@ std::optional<std::string> PublicKeyHex(std::span<const std::uint8_t> der) {
   if (!cert) return std::nullopt;
   const ASN1_BIT_STRING* key = X509_get0_pubkey_bitstr(cert.get());
   if (key == nullptr) return std::nullopt;
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   const unsigned char* bytes = ASN1_STRING_get0_data(key);
   const int length = ASN1_STRING_length(key);
-  std::string hex;
-  hex.reserve(static_cast<std::size_t>(length) * 2);
-  for (int i = 0; i < length; ++i) {
-    hex.push_back(kDigits[bytes[i] >> 4]);
-    hex.push_back(kDigits[bytes[i] & 0x0F]);
-  }
-  return hex;
+  return base::Hex(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)),
+      base::HexCase::Upper);
+}
+
+bool PublicKeyMatches(std::span<const std::uint8_t> der, std::string_view pinHex) {
+  if (pinHex.empty()) return false;
+  const auto key = PublicKeyHex(der);
+  if (!key || key->size() != pinHex.size()) return false;
+  for (std::size_t i = 0; i < pinHex.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(pinHex[i])) != (*key)[i]) return false;
+  return true;
 }
 
 }  // namespace engine::net

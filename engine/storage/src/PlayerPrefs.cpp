@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <utility>
 
+#include "base/Statement.h"
 #include "engine/log/Log.h"
 #include "engine/storage/PrivateFiles.h"
 
@@ -13,34 +16,13 @@ namespace {
 
 enum class Type : int { String = 0, Int = 1, Float = 2 };
 
-class Statement {
- public:
-  Statement() = default;
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-  }
-  Statement(Statement&& o) noexcept : stmt_(std::exchange(o.stmt_, nullptr)) {}
-  Statement& operator=(Statement&& o) noexcept {
-    std::swap(stmt_, o.stmt_);
-    return *this;
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
+using base::sqlite::Statement;
 
 // Resets the statement when the use ends, so the next use starts clean.
 struct Use {
-  sqlite3_stmt* s;
-  explicit Use(const Statement& st) : s(st.get()) {}
-  ~Use() {
-    if (s != nullptr) {
-      sqlite3_reset(s);
-      sqlite3_clear_bindings(s);
-    }
-  }
+  Statement& s;
+  explicit Use(Statement& st) : s(st) {}
+  ~Use() { s.Reset(); }
 };
 
 class Store {
@@ -85,25 +67,31 @@ class Store {
     std::lock_guard lock(mutex_);
     if (GetLocked(key) == value) return;
     if (!EnsureOpen()) return;
-    Use u(set_);
-    BindKey(u.s, key);
-    sqlite3_bind_int(u.s, 2, static_cast<int>(value.index()));
-    if (const auto* s = std::get_if<std::string>(&value)) {
-      sqlite3_bind_text(u.s, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-    } else if (const auto* i = std::get_if<int>(&value)) {
-      sqlite3_bind_int(u.s, 3, *i);
-    } else if (const auto* f = std::get_if<float>(&value)) {
-      sqlite3_bind_double(u.s, 3, *f);
+    try {
+      Use u(*set_);
+      u.s.Bind(1, key).Bind(2, static_cast<std::int64_t>(value.index()));
+      if (const auto* s = std::get_if<std::string>(&value)) {
+        u.s.Bind(3, std::string_view(*s));
+      } else if (const auto* i = std::get_if<int>(&value)) {
+        u.s.Bind(3, static_cast<std::int64_t>(*i));
+      } else if (const auto* f = std::get_if<float>(&value)) {
+        u.s.BindDouble(3, *f);
+      }
+      u.s.Run();
+    } catch (const std::exception&) {
+      Fail("store", key);
     }
-    if (sqlite3_step(u.s) != SQLITE_DONE) Fail("store", key);
   }
 
   void Delete(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (!EnsureOpen()) return;
-    Use u(delete_);
-    BindKey(u.s, key);
-    if (sqlite3_step(u.s) != SQLITE_DONE) Fail("delete", key);
+    try {
+      Use u(*delete_);
+      u.s.Bind(1, key).Run();
+    } catch (const std::exception&) {
+      Fail("delete", key);
+    }
   }
 
   void Exec(const char* sql, std::string_view what) {
@@ -115,24 +103,19 @@ class Store {
  private:
   std::optional<PlayerPrefs::Value> GetLocked(std::string_view key) {
     if (!EnsureOpen()) return std::nullopt;
-    Use u(get_);
-    BindKey(u.s, key);
-    const int rc = sqlite3_step(u.s);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-      Fail("read", key);
-      return std::nullopt;
-    }
-    switch (static_cast<Type>(sqlite3_column_int(u.s, 0))) {
-      case Type::String: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(u.s, 1));
-        const int n = sqlite3_column_bytes(u.s, 1);
-        return PlayerPrefs::Value(text == nullptr ? std::string() : std::string(text, n));
+    try {
+      Use u(*get_);
+      if (!u.s.Bind(1, key).Step()) return std::nullopt;
+      switch (static_cast<Type>(u.s.Int(0))) {
+        case Type::String:
+          return PlayerPrefs::Value(u.s.Text(1));
+        case Type::Int:
+          return PlayerPrefs::Value(static_cast<int>(u.s.Int(1)));
+        case Type::Float:
+          return PlayerPrefs::Value(static_cast<float>(u.s.Double(1)));
       }
-      case Type::Int:
-        return PlayerPrefs::Value(static_cast<int>(sqlite3_column_int64(u.s, 1)));
-      case Type::Float:
-        return PlayerPrefs::Value(static_cast<float>(sqlite3_column_double(u.s, 1)));
+    } catch (const std::exception&) {
+      Fail("read", key);
     }
     return std::nullopt;
   }
@@ -147,10 +130,14 @@ class Store {
         "CREATE TABLE IF NOT EXISTS prefs("
         "  key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
     if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return Error();
-    get_ = Statement(db_, "SELECT type, value FROM prefs WHERE key = ?1");
-    set_ = Statement(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)");
-    delete_ = Statement(db_, "DELETE FROM prefs WHERE key = ?1");
-    if (get_.get() == nullptr || set_.get() == nullptr || delete_.get() == nullptr) return Error();
+    try {
+      get_ = std::make_unique<Statement>(db_, "SELECT type, value FROM prefs WHERE key = ?1");
+      set_ = std::make_unique<Statement>(
+          db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)");
+      delete_ = std::make_unique<Statement>(db_, "DELETE FROM prefs WHERE key = ?1");
+    } catch (const std::exception&) {
+      return Error();
+    }
     return true;
   }
 
@@ -160,9 +147,9 @@ class Store {
   }
 
   void CloseLocked() {
-    get_ = Statement();
-    set_ = Statement();
-    delete_ = Statement();
+    get_.reset();
+    set_.reset();
+    delete_.reset();
     if (db_ != nullptr) sqlite3_close(db_);
     db_ = nullptr;
   }
@@ -180,10 +167,6 @@ class Store {
     return false;
   }
 
-  static void BindKey(sqlite3_stmt* s, std::string_view key) {
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  }
-
   void Fail(std::string_view what, std::string_view key) {
     log::Error("Stored preferences: cannot {} \"{}\" in {}: {}", what, key, where_,
                sqlite3_errmsg(db_));
@@ -191,7 +174,7 @@ class Store {
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
-  Statement get_, set_, delete_;
+  std::unique_ptr<Statement> get_, set_, delete_;
   std::string where_;
   std::string error_;
 };

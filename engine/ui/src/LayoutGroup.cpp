@@ -128,6 +128,9 @@ void GridLayoutGroup::Reflect(TypeBuilder& t) {
 
 void GridLayoutGroup::Grid(Vector2 size, int count, int& columns, int& rows) const {
   const int n = std::max(count, 1);
+  // One column until the constraint says otherwise (a value outside the enumeration included).
+  columns = 1;
+  rows = n;
   switch (constraint) {
     case Constraint::FixedColumnCount:
       columns = std::max(1, constraintCount);
@@ -150,7 +153,7 @@ void GridLayoutGroup::Grid(Vector2 size, int count, int& columns, int& rows) con
 Vector2 GridLayoutGroup::PreferredSize(Vector2 size, LayoutContext&) {
   std::vector<RectTransform*> children;
   Children(children);
-  int columns, rows;
+  int columns = 1, rows = 1;
   Grid(size, static_cast<int>(children.size()), columns, rows);
   return {padding.horizontal() + columns * cellSize.x + (columns - 1) * spacing.x,
           padding.vertical() + rows * cellSize.y + (rows - 1) * spacing.y};
@@ -160,7 +163,7 @@ void GridLayoutGroup::Arrange(Vector2 size, LayoutContext&) {
   static thread_local std::vector<RectTransform*> children;
   Children(children);
   if (children.empty()) return;
-  int columns, rows;
+  int columns = 1, rows = 1;
   Grid(size, static_cast<int>(children.size()), columns, rows);
   const int usedColumns = std::min(columns, static_cast<int>(children.size()));
   const float blockW = usedColumns * cellSize.x + (usedColumns - 1) * spacing.x;

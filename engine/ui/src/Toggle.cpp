@@ -18,12 +18,13 @@ void Toggle::OnEnable() {
 }
 
 void Toggle::OnDisable() {
-  if (registeredIn_) registeredIn_->UnregisterToggle(*this);
+  // The group may have been destroyed first; its handle then reads as null.
+  if (ToggleGroup* g = registeredIn_.get()) g->UnregisterToggle(*this);
   registeredIn_ = nullptr;
 }
 
 void Toggle::SetGroup(ToggleGroup* newGroup) {
-  if (registeredIn_) registeredIn_->UnregisterToggle(*this);
+  if (ToggleGroup* g = registeredIn_.get()) g->UnregisterToggle(*this);
   registeredIn_ = nullptr;
   group = newGroup;
   if (newGroup && isActiveAndEnabled()) {

@@ -7,8 +7,9 @@
 #include <charconv>
 #include <optional>
 
-#include "client/net/JsonReader.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
+#include "protocol/CloudRoutes.h"
+#include "protocol/JsonReader.h"
 #include "realm/cloud/Passwords.h"
 #include "realm/cloud/PushDelivery.h"
 #include "realm/cloud/StorePath.h"
@@ -111,7 +112,7 @@ std::string Field(const rapidjson::Value& doc, const char* key) {
 
 std::string Secret(const rapidjson::Value& doc, const char* key) {
   std::string value = Field(doc, key);
-  engine::log::RegisterSecret(value);
+  base::log::RegisterSecret(value);
   return value;
 }
 
@@ -210,7 +211,7 @@ struct CloudModule::Impl {
 
   Response Session(const Account& a) {
     std::string refresh = RandomToken();
-    engine::log::RegisterSecret(refresh);
+    base::log::RegisterSecret(refresh);
     Statement(db(), "INSERT INTO refresh_tokens(token_hash, uid, created_at) VALUES(?, ?, ?)")
         .Bind(1, Sha256Hex(refresh))
         .Bind(2, a.uid)
@@ -221,7 +222,7 @@ struct CloudModule::Impl {
 
   Response SessionAnswer(const Account& a, const std::string& refresh) {
     std::string idToken = ctx.idTokens.Issue(a.uid, a.email, a.provider);
-    engine::log::RegisterSecret(idToken);
+    base::log::RegisterSecret(idToken);
     return JsonAnswer([&](Writer& w) {
       w.StartObject();
       WriteUser(w, a);
@@ -291,7 +292,7 @@ struct CloudModule::Impl {
     std::string password = Secret(doc, "password");
     if (!PlausibleEmail(email)) Refuse(400, "invalid_email", "The e-mail address is not valid.");
     CheckPassword(password);
-    Account a{Hex(RandomBytes(14)),
+    Account a{base::Hex(RandomBytes(14)),
               email,
               HashPassword(password, options.passwordIterations),
               "password",
@@ -318,7 +319,7 @@ struct CloudModule::Impl {
     // The verification mail goes out when the client asks for it (sendEmailVerification).
     Response answer = Session(a);
     tx.Commit();
-    engine::log::Info("Account {} created (e-mail sign-up).", a.uid);
+    base::log::Info("Account {} created (e-mail sign-up).", a.uid);
     return answer;
   }
 
@@ -326,7 +327,7 @@ struct CloudModule::Impl {
     std::string code = NewCode(a.uid, "verify");
     Mail(a.email, "verify-email", "Verify your e-mail address for Velmora",
          "Welcome to Velmora! Open this address to verify your e-mail address:\n" + ctx.cloudURL +
-             "/v1/accounts/verifyEmail?code=" + code + "\n");
+             std::string(velmora::protocol::Cloud("verifyEmail").path) + "?code=" + code + "\n");
   }
 
   // A new verification mail for the signed-in account, on the player's request.
@@ -374,8 +375,8 @@ struct CloudModule::Impl {
       Mail(a->email, "password-reset", "Choose a new Velmora password",
            "Someone asked to reset the password of this account. To choose a new one, send\n"
            "POST " +
-               ctx.cloudURL + "/v1/accounts/resetPassword with the code:\n" + code +
-               "\nIf it was not you, ignore this mail.\n");
+               ctx.cloudURL + std::string(velmora::protocol::Cloud("resetPassword").path) +
+               " with the code:\n" + code + "\nIf it was not you, ignore this mail.\n");
       tx.Commit();
     }
     return Response::Json(200, R"({"sent":true})");
@@ -411,7 +412,7 @@ struct CloudModule::Impl {
     Transaction tx(db());
     auto a = FindAccount("WHERE provider = ? AND provider_subject = ?", provider, *name);
     if (!a) {
-      a = Account{Hex(RandomBytes(14)),
+      a = Account{base::Hex(RandomBytes(14)),
                   emailDomain.empty() ? "" : *name + "@" + std::string(emailDomain),
                   "",
                   std::string(provider),
@@ -438,7 +439,7 @@ struct CloudModule::Impl {
         if (!IsUniqueViolation(e)) throw;
         Refuse(409, "email_exists", "An account with this e-mail address exists already.");
       }
-      engine::log::Info("Account {} created ({} test player).", a->uid, provider);
+      base::log::Info("Account {} created ({} test player).", a->uid, provider);
     }
     Response answer = Session(*a);
     tx.Commit();
@@ -472,11 +473,11 @@ struct CloudModule::Impl {
   // --- remote values -------------------------------------------------------------------------
   void SeedRemoteConfig() {
     Statement ins(db(), "INSERT OR IGNORE INTO remote_config(key, value) VALUES(?, ?)");
-    ins.Bind(1, "pass").Bind(2, Base64(RandomBytes(32))).Run();
+    ins.Bind(1, "pass").Bind(2, base::Base64Encode(RandomBytes(32))).Run();
     ins.Reset();
     ins.Bind(1, "AdsCount").Bind(2, "5").Run();
     Statement q(db(), "SELECT value FROM remote_config WHERE key = 'pass'");
-    if (q.Step()) engine::log::RegisterSecret(q.Text(0));
+    if (q.Step()) base::log::RegisterSecret(q.Text(0));
   }
 
   Response RemoteConfig(const Request&) {
@@ -505,7 +506,7 @@ struct CloudModule::Impl {
       std::string url = value;
       while (!url.empty() && url.back() == '=') url.pop_back();
       for (char& c : url) c = c == '+' ? '-' : c == '/' ? '_' : c;
-      if (!Base64UrlDecode(url) || url.find_first_of("-_") != std::string::npos) {
+      if (!base::Base64UrlDecode(url) || url.find_first_of("-_") != std::string::npos) {
         Refuse(400, "invalid_value", "pass must be Base64 text (standard alphabet).");
       }
     }
@@ -517,14 +518,14 @@ struct CloudModule::Impl {
     auto value = OptionalField(doc, "value");
     if (!value) Refuse(400, "missing_field", "The field \"value\" (a text) is required.");
     CheckRemoteValue(key, *value);
-    if (key == "pass") engine::log::RegisterSecret(*value);
+    if (key == "pass") base::log::RegisterSecret(*value);
     Statement(db(),
               "INSERT INTO remote_config(key, value) VALUES(?, ?) "
               "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
         .Bind(1, key)
         .Bind(2, *value)
         .Run();
-    engine::log::Info("Remote value {} changed.", key);
+    base::log::Info("Remote value {} changed.", key);
     return Response::Json(200, R"({"updated":true})");
   }
 
@@ -547,7 +548,8 @@ struct CloudModule::Impl {
 
   Response DownloadUrl(const Request& req) {
     StoreFile(req);
-    std::string url = ctx.cloudURL + "/v1/storage/object?path=" + PercentEncode(*req.Query("path"));
+    std::string url = ctx.cloudURL + std::string(velmora::protocol::Cloud("object").path) +
+                      "?path=" + base::PercentEncode(*req.Query("path"));
     return JsonAnswer([&](Writer& w) {
       w.StartObject();
       Str(w, "url", url);
@@ -665,52 +667,49 @@ struct CloudModule::Impl {
     });
   }
 
-  void Route(const char* method, const char* path, Response (Impl::*handler)(const Request&)) {
-    ctx.router.Add(method, path, [this, handler](const Request& req) {
-      try {
-        return (this->*handler)(req);
-      } catch (Refusal& r) {
-        return std::move(r.response);
-      }
-    });
+  // Registers the handler at the method and path the cloud route table gives that name.
+  void Route(std::string_view name, Response (Impl::*handler)(const Request&)) {
+    RouteFn(name, [this, handler](const Request& req) { return (this->*handler)(req); });
   }
 
   template <class F>
-  void RouteFn(const char* method, const char* path, F f) {
-    ctx.router.Add(method, path, [f = std::move(f)](const Request& req) {
-      try {
-        return f(req);
-      } catch (Refusal& r) {
-        return std::move(r.response);
-      }
-    });
+  void RouteFn(std::string_view name, F f) {
+    const velmora::protocol::CloudRoute& route = velmora::protocol::Cloud(name);
+    ctx.router.Add(velmora::protocol::MethodName(route.method), std::string(route.path),
+                   [f = std::move(f)](const Request& req) {
+                     try {
+                       return f(req);
+                     } catch (Refusal& r) {
+                       return std::move(r.response);
+                     }
+                   });
   }
 
   void RegisterRoutes() {
-    Route("POST", "/v1/accounts/signUp", &Impl::SignUp);
-    Route("POST", "/v1/accounts/signInWithPassword", &Impl::SignInWithPassword);
-    Route("GET", "/v1/accounts/verifyEmail", &Impl::VerifyEmail);
-    Route("POST", "/v1/accounts/sendPasswordReset", &Impl::SendPasswordReset);
-    Route("POST", "/v1/accounts/sendEmailVerification", &Impl::SendEmailVerification);
-    Route("POST", "/v1/accounts/resetPassword", &Impl::ResetPassword);
-    RouteFn("POST", "/v1/accounts/signInWithGameServices", [this](const Request& r) {
+    Route("signUp", &Impl::SignUp);
+    Route("signInWithPassword", &Impl::SignInWithPassword);
+    Route("verifyEmail", &Impl::VerifyEmail);
+    Route("sendPasswordReset", &Impl::SendPasswordReset);
+    Route("sendEmailVerification", &Impl::SendEmailVerification);
+    Route("resetPassword", &Impl::ResetPassword);
+    RouteFn("signInWithGameServices", [this](const Request& r) {
       return SignInWithTestProvider(r, "serverCode", "gs:", "gamesservices", "");
     });
-    RouteFn("POST", "/v1/accounts/signInWithSocial", [this](const Request& r) {
+    RouteFn("signInWithSocial", [this](const Request& r) {
       return SignInWithTestProvider(r, "accessToken", "sn:", "social", "social.test");
     });
-    Route("POST", "/v1/accounts/lookup", &Impl::Lookup);
-    Route("POST", "/v1/accounts/signOut", &Impl::SignOut);
-    Route("POST", "/v1/token", &Impl::RefreshIdToken);
-    Route("GET", "/v1/remoteConfig", &Impl::RemoteConfig);
-    Route("GET", "/v1/storage/downloadUrl", &Impl::DownloadUrl);
-    Route("GET", "/v1/storage/object", &Impl::Object);
-    Route("POST", "/v1/crashlog", &Impl::CrashLog);
-    Route("POST", "/v1/analytics", &Impl::Analytics);
-    Route("POST", "/v1/push/register", &Impl::PushRegister);
-    Route("GET", "/realm-admin/accounts", &Impl::Accounts);
-    Route("GET", "/realm-admin/outbox", &Impl::Outbox);
-    Route("POST", "/realm-admin/remote-config", &Impl::SetRemote);
+    Route("lookup", &Impl::Lookup);
+    Route("signOut", &Impl::SignOut);
+    Route("token", &Impl::RefreshIdToken);
+    Route("remoteConfig", &Impl::RemoteConfig);
+    Route("downloadUrl", &Impl::DownloadUrl);
+    Route("object", &Impl::Object);
+    Route("crashlog", &Impl::CrashLog);
+    Route("analytics", &Impl::Analytics);
+    Route("pushRegister", &Impl::PushRegister);
+    Route("adminAccounts", &Impl::Accounts);
+    Route("adminOutbox", &Impl::Outbox);
+    Route("adminRemoteConfig", &Impl::SetRemote);
   }
 };
 

@@ -28,17 +28,6 @@ std::string Derive(std::string_view password, std::string_view salt, int iterati
   return out;
 }
 
-std::optional<std::string> DecodeBase64(std::string_view text) {
-  // Stored hashes use the standard alphabet with padding.
-  std::string url(text);
-  while (!url.empty() && url.back() == '=') url.pop_back();
-  for (char& c : url) {
-    if (c == '+') c = '-';
-    if (c == '/') c = '_';
-  }
-  return Base64UrlDecode(url);
-}
-
 std::vector<std::string_view> Split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -55,8 +44,8 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 
 std::string HashPassword(std::string_view password, int iterations) {
   std::string salt = RandomBytes(16);
-  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + Base64(salt) + "$" +
-         Base64(Derive(password, salt, iterations));
+  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + base::Base64Encode(salt) + "$" +
+         base::Base64Encode(Derive(password, salt, iterations));
 }
 
 bool VerifyPassword(std::string_view password, std::string_view stored) {
@@ -68,8 +57,8 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
       iterations > kMaxIterations) {
     return false;
   }
-  auto salt = DecodeBase64(parts[2]);
-  auto expected = DecodeBase64(parts[3]);
+  auto salt = base::Base64Decode(parts[2]);
+  auto expected = base::Base64Decode(parts[3]);
   if (!salt || !expected || expected->size() != kHashBytes) return false;
   std::string actual = Derive(password, *salt, iterations);
   return CRYPTO_memcmp(actual.data(), expected->data(), kHashBytes) == 0;

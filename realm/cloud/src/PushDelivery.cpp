@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "client/net/JsonReader.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
+#include "protocol/CloudRoutes.h"
+#include "protocol/JsonReader.h"
 #include "realm/server/Database.h"
 #include "realm/server/Encoding.h"
 #include "realm/server/Statement.h"
@@ -55,8 +56,9 @@ std::string MessageJson(std::int64_t id, const std::string& from, const std::str
 
 PushDelivery::PushDelivery(RealmContext& context) : ctx_(context) {
   Migrate(ctx_.db, "cloud.push", kSchema);
-  ctx_.router.Add("POST", "/realm-admin/push", [this](const Request& r) { return Send(r); });
-  ctx_.router.AddSocket("/v1/push/socket",
+  ctx_.router.Add("POST", std::string(velmora::protocol::Cloud("adminPush").path),
+                  [this](const Request& r) { return Send(r); });
+  ctx_.router.AddSocket(std::string(velmora::protocol::Cloud("pushSocket").path),
                         {[](SessionId, const Request&) {},
                          [this](SessionId s, const std::string& text) { OnText(s, text); },
                          [this](SessionId s) {
@@ -96,7 +98,7 @@ Response PushDelivery::Send(const Request& request) {
   for (const auto& [id, device] : queued)
     for (const auto& [session, hash] : devices_)
       if (hash == device) ctx_.sockets.Send(session, MessageJson(id, *from, *data));
-  engine::log::Info("Push message from {} queued for {} device(s)", *from, queued.size());
+  base::log::Info("Push message from {} queued for {} device(s)", *from, queued.size());
   return Response::Json(200, "{\"queued\":" + std::to_string(queued.size()) + "}");
 }
 
@@ -118,8 +120,8 @@ void PushDelivery::OnText(SessionId session, const std::string& text) {
     if (!known.Bind(1, hash).Step()) hash.clear();
   }
   if (hash.empty()) {
-    engine::log::Warning("Push socket session {} did not name a registered device ({}); closing it",
-                         session, json ? "unknown or missing token" : why);
+    base::log::Warning("Push socket session {} did not name a registered device ({}); closing it",
+                       session, json ? "unknown or missing token" : why);
     ctx_.sockets.Close(session, kPolicyViolation);
     return;
   }

@@ -1,6 +1,6 @@
 #include "realm/game/Equipment.h"
 
-#include "client/net/Enums.h"
+#include "protocol/Enums.h"
 
 namespace realm::game {
 

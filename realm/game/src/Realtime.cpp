@@ -2,9 +2,9 @@
 
 #include <rapidjson/document.h>
 
-#include "client/net/Json.h"
-#include "client/net/JsonReader.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
+#include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/Sessions.h"
 
 namespace realm::game {
@@ -61,19 +61,19 @@ void Realtime::OnText(SessionId session, const std::string& text) {
   rapidjson::Document doc;
   std::string why;
   if (!velmora::ReadJson(text, doc, why)) {
-    engine::log::Warning("Socket session {} sent a frame that is not JSON ({}); dropped", session,
-                         why);
+    base::log::Warning("Socket session {} sent a frame that is not JSON ({}); dropped", session,
+                       why);
     return;
   }
   if (!doc.IsObject()) {
-    engine::log::Warning("Socket session {} sent a frame that is not a JSON message; dropped",
-                         session);
+    base::log::Warning("Socket session {} sent a frame that is not a JSON message; dropped",
+                       session);
     return;
   }
   const auto command = EnumField<velmora::Command>(doc, "command");
   if (!command) {
-    engine::log::Warning("Socket session {} sent a message without a known command; ignored",
-                         session);
+    base::log::Warning("Socket session {} sent a message without a known command; ignored",
+                       session);
     return;
   }
   switch (*command) {
@@ -86,10 +86,36 @@ void Realtime::OnText(SessionId session, const std::string& text) {
     default: {
       const auto it = open_.find(session);
       const bool signedIn = it != open_.end() && !it->second.empty();
-      engine::log::Info("Socket session {} ({}) sent {}: not served by this realm yet", session,
-                        signedIn ? "signed in" : "not signed in", velmora::EnumName(*command));
+      const auto handler = handlers_.find(*command);
+      if (!signedIn || handler == handlers_.end()) {
+        base::log::Info("Socket session {} ({}) sent {}: not served {}", session,
+                        signedIn ? "signed in" : "not signed in", velmora::EnumName(*command),
+                        signedIn ? "by this realm yet" : "before AUTH");
+        return;
+      }
+      velmora::Ptr<velmora::VelmoraMessage> message;
+      try {
+        message = velmora::Decode<velmora::VelmoraMessage>(text);
+      } catch (const velmora::DecodeError& e) {
+        base::log::Warning("Socket session {} sent a {} message that does not decode ({}); ignored",
+                           session, velmora::EnumName(*command), e.what());
+        return;
+      }
+      if (!message) return;
+      handler->second(Call{session, it->second, *message});
     }
   }
+}
+
+void Realtime::On(velmora::Command command, CommandHandler handler) {
+  handlers_[command] = std::move(handler);
+}
+
+bool Realtime::SendToAccount(std::string_view accountId, const std::string& text) {
+  const auto live = live_.find(accountId);
+  if (live == live_.end()) return false;
+  hub_.Send(live->second, text);
+  return true;
 }
 
 void Realtime::Authenticate(SessionId session, std::string_view token, std::string_view accountId) {
@@ -98,7 +124,7 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
   if (!hero) {
     // No AUTH reply: the client applies every AUTH as the held character, and a refusal must
     // not wipe it. The close code alone tells the client to exchange its ID token again.
-    engine::log::Warning(
+    base::log::Warning(
         "Socket session {} failed AUTH: the session token does not belong to "
         "the account; closing it with 1008",
         session);

@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "realm/server/Encoding.h"
 #include "realm/server/Statement.h"
 
@@ -14,14 +14,14 @@ namespace {
 std::string Digest(std::string_view token) {
   unsigned char d[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), d);
-  return Hex(std::string_view(reinterpret_cast<const char*>(d), sizeof d));
+  return base::Hex(std::string_view(reinterpret_cast<const char*>(d), sizeof d));
 }
 
 }  // namespace
 
 std::string Sessions::Issue(std::string_view accountId, std::int64_t now) {
   std::string token = RandomToken();
-  engine::log::RegisterSecret(token);
+  base::log::RegisterSecret(token);
   Statement q(db_,
               "INSERT INTO game_sessions(account_id, token_hash, created_at) VALUES(?, ?, ?) "
               "ON CONFLICT(account_id) DO UPDATE SET token_hash = excluded.token_hash, "

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <iostream>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "realm/cloud/CloudModule.h"
 #include "realm/server/Clock.h"
 #include "realm/server/Database.h"
@@ -117,12 +117,12 @@ int RunRealm(const RealmOptions& options) {
   WriteFileAtomically(options.dataDir / "realm.json", line + "\n",
                       fs::perms::owner_read | fs::perms::owner_write);
   std::cout << line << std::endl;
-  engine::log::Info("Realm serving {} and cloud {}; data in {}", serverURL, cloudURL,
-                    options.dataDir.string());
+  base::log::Info("Realm serving {} and cloud {}; data in {}", serverURL, cloudURL,
+                  options.dataDir.string());
 
   loop.Run();
   fs::remove(options.dataDir / "realm.json");
-  engine::log::Info("Realm stopped.");
+  base::log::Info("Realm stopped.");
   return 0;
 }
 

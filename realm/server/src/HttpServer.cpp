@@ -16,7 +16,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 
 namespace realm {
 
@@ -121,7 +121,7 @@ void EventLoop::StopOnSignals(std::function<void()> beforeStop) {
   auto signals = std::make_shared<asio::signal_set>(impl_->ioc, SIGINT, SIGTERM);
   signals->async_wait([this, signals, beforeStop = std::move(beforeStop)](error_code ec, int sig) {
     if (ec) return;
-    engine::log::Info("Signal {} received: closing sessions and stopping.", sig);
+    base::log::Info("Signal {} received: closing sessions and stopping.", sig);
     if (beforeStop) beforeStop();
     // Give the close handshakes and the modules' onClose a moment, then stop.
     auto grace = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::seconds(1));
@@ -184,7 +184,7 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
     if (closed_ || closing_) return;
     queuedBytes_ += text.size();
     if (queuedBytes_ > kMaxQueuedBytes) {
-      engine::log::Warning("Socket session {} does not read its messages; dropping it.", id_);
+      base::log::Warning("Socket session {} does not read its messages; dropping it.", id_);
       beast::get_lowest_layer(ws_).close();
       return;
     }
@@ -272,7 +272,7 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
     if (ec != websocket::error::closed && ec != asio::error::operation_aborted &&
         ec != asio::error::eof && ec != asio::error::connection_reset &&
         ec != beast::error::timeout) {
-      engine::log::Info("Socket session {} ended: {}", id_, ec.message());
+      base::log::Info("Socket session {} ended: {}", id_, ec.message());
     }
     auto keep = this->shared_from_this();
     server_->sessions.erase(id_);
@@ -288,9 +288,9 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
     try {
       f();
     } catch (const std::exception& e) {
-      engine::log::Error("Socket handler for {} failed: {}", upgrade_.path, e.what());
+      base::log::Error("Socket handler for {} failed: {}", upgrade_.path, e.what());
     } catch (...) {
-      engine::log::Error("Socket handler for {} failed with an unknown exception", upgrade_.path);
+      base::log::Error("Socket handler for {} failed with an unknown exception", upgrade_.path);
     }
   }
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "client/net/JsonReader.h"
+#include "protocol/JsonReader.h"
 #include "realm/server/Clock.h"
 #include "realm/server/Encoding.h"
 #include "realm/server/SecretFile.h"
@@ -132,7 +132,8 @@ std::string IdTokens::Issue(std::string_view uid, std::string_view email,
       std::string(uid),     std::string(email), kIssuer, kAudience, clock_.NowSeconds(), 0,
       std::string(provider)};
   c.expiresAt = c.issuedAt + kLifetimeSeconds;
-  std::string input = Base64Url(R"({"alg":"RS256","typ":"JWT"})") + "." + Base64Url(Json(c));
+  std::string input = base::Base64UrlEncode(R"({"alg":"RS256","typ":"JWT"})") + "." +
+                      base::Base64UrlEncode(Json(c));
 
   std::unique_ptr<EVP_MD_CTX, MdFree> md(EVP_MD_CTX_new());
   std::size_t size = 0;
@@ -147,7 +148,7 @@ std::string IdTokens::Issue(std::string_view uid, std::string_view email,
     throw std::runtime_error("cannot sign an ID token");
   }
   signature.resize(size);
-  return input + "." + Base64Url(signature);
+  return input + "." + base::Base64UrlEncode(signature);
 }
 
 std::optional<IdTokenClaims> IdTokens::Verify(std::string_view jwt) const {
@@ -156,9 +157,9 @@ std::optional<IdTokenClaims> IdTokens::Verify(std::string_view jwt) const {
   if (dot2 == std::string_view::npos || jwt.find('.', dot2 + 1) != std::string_view::npos) {
     return std::nullopt;
   }
-  auto header = Base64UrlDecode(jwt.substr(0, dot1));
-  auto payload = Base64UrlDecode(jwt.substr(dot1 + 1, dot2 - dot1 - 1));
-  auto signature = Base64UrlDecode(jwt.substr(dot2 + 1));
+  auto header = base::Base64UrlDecode(jwt.substr(0, dot1));
+  auto payload = base::Base64UrlDecode(jwt.substr(dot1 + 1, dot2 - dot1 - 1));
+  auto signature = base::Base64UrlDecode(jwt.substr(dot2 + 1));
   if (!header || !payload || !signature || !HeaderIsRs256(*header)) return std::nullopt;
 
   std::string_view input = jwt.substr(0, dot2);

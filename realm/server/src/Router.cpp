@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 
 namespace realm {
 
@@ -17,7 +17,7 @@ void Router::AddSocket(std::string path, SocketHandler handler) {
 }
 
 void Router::SetAdminKey(std::string key) {
-  engine::log::RegisterSecret(key);
+  base::log::RegisterSecret(key);
   adminKey_ = std::move(key);
 }
 
@@ -48,9 +48,9 @@ Response Router::Dispatch(const Request& request) const {
   try {
     return method->second(request);
   } catch (const std::exception& e) {
-    engine::log::Error("{} {} failed: {}", request.method, request.path, e.what());
+    base::log::Error("{} {} failed: {}", request.method, request.path, e.what());
   } catch (...) {
-    engine::log::Error("{} {} failed with an unknown exception", request.method, request.path);
+    base::log::Error("{} {} failed with an unknown exception", request.method, request.path);
   }
   return Response::Error(500, "internal", "The realm could not answer this request.");
 }

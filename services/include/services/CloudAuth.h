@@ -58,6 +58,18 @@ class CloudAuth {
 
   // Drops what this process knows and reads the remembered refresh token again (a new start).
   static void Reload();
+
+  // The same calls, awaitable from a routine (Task.h).
+  static Awaitable<DependencyStatus> CheckDependencies();
+  static Awaitable<Task<CloudUser>> SignInWithEmailAndPassword(const std::string& email,
+                                                               const std::string& password);
+  static Awaitable<Task<CloudUser>> CreateUserWithEmailAndPassword(const std::string& email,
+                                                                   const std::string& password);
+  static Awaitable<Task<bool>> SendEmailVerification();
+  static Awaitable<Task<bool>> SendPasswordResetEmail(const std::string& email);
+  static Awaitable<Task<CloudUser>> SignInWithGameServicesCode(const std::string& serverCode);
+  static Awaitable<Task<CloudUser>> SignInWithSocialToken(const std::string& accessToken);
+  static Awaitable<Task<std::string>> GetIdToken(bool forceRefresh);
 };
 
 }  // namespace services

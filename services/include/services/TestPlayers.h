@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "services/Task.h"
+
 namespace services {
 
 // Asks the player for a test player's name; answers nothing when the player cancels. Set by the
@@ -32,6 +34,8 @@ class GameServices {
   static void Authenticate(std::function<void(bool success)> done);
   // The signed-in player's one-time server code; "" when none.
   static std::string GetServerAuthCode();
+  // Authenticate, awaitable from a routine (Task.h).
+  static Awaitable<bool> Authenticate();
 };
 
 struct SocialLoginResult {
@@ -49,6 +53,9 @@ class SocialNetwork {
   static void LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                        std::function<void(const SocialLoginResult&)> done);
   static std::optional<std::string> CurrentAccessToken();
+  // LogInWithReadPermissions, awaitable from a routine (Task.h).
+  static Awaitable<SocialLoginResult> LogInWithReadPermissions(
+      const std::vector<std::string>& permissions);
 };
 
 }  // namespace services

@@ -1,7 +1,7 @@
 #pragma once
 // The translation table: texts by key from content/i18n/LANG.json (a flat JSON object), for the
 // system language, falling back to English and then to the key itself. Read on first use from
-// the content folder ("contentRoot"). Main thread only.
+// the content folder (engine::ContentRoot()). Main thread only.
 #include <string>
 
 namespace services {

@@ -1,6 +1,12 @@
 #include "client/core/Configuration.h"
 
 #include "SessionFixture.h"
+#include "TestIdentity.h"
+#include "engine/net/CertificateCheck.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
 
 namespace velmora_test {
 namespace {
@@ -9,14 +15,49 @@ using velmora::Configuration;
 
 class ConfigurationTest : public SessionFixture {};
 
-TEST_F(ConfigurationTest, SetAddressesReplaceTheLocalDefaultsAndTheServicesSeeTheSame) {
+TEST_F(ConfigurationTest, SetAddressesReplaceTheLocalDefaultsAndNothingIsWrittenBack) {
+  engine::Settings::Clear();
   engine::Settings::Set("serverURL", "https://realm.example:8001/");
   engine::Settings::Set("storePage", "https://store.example/velmora");
   Configuration::Load();
   EXPECT_EQ(Configuration::serverURL, "https://realm.example:8001");
   EXPECT_EQ(Configuration::storePage, "https://store.example/velmora");
   EXPECT_EQ(Configuration::serverWS, "ws://127.0.0.1:8001/test") << "a default for what is unset";
-  EXPECT_EQ(engine::Settings::Get("cloudURL"), Configuration::cloudURL);
+  EXPECT_EQ(Configuration::cloudURL, "http://127.0.0.1:8002");
+  // The configuration values are the one store: reading them leaves them as they were.
+  EXPECT_FALSE(engine::Settings::Get("cloudURL"));
+  EXPECT_FALSE(engine::Settings::Get("serverWS"));
+  EXPECT_EQ(engine::Settings::Get("serverURL"), "https://realm.example:8001/");
+
+  Configuration::Reset();
+  EXPECT_EQ(Configuration::serverURL, "http://127.0.0.1:8001");
+  EXPECT_EQ(Configuration::countBattleForADS, 5);
+}
+
+TEST_F(ConfigurationTest, TheCertificatePinMatchesItsKeyInEitherLetterCaseAndNothingElse) {
+  const velmora_test::TestIdentity identity = velmora_test::MakeSelfSignedIdentity();
+  const std::vector<std::uint8_t>& der = identity.certificateDer;
+  const std::optional<std::string> key = identity.publicKeyHex;
+  std::string lower = *key;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string other = *key;
+  other.back() = other.back() == 'A' ? 'B' : 'A';
+  struct Case {
+    std::string pin;
+    bool accepted;
+  };
+  for (const Case& c :
+       {Case{*key, true}, Case{lower, true}, Case{other, false}, Case{key->substr(2), false}}) {
+    Configuration::certificatePin = c.pin;
+    const auto check = Configuration::CertificatePinCheck();
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check(der), c.accepted) << c.pin;
+    const std::vector<std::uint8_t> junk = {1, 2, 3};
+    EXPECT_FALSE(check(junk));
+  }
+  Configuration::certificatePin.clear();
+  EXPECT_FALSE(Configuration::CertificatePinCheck()) << "no pin: no check of its own";
+  Configuration::Reset();
 }
 
 TEST_F(ConfigurationTest, TheFirstStartOnTheDeviceSetsBothVolumesToOneHalf) {

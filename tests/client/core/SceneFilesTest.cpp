@@ -26,7 +26,6 @@ class ScreenFile {
   explicit ScreenFile(const std::string& name) {
     velmora::RegisterGameComponents();
     const auto content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-    engine::gfx::SetContentRoot(content);
     velmora_test::ResetGameState();
     engine::EngineOptions options;
     options.contentRoot = content;
@@ -47,7 +46,6 @@ class ScreenFile {
 TEST(SceneFiles, EveryScreenLoadsAndShowsItsTitle) {
   velmora::RegisterGameComponents();
   const std::filesystem::path content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-  engine::gfx::SetContentRoot(content);
   for (const char* screen : velmora_test::kScreens) {
     SCOPED_TRACE(screen);
     velmora_test::ResetGameState();

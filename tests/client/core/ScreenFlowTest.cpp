@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "PumpUntil.h"
+#include "WsPeer.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
 #include "client/core/ScenesManager.h"
-#include "client/net/Records.h"
+#include "client/core/SystemMessage.h"
+#include "client/net/APIManager.h"
+#include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "protocol/Json.h"
+#include "protocol/Records.h"
 
 namespace {
 
@@ -23,52 +33,8 @@ using velmora::MainController;
 using velmora::ScenesManager;
 using velmora::VelmoraMessage;
 
-// Stands in for the real-time component on the network holder: records what it is handed.
-class SentRecorder : public engine::Component {
- public:
-  static std::vector<VelmoraMessage>& sent() {
-    static std::vector<VelmoraMessage> messages;
-    return messages;
-  }
-  static bool& closed() {
-    static bool value = false;
-    return value;
-  }
-  void SendVelmoraMessage(const VelmoraMessage& m) { sent().push_back(m); }
-  void CloseSocket() { closed() = true; }
-  static void Reflect(engine::TypeBuilder& t) {
-    t.Method("SendVelmoraMessage", &SentRecorder::SendVelmoraMessage)
-        .Method("CloseSocket", &SentRecorder::CloseSocket);
-  }
-};
-
-// Stands in for the arena screen's message window.
-class NoticeRecorder : public engine::Component {
- public:
-  std::vector<std::string> shown;
-  void ShowMessage(const std::string& text) { shown.push_back(text); }
-  static void Reflect(engine::TypeBuilder& t) {
-    t.Method("ShowMessage", &NoticeRecorder::ShowMessage);
-  }
-};
-
 class ScreenFlow : public velmora_test::GameTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    SentRecorder::sent().clear();
-    SentRecorder::closed() = false;
-    ScenesManager::updateAvatarOperation = nullptr;
-    ScenesManager::arenaCancellationOperation = nullptr;
-    ScenesManager::cloudSignOut = nullptr;
-  }
-  void TearDown() override {
-    ScenesManager::updateAvatarOperation = nullptr;
-    ScenesManager::arenaCancellationOperation = nullptr;
-    ScenesManager::cloudSignOut = nullptr;
-    GameTest::TearDown();
-  }
-
   // The screen flow component of the open screen (each screen gets its own).
   ScenesManager& Manager() {
     if (engine::GameObject* o = engine::GameObject::Find("ScenesManager"))
@@ -84,14 +50,30 @@ class ScreenFlow : public velmora_test::GameTest {
   // Runs the frame in which a deferred load takes effect.
   void Settle() { engine().Step(1); }
 
+  // The network holder with its real-time session open on a recording peer.
   engine::GameObject& Holder() {
+    velmora::Configuration::serverWS = peer_.Url();
     auto& holder = engine::GameObject::Create("ResourceManger");
     holder.SetTag("ResourceManger");
-    holder.AddComponent<SentRecorder>();
-    holder.AddComponent("APIManager");  // requests started by Back() run on it
+    holder.AddComponent<velmora::APIManager>();
+    holder.AddComponent<velmora::WebsoketManager>().AuthWs();
     engine::Object::DontDestroyOnLoad(holder);
+    EXPECT_TRUE(Frames([&] { return Sent(Command::AUTH).size() == 1; }));
     return holder;
   }
+  bool Frames(const std::function<bool()>& done) {
+    return velmora_test::PumpUntil([&] { engine().RunFrame(); }, done);
+  }
+  // The messages of that command the peer has received.
+  std::vector<VelmoraMessage> Sent(Command command) const {
+    std::vector<VelmoraMessage> out;
+    for (const std::string& text : peer_.Received())
+      if (auto m = velmora::Decode<VelmoraMessage>(text); m && m->command == command)
+        out.push_back(*m);
+    return out;
+  }
+
+  velmora_test::WsPeer peer_;
 };
 
 TEST_F(ScreenFlow, WorldCastleVendorAndBackTwiceReturnsToWorld) {
@@ -131,11 +113,15 @@ TEST_F(ScreenFlow, ArenaVendorFromTheWorldShowsTheNoticeAndStays) {
   auto& canvas = engine::GameObject::Create("Canvas");
   auto& window = engine::GameObject::Create("SystemMessage", &canvas.transform());
   window.SetActive(false);  // message windows wait hidden
-  auto& notice = window.AddComponent<NoticeRecorder>();
+  auto& notice = window.AddComponent<velmora::SystemMessage>();
+  auto& text =
+      engine::GameObject::Create("Text", &window.transform()).AddComponent<engine::ui::Text>();
+  notice.Msg = &text;
   Manager().LoadArenaVendor();
   Settle();
   EXPECT_EQ(Scene(), "Arena");
-  EXPECT_EQ(notice.shown, std::vector<std::string>{"Shop available in the castle only"});
+  EXPECT_TRUE(window.activeSelf());
+  EXPECT_EQ(text.text, "Shop available in the castle only");
   EXPECT_FALSE(PlayerPrefs::HasKey("VendorId"));
 }
 
@@ -231,50 +217,36 @@ TEST_F(ScreenFlow, BattleRegistrationSendsTheArenaCode) {
                         {"Bot", Code::ONE_TO_ONE_BOT},
                         {"3x3", std::nullopt},
                         {"", std::nullopt}};
+  std::size_t sent = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arenaType);
-    SentRecorder::sent().clear();
     Manager().RegistartionToBattle(c.arenaType);
-    if (!c.code) {
-      EXPECT_TRUE(SentRecorder::sent().empty());
-      continue;
-    }
-    ASSERT_EQ(SentRecorder::sent().size(), 1u);
-    const VelmoraMessage& m = SentRecorder::sent()[0];
-    EXPECT_EQ(m.command, Command::BATTLE_REGISTRATION);
+    if (!c.code) continue;
+    ++sent;
+    ASSERT_TRUE(Frames([&] { return Sent(Command::BATTLE_REGISTRATION).size() == sent; }));
+    const VelmoraMessage m = Sent(Command::BATTLE_REGISTRATION).back();
     EXPECT_EQ(m.code, *c.code);
-    EXPECT_EQ(m.character, MainController::character);
+    ASSERT_TRUE(m.character);
+    EXPECT_EQ(m.character->lvl, 5);
   }
-  SentRecorder::sent().clear();
   Manager().CancelationRegistrationBattle();
-  ASSERT_EQ(SentRecorder::sent().size(), 1u);
-  EXPECT_EQ(SentRecorder::sent()[0].command, Command::BATTLE_CANCELLATION);
-  EXPECT_EQ(SentRecorder::sent()[0].code, Code::SUCCESS);
+  ASSERT_TRUE(Frames([&] { return Sent(Command::BATTLE_CANCELLATION).size() == 1; }));
+  EXPECT_EQ(Sent(Command::BATTLE_CANCELLATION)[0].code, Code::SUCCESS);
+  EXPECT_EQ(Sent(Command::BATTLE_REGISTRATION).size(), 3u) << "unknown arena types send nothing";
 }
 
-TEST_F(ScreenFlow, BackFromTheInventorySendsTheAvatarAndAppliesTheAnswer) {
-  Holder();
+// With a network holder the avatar and arena requests are sent (BackOperationsTest); without
+// one, going back still works and says what was not sent.
+TEST_F(ScreenFlow, BackWithoutANetworkHolderStillGoesBackAndSaysWhatWasNotSent) {
   Enter("World");
   Manager().loadScene("Inventory");
   Settle();
   MainController::character = std::make_shared<velmora::VelmoraCharacter>();
-  MainController::character->avatarId = 6;
-  std::optional<int> sentAvatar;
-  ScenesManager::updateAvatarOperation = [&](int avatarId, std::function<void(bool)> done) {
-    sentAvatar = avatarId;
-    return [](std::function<void(bool)> answer) -> engine::Routine {
-      co_await engine::NextFrame{};
-      answer(true);
-    }(std::move(done));
-  };
-  auto& avatar = engine::GameObject::Create("Avatar");
-  avatar.AddComponent<engine::ui::Image>();
+  const auto mark = LogMark();
   Manager().Back();
-  EXPECT_EQ(sentAvatar, 6);
   Settle();
   EXPECT_EQ(Scene(), "World");
-  // The answer came while the inventory was being left; it still lands on the held character.
-  EXPECT_EQ(MainController::character->avatarId, 1);
+  EXPECT_TRUE(Logged(mark, "the avatar is not sent"));
 }
 
 TEST_F(ScreenFlow, UpdateAvatarAnswerChangesNothingOnFailure) {
@@ -287,34 +259,13 @@ TEST_F(ScreenFlow, UpdateAvatarAnswerChangesNothingOnFailure) {
   Manager().UpdateAvatar(true);  // no character held: nothing to change, no crash
 }
 
-TEST_F(ScreenFlow, BackFromTheArenaCancelsTheRegistration) {
-  Holder();
-  Enter("World");
-  Manager().loadScene("Arena");
-  Settle();
-  int cancelled = 0;
-  ScenesManager::arenaCancellationOperation = [&]() -> engine::Routine {
-    ++cancelled;
-    co_return;
-  };
-  Manager().Back();
-  Settle();
-  EXPECT_EQ(cancelled, 1);
-  EXPECT_EQ(Scene(), "World");
-}
-
 TEST_F(ScreenFlow, LogoutDestroysTheHolderClearsTheTokenAndOpensAuth) {
   engine::Ref<engine::GameObject> holder = &Holder();
   velmora::FireAuth::VelmoraToken = "session-token";
-  int signedOut = 0;
-  ScenesManager::cloudSignOut = [&] {
-    ++signedOut;
-  };
   Enter("World");
   Manager().logout();
   Settle();
-  EXPECT_EQ(signedOut, 1);
-  EXPECT_TRUE(SentRecorder::closed());
+  EXPECT_TRUE(Frames([&] { return !peer_.Connected(); })) << "the socket is closed with its holder";
   EXPECT_FALSE(holder);
   EXPECT_FALSE(velmora::FireAuth::VelmoraToken);
   EXPECT_EQ(Scene(), "Auth");

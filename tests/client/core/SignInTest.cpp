@@ -197,11 +197,13 @@ TEST_F(SignInTest, TestPlayersOfGameServicesAndTheSocialNetworkSignIn) {
 
   Auth().gamesAuth();
   AnswerDialog(std::nullopt);
-  EXPECT_EQ(Status(), "LOGING FAIL!!!!");
+  EXPECT_TRUE(WaitStatus("LOGING FAIL!!!!")) << Status();
 
   auto* social = engine::GameObject::Find("FireAuth")->GetComponent<velmora::SocialLogin>();
+  ASSERT_NE(social, nullptr);
   social->CallSocialLogin();
   AnswerDialog(std::nullopt);
+  engine().Step(1);  // the waiting routine goes on in the frame's routine phase
   EXPECT_TRUE(Logged("User cancelled login"));
 
   social->CallSocialLogin();

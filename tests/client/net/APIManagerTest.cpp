@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "ApiTestKit.h"
-#include "client/inventory/InventoryController.h"
-#include "client/net/Json.h"
-#include "client/world/FogController.h"
+#include "client/state/GameState.h"
 #include "engine/core/Registry.h"
 #include "engine/net/Query.h"
-#include "realm/game/Operations.h"
+#include "protocol/Json.h"
+#include "protocol/Operations.h"
 
 namespace {
 
@@ -285,28 +284,18 @@ std::vector<OperationCase> Operations() {
   };
 }
 
-// Screen components that the operations redraw by handler name.
+// A screen that redraws when the operations tell it to.
 struct InventoryScreen : engine::Component {
   int redraws = 0;
-  void updateUIItems() { ++redraws; }
-  static void Reflect(engine::TypeBuilder& t) {
-    t.Method("updateUIItems", &InventoryScreen::updateUIItems);
-  }
-};
-
-struct Fog : engine::Component {
-  int repaints = 0;
-  void UpdateTiles() { ++repaints; }
-  static void Reflect(engine::TypeBuilder& t) { t.Method("UpdateTiles", &Fog::UpdateTiles); }
 };
 
 class APIManagerTest : public ::testing::Test, public ApiFixture {
  protected:
   void SetUp() override {
-    APIManager::systemLanguage = "English";
+    setenv("LC_ALL", "en_GB.UTF-8", 1);  // the chat history is asked in the system's language
     Configuration::pass = "MDEyMzQ1Njc4OTAxMjM0NTY3ODkwMTIzNDU2Nzg5MDE=";  // 32 bytes
-    InventoryController::inventory = std::nullopt;
-    FogController::fogTiles = std::nullopt;
+    state::InventoryController::inventory = std::nullopt;
+    state::FogController::fogTiles = std::nullopt;
   }
 
   // Runs one operation against `answer`; returns what its callback received.
@@ -540,8 +529,8 @@ TEST_F(APIManagerTest, AnAnswerLargerThanSixteenMebibytesIsRefused) {
 }
 
 TEST_F(APIManagerTest, AnOperationStartedBeforeSignInSendsEmptySessionValues) {
-  FireAuth::VelmoraToken.reset();
-  FireAuth::id.reset();
+  state::FireAuth::VelmoraToken.reset();
+  state::FireAuth::id.reset();
   Answer(200, "true");
   Sink sink;
   ASSERT_TRUE(Finish(api->RenewHPandMP(sink.Bool())));
@@ -580,47 +569,58 @@ TEST_F(APIManagerTest, ReadyToBattleSendsTheBattleWithoutNullsAndIndented) {
 
 TEST_F(APIManagerTest, TheCachedInventoryIsReplacedByTheInventoryOperations) {
   auto& screen = engine::GameObject::Create("InventoryController").AddComponent<InventoryScreen>();
+  api->inventoryReplaced.Connect(screen, [&screen] { ++screen.redraws; });
 
   Answer(200, R"([{"id":1},{"id":2}])");
   ASSERT_TRUE(Finish(api->GetInventory()));
-  ASSERT_TRUE(InventoryController::inventory);
-  EXPECT_EQ(InventoryController::inventory->size(), 2u);
+  ASSERT_TRUE(state::InventoryController::inventory);
+  EXPECT_EQ(state::InventoryController::inventory->size(), 2u);
   EXPECT_EQ(screen.redraws, 1);
 
   Answer(200, R"([{"id":3}])");
   ASSERT_TRUE(Finish(api->UpdateInventory(R"({"id":3})")));
-  ASSERT_TRUE(InventoryController::inventory);
-  EXPECT_EQ(InventoryController::inventory->at(0)->id, 3);
+  ASSERT_TRUE(state::InventoryController::inventory);
+  EXPECT_EQ(state::InventoryController::inventory->at(0)->id, 3);
 
   Answer(500, "[]");
   ASSERT_TRUE(Finish(api->DeleteInventoryItem(R"({"id":3})")));
-  ASSERT_TRUE(InventoryController::inventory);  // a failure changes nothing
+  ASSERT_TRUE(state::InventoryController::inventory);  // a failure changes nothing
 
   Answer(200, R"([{"id":4},{"id":5},{"id":6}])");
   ASSERT_TRUE(Finish(api->BuySellItem(R"({"id":4})", true)));
-  ASSERT_TRUE(InventoryController::inventory);
-  EXPECT_EQ(InventoryController::inventory->size(), 3u);
+  ASSERT_TRUE(state::InventoryController::inventory);
+  EXPECT_EQ(state::InventoryController::inventory->size(), 3u);
 
   Answer(200, "[{\"id\":");
   ASSERT_TRUE(Finish(api->GetInventory()));
-  EXPECT_FALSE(InventoryController::inventory);  // cleared before decoding
+  EXPECT_FALSE(state::InventoryController::inventory);  // cleared before decoding
   EXPECT_EQ(screen.redraws, 1);
+
+  // A screen that is gone hears nothing more.
+  engine::Object::Destroy(&screen.gameObject());
+  Step(1);
+  Answer(200, R"([{"id":7}])");
+  ASSERT_TRUE(Finish(api->GetInventory()));
+  EXPECT_EQ(api->inventoryReplaced.ListenerCount(), 0u);
 }
 
 TEST_F(APIManagerTest, TheExploredCellsAreReplacedAndTheGivenFogRepaints) {
-  auto& fog = engine::GameObject::Create("Fog").AddComponent<Fog>();
+  int repaints = 0;
+  const auto repaint = [&repaints] {
+    ++repaints;
+  };
   Answer(200, R"([{"x":1,"y":2,"z":0},{"x":-3,"y":4,"z":0}])");
-  ASSERT_TRUE(Finish(api->GetWorldTilesFog(&fog)));
-  ASSERT_TRUE(FogController::fogTiles);
-  ASSERT_EQ(FogController::fogTiles->size(), 2u);
-  EXPECT_EQ(FogController::fogTiles->at(1)->x, -3);
-  EXPECT_EQ(FogController::fogTiles->at(1)->y, 4);
-  EXPECT_EQ(fog.repaints, 1);
+  ASSERT_TRUE(Finish(api->GetWorldTilesFog(repaint)));
+  ASSERT_TRUE(state::FogController::fogTiles);
+  ASSERT_EQ(state::FogController::fogTiles->size(), 2u);
+  EXPECT_EQ(state::FogController::fogTiles->at(1)->x, -3);
+  EXPECT_EQ(state::FogController::fogTiles->at(1)->y, 4);
+  EXPECT_EQ(repaints, 1);
 
   Answer(500, "[]");
-  ASSERT_TRUE(Finish(api->GetWorldTilesFog(&fog)));
-  EXPECT_EQ(FogController::fogTiles->size(), 2u);
-  EXPECT_EQ(fog.repaints, 1);
+  ASSERT_TRUE(Finish(api->GetWorldTilesFog(repaint)));
+  EXPECT_EQ(state::FogController::fogTiles->size(), 2u);
+  EXPECT_EQ(repaints, 1);
 }
 
 }  // namespace
@@ -650,16 +650,19 @@ TEST_F(APIManagerTest, CallersFindTheManagerOnTheHolderAndLoseItWithTheHolder) {
 
 namespace {
 
-// The realm routes by its own table of the same operations; both sides must agree on every name,
-// method, path and query key.
-TEST_F(APIManagerTest, EveryOperationMatchesTheRealmsTable) {
+// Every row of the operation table (which the realm's router reads too) has an APIManager method
+// whose request carries the row's method, path and query keys in the row's order.
+TEST_F(APIManagerTest, EveryRowOfTheOperationTableIsSentAsTheRowSays) {
   const auto ops = Operations();
-  EXPECT_EQ(ops.size(), realm::game::Operations().size());
+  for (const protocol::Operation& row : protocol::Operations()) {
+    EXPECT_TRUE(
+        std::any_of(ops.begin(), ops.end(), [&](const auto& c) { return c.name == row.name; }))
+        << row.name << " has no APIManager method exercised here";
+  }
   for (const auto& c : ops) {
-    const realm::game::Operation* expected = realm::game::FindOperation(c.name);
+    const protocol::Operation* expected = protocol::FindOperation(c.name);
     ASSERT_NE(expected, nullptr) << c.name;
-    EXPECT_EQ(std::string(c.method), expected->method == realm::game::Method::Get ? "GET" : "POST")
-        << c.name;
+    EXPECT_EQ(std::string(c.method), protocol::MethodName(expected->method)) << c.name;
     const std::string path = c.target.substr(0, c.target.find('?'));
     EXPECT_EQ(path, expected->path) << c.name;
 

@@ -7,11 +7,9 @@
 
 #include "PumpUntil.h"
 #include "RealmHarness.h"
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
-#include "client/inventory/InventoryController.h"
 #include "client/net/APIManager.h"
-#include "client/world/FogController.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -25,13 +23,13 @@ class ApiRealmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Configuration::serverURL = "http://127.0.0.1:" + std::to_string(realm_.port());
-    FireAuth::id = "alice";
-    FireAuth::VelmoraToken = realm_.SignIn("alice");
+    state::FireAuth::id = "alice";
+    state::FireAuth::VelmoraToken = realm_.SignIn("alice");
     engine_ = std::make_unique<engine::Engine>();
     api_ = &engine::GameObject::Create("ResourceManager").AddComponent<APIManager>();
     screen_ = &engine::GameObject::Create("Screen").AddComponent<Screen>();
-    InventoryController::inventory = std::nullopt;
-    FogController::fogTiles = std::nullopt;
+    state::InventoryController::inventory = std::nullopt;
+    state::FogController::fogTiles = std::nullopt;
   }
   void TearDown() override { engine_.reset(); }
 
@@ -48,8 +46,8 @@ class ApiRealmTest : public ::testing::Test {
 
 TEST_F(ApiRealmTest, TheHerosInventoryAndTheWorldComeFromTheRealm) {
   ASSERT_TRUE(Finish(api_->GetInventory()));
-  ASSERT_TRUE(InventoryController::inventory);
-  EXPECT_FALSE(InventoryController::inventory->empty());
+  ASSERT_TRUE(state::InventoryController::inventory);
+  EXPECT_FALSE(state::InventoryController::inventory->empty());
 
   List<Ptr<WorldTileInfo>> tiles;
   ASSERT_TRUE(Finish(api_->GetWorldTiles([&](auto list) { tiles = std::move(list); })));
@@ -66,9 +64,9 @@ TEST_F(ApiRealmTest, TheHerosInventoryAndTheWorldComeFromTheRealm) {
 TEST_F(ApiRealmTest, ExploredCellsSentAreTheCellsReadBack) {
   ASSERT_TRUE(Finish(api_->UpdateFogTiles(R"([{"x":1,"y":0,"z":0},{"x":2,"y":0,"z":0}])")));
   ASSERT_TRUE(Finish(api_->GetWorldTilesFog(nullptr)));
-  ASSERT_TRUE(FogController::fogTiles);
+  ASSERT_TRUE(state::FogController::fogTiles);
   const auto has = [](int x, int y) {
-    const auto& cells = *FogController::fogTiles;
+    const auto& cells = *state::FogController::fogTiles;
     return std::any_of(cells.begin(), cells.end(),
                        [&](const Ptr<TileCell>& c) { return c && c->x == x && c->y == y; });
   };
@@ -83,7 +81,7 @@ TEST_F(ApiRealmTest, RefusedOperationsEndWithoutTheirCallback) {
   EXPECT_FALSE(called);
 
   // A token that is not this account's (401).
-  FireAuth::VelmoraToken = "not-a-session";
+  state::FireAuth::VelmoraToken = "not-a-session";
   ASSERT_TRUE(Finish(api_->GetAllItem([&](auto) { called = true; }, 1)));
   EXPECT_FALSE(called);
 }

@@ -10,9 +10,9 @@
 
 #include "HttpPeer.h"
 #include "PumpUntil.h"
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
 #include "client/net/APIManager.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -41,8 +41,8 @@ class ApiFixture {
     holder.SetTag("ResourceManger");
     api = &holder.AddComponent<velmora::APIManager>();
     caller = &engine::GameObject::Create("Screen").AddComponent<Caller>();
-    velmora::FireAuth::VelmoraToken = kToken;
-    velmora::FireAuth::id = kAccountId;
+    velmora::state::FireAuth::VelmoraToken = kToken;
+    velmora::state::FireAuth::id = kAccountId;
     velmora::Configuration::serverURL = peer_.BaseUrl();
   }
   ~ApiFixture() { engine_.reset(); }

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "ApiTestKit.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ TEST_F(EncryptedOperationsTest, APasswordThatIsNotBase64EndsTheOperationBeforeSe
 TEST_F(EncryptedOperationsTest, SendRewardLeavesBreadcrumbsForMissingValuesButStillSends) {
   TempFolder data;
   engine::log::Init(data.Write("probe", "").parent_path());
-  FireAuth::VelmoraToken.reset();
+  state::FireAuth::VelmoraToken.reset();
   Configuration::pass = "";
   Answer(200, "false");
   ASSERT_TRUE(Finish(api->SendReward({}, std::nullopt)));

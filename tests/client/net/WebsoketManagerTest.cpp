@@ -13,11 +13,11 @@
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
-#include "client/net/Json.h"
 #include "client/net/WebsoketManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Text.h"
+#include "protocol/Json.h"
 
 namespace {
 
@@ -37,12 +37,16 @@ std::string HeroOfLevel(int lvl) {
   return R"(,"character":{"accountId":"acc-1","lvl":)" + std::to_string(lvl) + "}";
 }
 
-// Stands in for the party invitation window's display.
+// Stands in for the screens that listen to the session: the party invitation window's display,
+// the chat and the avatar.
 class InviteRecorder : public engine::Component {
  public:
   std::vector<std::string> parties;
-  void SetIvite(velmora::PartyInvite& invite) { parties.push_back(invite.partyId.value_or("")); }
-  static void Reflect(engine::TypeBuilder& t) { t.Method("SetIvite", &InviteRecorder::SetIvite); }
+  std::vector<std::string> chat;
+  int avatarChanges = 0;
+  void SetIvite(const velmora::PartyInvite& invite) {
+    parties.push_back(invite.partyId.value_or(""));
+  }
 };
 
 class Session : public velmora_test::GameTest {
@@ -66,6 +70,9 @@ class Session : public velmora_test::GameTest {
     ws_ = &holder.AddComponent<WebsoketManager>();
     ws_->ReconnctWindow = reconnect_;
     ws_->PartyWindow = party_;
+    ws_->events.partyInvite.Connect(*invites_, [this](const velmora::Ptr<velmora::PartyInvite>& i) {
+      if (i) invites_->SetIvite(*i);
+    });
     engine().Step(1);  // Start: handlers attached, ping timer running
   }
   void TearDown() override {
@@ -274,6 +281,37 @@ TEST_F(Session, AFailingMessageDoesNotStopTheNextOne) {
   EXPECT_TRUE(Logged(mark, "could not be applied"));
   ASSERT_TRUE(MainController::character);
   EXPECT_EQ(MainController::character->lvl, 8);
+}
+
+TEST_F(Session, ChatAndAvatarNoticesReachTheirListenersOnlyWhileTheyExist) {
+  auto& screen = GameObject::Create("Chat").AddComponent<InviteRecorder>();
+  ws_->events.chatMessage.Connect(screen, [&screen](const velmora::Ptr<velmora::ChatMessage>& m) {
+    screen.chat.push_back(m && m->message ? *m->message : "(none)");
+  });
+  ws_->events.avatarChanged.Connect(screen, [&screen] { ++screen.avatarChanges; });
+  std::vector<Command> applied;
+  ws_->events.applied.Connect(
+      screen, [&applied](const VelmoraMessage& m) { applied.push_back(m.command); });
+
+  VelmoraMessage chat = Message(Command::UPDATE, Code::CHAT_MSG);
+  ws_->RunComand(chat);  // a notice without its message still counts
+  chat.chatMessage = std::make_shared<velmora::ChatMessage>();
+  chat.chatMessage->message = "hello";
+  ws_->RunComand(chat);
+  MainController::character = std::make_shared<velmora::VelmoraCharacter>();
+  VelmoraMessage avatar = Message(Command::UPDATE, Code::UPDATE_AVATAR);
+  avatar.character = std::make_shared<velmora::VelmoraCharacter>();
+  ws_->RunComand(avatar);
+  EXPECT_EQ(screen.chat, (std::vector<std::string>{"(none)", "hello"}));
+  EXPECT_EQ(screen.avatarChanges, 1);
+  EXPECT_EQ(applied, (std::vector<Command>{Command::UPDATE, Command::UPDATE, Command::UPDATE}));
+
+  engine::Object::Destroy(&screen.gameObject());
+  engine().Step(1);
+  ws_->RunComand(chat);  // the screen is gone: nobody is called
+  ws_->RunComand(avatar);
+  EXPECT_EQ(ws_->events.chatMessage.ListenerCount(), 0u);
+  EXPECT_EQ(ws_->events.avatarChanged.ListenerCount(), 0u);
 }
 
 TEST_F(Session, PartyMessagesSetOrClearTheParty) {

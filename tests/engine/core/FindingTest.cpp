@@ -72,6 +72,26 @@ TEST_F(FindingTest, FindSeesActiveObjectsByNameOrPathAndFindByPathSeesAll) {
   EXPECT_THAT(GameObject::FindGameObjectsWithTag("Item"), UnorderedElementsAre(cell, slot));
 }
 
+TEST_F(FindingTest, FindAndFindObjectOfTypeReachInactiveObjectsOnlyWhenAsked) {
+  EXPECT_EQ(GameObject::Find("Cell", true), cell);
+  EXPECT_EQ(GameObject::Find("Root/Panel/Cell", true), cell);
+  EXPECT_EQ(GameObject::Find("Nothing", true), nullptr);
+
+  auto& hidden = cell->AddComponent<Cell>();
+  EXPECT_EQ(GameObject::FindObjectOfType<Cell>(), nullptr);
+  EXPECT_EQ(GameObject::FindObjectOfType<Cell>(true), &hidden);
+  auto& shown = slot->AddComponent<Cell>();
+  EXPECT_EQ(GameObject::FindObjectOfType<Cell>(), &shown);
+  EXPECT_THAT(GameObject::FindObjectsOfType<Cell>(), ElementsAre(&shown));
+  EXPECT_THAT(GameObject::FindObjectsOfType<Cell>(true), ElementsAre(&hidden, &shown));
+
+  // Objects kept across scene loads are searched after the scene's own.
+  GameObject& kept = GameObject::Create("Kept");
+  engine::Object::DontDestroyOnLoad(kept);
+  auto& keptCell = kept.AddComponent<Cell>();
+  EXPECT_THAT(GameObject::FindObjectsOfType<Cell>(), ElementsAre(&shown, &keptCell));
+}
+
 TEST_F(FindingTest, ComponentSearchesHonourTheIncludeInactiveSwitch) {
   auto& group = root->AddComponent<Group>();
   auto& cellComponent = cell->AddComponent<Cell>();

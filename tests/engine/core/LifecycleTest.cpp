@@ -244,6 +244,32 @@ TEST_F(LifecycleTest, PumpsRunEachFrameBeforeStartAndMayRemoveThemselves) {
   EXPECT_EQ(Journal().at(3), "Starter.Start");
 }
 
+TEST_F(LifecycleTest, AComponentsPumpRunsEachFrameAndEndsWithItsComponent) {
+  struct Pumped : engine::Component {
+    int* runs = nullptr;
+    void Awake() override {
+      AddPump([this] { ++*runs; });
+    }
+  };
+  int runs = 0;
+  int stopped = 0;
+  GameObject& a = GameObject::Create("A");
+  a.AddComponent<Pumped>().runs = &runs;
+  auto& b = GameObject::Create("B").AddComponent<Pumped>();
+  b.runs = &stopped;
+  const int id = b.AddPump([] {});
+  b.RemovePump(id);  // one pump stopped early; the Awake one keeps running
+  engine().Step(2);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(stopped, 2);
+
+  engine::Object::Destroy(&a);
+  engine::Object::Destroy(&b.gameObject());
+  engine().Step(3);  // a pump capturing `this` would touch freed memory here
+  EXPECT_EQ(runs, 3) << "the destroying frame's pump ran before the destruction";
+  EXPECT_EQ(stopped, 3);
+}
+
 TEST_F(LifecycleTest, LoadingASceneNowInsideAFrameIsRefused) {
   struct Impatient : engine::Component {
     bool refused = false;

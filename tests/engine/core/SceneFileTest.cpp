@@ -145,6 +145,8 @@ TEST_F(SceneFileTest, AnUnreadableSceneFailsWithTheFileTheObjectPathAndTheField)
        {"Widget.target: reference \"a\" is not a", "Target"}},
       {R"({"objects": [{"name": "A", "components": [{"type": "Widget", "fields": {"slot": "Feet"}}]}]})",
        {"Widget.slot: unknown enumeration member \"Feet\""}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Widget", "fields": {"slot": 7}}]}]})",
+       {": A: Widget.slot: 7 is not a member of the enumeration", "Chest (", "Head ("}},
       {R"({"objects": [{"name": "A", "components": [{"type": "Widget", "fields": {"prefab": {"prefab": "Nothing"}}}]}]})",
        {"Nothing.prefab.json: cannot be read"}},
       {R"({"objects": [{"name": "A", "components": [{"type": "Widget", "fields": {"onClick": [{"target": {"ref": "x"}, "method": "Target.Fly"}]}}]}]})",

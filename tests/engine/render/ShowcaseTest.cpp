@@ -28,7 +28,6 @@ class ShowcaseTest : public ::testing::Test {
     RegisterComponents();
     Screen::Set(1280, 720);
     Input::Reset();
-    gfx::SetContentRoot(std::filesystem::path(VELMORA_SOURCE_DIR) / "content");
     EngineOptions options;
     options.contentRoot = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
     engine_ = std::make_unique<Engine>(options);

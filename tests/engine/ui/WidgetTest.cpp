@@ -61,6 +61,26 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOnAndListsActiveTogglesInOrder) {
   EXPECT_TRUE(toggles[2]->isOn);
 }
 
+TEST_F(WidgetTest, AToggleWhoseGroupWasDestroyedFirstCanStillBeDisabled) {
+  // The group sits on a sibling object, so destroying it leaves the toggle in place.
+  GameObject& groupObject = MakeRect("Block", canvas, {0, 0}, {600, 100});
+  auto& group = groupObject.AddComponent<ToggleGroup>();
+  GameObject& toggleObject = MakeImage("Head", canvas, {0, 0}, {80, 80});
+  auto& toggle = toggleObject.AddComponent<Toggle>();
+  toggle.SetGroup(&group);
+  toggle.SetIsOn(true);
+  engine().RunFrame();
+
+  Object::Destroy(&groupObject);
+  engine().RunFrame();
+  toggleObject.SetActive(false);  // OnDisable unregisters from a group that is gone
+  toggleObject.SetActive(true);
+  toggle.SetGroup(nullptr);
+  engine().RunFrame();
+  EXPECT_TRUE(toggle.isOn);
+  EXPECT_EQ(toggle.group.get(), nullptr);
+}
+
 TEST_F(WidgetTest, ButtonClicksReachListenersOnlyWhileInteractable) {
   GameObject& panel = MakeRect("Panel", canvas, {0, 0}, {400, 400});
   GameObject& b = MakeImage("Ok", panel, {0, 0}, {160, 60});

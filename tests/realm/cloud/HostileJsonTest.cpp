@@ -3,7 +3,7 @@
 #include <string>
 
 #include "CloudTestFixture.h"
-#include "realm/server/Encoding.h"
+#include "base/Encoding.h"
 #include "realm/server/Statement.h"
 
 namespace realm::cloud {
@@ -45,7 +45,8 @@ TEST_F(HostileJsonTest, DeeplyNestedBodiesAreRefusedOnEveryPostRoute) {
 }
 
 TEST_F(HostileJsonTest, AnIdTokenWithADeepHeaderIsNotVerified) {
-  const std::string token = Base64Url(kDeep) + "." + Base64Url(kDeep) + ".c2ln";
+  const std::string token =
+      base::Base64UrlEncode(kDeep) + "." + base::Base64UrlEncode(kDeep) + ".c2ln";
   EXPECT_FALSE(realm.cloud().idTokens.Verify(token));
 }
 

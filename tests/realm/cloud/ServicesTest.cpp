@@ -35,10 +35,10 @@ TEST_F(ServicesTest, RemoteValuesStartWithARandomPassAndFiveAdverts) {
   std::string url = pass;
   while (!url.empty() && url.back() == '=') url.pop_back();
   for (char& c : url) c = c == '+' ? '-' : c == '/' ? '_' : c;
-  auto key = Base64UrlDecode(url);
+  auto key = base::Base64UrlDecode(url);
   ASSERT_TRUE(key.has_value()) << pass;
   EXPECT_EQ(key->size(), 32u);
-  EXPECT_EQ(Base64(*key), pass);
+  EXPECT_EQ(base::Base64Encode(*key), pass);
   EXPECT_EQ(Text(config["entries"], "AdsCount"), "5");
 }
 
@@ -69,7 +69,7 @@ TEST_F(ServicesTest, FileStoreTurnsBucketPathsIntoAddressesThatServeTheFiles) {
        {std::pair{std::string("/Itmes/items"), bundle},
         std::pair{std::string("/Itmes/items.manifest"),
                   std::string("ManifestFileVersion: 0\nHash: 00ff\n")}}) {
-    auto a = Get("/v1/storage/downloadUrl?path=" + PercentEncode(path));
+    auto a = Get("/v1/storage/downloadUrl?path=" + base::PercentEncode(path));
     ASSERT_EQ(a.status, 200) << a.body;
     std::string url = Text(Json(a), "url");
     std::string base = "http://127.0.0.1:" + std::to_string(realm.cloudPort());
@@ -104,7 +104,7 @@ TEST_F(ServicesTest, FileStoreNeverLeavesItsFolder) {
   };
   for (const auto& c : cases) {
     for (const char* route : {"/v1/storage/downloadUrl?path=", "/v1/storage/object?path="}) {
-      auto a = Get(route + PercentEncode(c.path));
+      auto a = Get(route + base::PercentEncode(c.path));
       EXPECT_EQ(a.status, c.status) << route << c.path;
       EXPECT_EQ(a.body.find("key material"), std::string::npos);
     }

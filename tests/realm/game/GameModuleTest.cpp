@@ -6,10 +6,11 @@
 #include <string>
 
 #include "RealmHarness.h"
-#include "client/net/Json.h"
-#include "realm/game/Operations.h"
+#include "protocol/Json.h"
+#include "protocol/Operations.h"
 
 using namespace realm::game;
+using namespace velmora::protocol;
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;
 

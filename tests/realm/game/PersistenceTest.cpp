@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/server/Clock.h"
 #include "realm/server/IdTokens.h"
 #include "realm/testkit/HttpClient.h"

@@ -5,7 +5,7 @@
 
 #include "RealmHarness.h"
 #include "SocketOptions.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;

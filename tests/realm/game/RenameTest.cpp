@@ -6,7 +6,7 @@
 #include <string>
 
 #include "RealmHarness.h"
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/game/HeroNames.h"
 
 using realm::game::HeroNames;

@@ -70,9 +70,9 @@ TEST_F(IdTokensTest, RefusesForgedAndForeignTokens) {
   IdTokens foreign(otherDir.path(), clock);
   std::string good = tokens.Issue("u1", "a@b.cd", "password");
   std::string header = Part(good, 0), payload = Part(good, 1), signature = Part(good, 2);
-  std::string otherPayload = Base64Url(
+  std::string otherPayload = base::Base64UrlEncode(
       R"({"iss":"velmora-realm","aud":"velmora","sub":"admin","iat":1800000000,"exp":1800003600})");
-  std::string noneHeader = Base64Url(R"({"alg":"none","typ":"JWT"})");
+  std::string noneHeader = base::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})");
   std::string flipped = signature;
   flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
 

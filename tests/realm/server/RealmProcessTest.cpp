@@ -16,7 +16,7 @@
 
 #include <filesystem>
 
-#include "client/net/Json.h"
+#include "protocol/Json.h"
 #include "realm/server/SecretFile.h"
 #include "realm/server/TlsCertificate.h"
 #include "realm/testkit/HttpClient.h"

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Transcript.h"
+
 namespace velmora_test {
 
 namespace asio = boost::asio;
@@ -145,6 +147,7 @@ class SessionOf final : public Session, public std::enable_shared_from_this<Sess
     request_.body = buffer_.substr(0, bodySize);
     buffer_.erase(0, bodySize);
     request_.raw += request_.body;
+    AppendToTranscript("HTTP", request_.raw);
     std::optional<PeerAnswer> answer = state_.handler ? state_.handler(request_) : PeerAnswer{};
     {
       std::lock_guard lock(state_.mutex);

@@ -19,6 +19,8 @@
 #include <thread>
 #include <variant>
 
+#include "Transcript.h"
+
 namespace velmora_test {
 
 namespace asio = boost::asio;
@@ -145,6 +147,7 @@ class ConnectionOf final : public Connection,
       return;
     }
     state_.received.push_back(beast::buffers_to_string(readBuffer_.data()));
+    AppendToTranscript("WS", state_.received.back());
     readBuffer_.clear();
     asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->ReadNext(); });
   }

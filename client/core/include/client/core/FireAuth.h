@@ -10,21 +10,19 @@
 #include <optional>
 #include <string>
 
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "services/CloudAuth.h"
+#include "services/Task.h"
 
 namespace velmora {
 
-class FireAuth : public engine::Component {
+// The session values VelmoraToken and id are those of state::FireAuth.
+class FireAuth : public engine::Component, public state::FireAuth {
  public:
-  // The session token from the token exchange; none until it succeeds and again after logout.
-  static std::optional<std::string> VelmoraToken;
-  // The cloud user id of the signed-in player (the account id).
-  static std::optional<std::string> id;
-
   engine::Ref<engine::ui::InputField> login, password;
   engine::Ref<engine::ui::InputField> loginReg, passwordReg;
   engine::Ref<engine::ui::Text> status, infoReg;
@@ -56,8 +54,19 @@ class FireAuth : public engine::Component {
   void RememberCredentials(const std::string& email, const std::string& secret);
   // Logs the sign-in of `result` and goes on to the ID token.
   void SignedIn(const services::CloudUser& result, const char* statusText);
-  // The answer handler of a sign-in with a game-services code or a social token.
-  services::CloudAuth::UserCallback CredentialSignedIn(const char* statusText);
+
+  // The steps that wait for the cloud service; each is a routine of this component, so leaving
+  // the screen ends it without running further.
+  engine::Routine StartServices();
+  // Waits for a sign-in, then shows `statusText` (or `failureText` on failure) where not null.
+  engine::Routine SignIn(services::Awaitable<services::Task<services::CloudUser>> signIn,
+                         const char* statusText, const char* failureText);
+  engine::Routine Register(std::string address, std::string secret);
+  engine::Routine ResetPassword(std::string address);
+  engine::Routine GamesSignIn();
+  engine::Routine TakeToken();
+
+  engine::Coroutine tokenRoutine_;  // the ID token request under way, if any
 
   // The remember-me state and the form's texts as of the last frame.
   bool remember_ = false;

@@ -5,16 +5,15 @@
 #include <map>
 #include <string>
 
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Slider.h"
 
 namespace velmora {
 
-class LoadingScript : public engine::Component {
+// The loading list (loadingList) is that of state::LoadingScript.
+class LoadingScript : public engine::Component, public state::LoadingScript {
  public:
-  // Step name -> done. Shared by the whole process and never cleared.
-  static std::map<std::string, bool> loadingList;
-
   engine::Ref<engine::ui::Slider> loadingSlider;
 
   void Awake() override;

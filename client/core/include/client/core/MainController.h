@@ -7,23 +7,15 @@
 #include <map>
 #include <string>
 
-#include "client/net/Records.h"
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Text.h"
 
 namespace velmora {
 
-class MainController : public engine::Component {
+// The statics character, battle, Party and PlayerPosition are those of state::MainController.
+class MainController : public engine::Component, public state::MainController {
  public:
-  // The player's character: null until the real-time AUTH reply.
-  static Ptr<VelmoraCharacter> character;
-  // The battle the player takes part in, or null.
-  static Ptr<velmora::Battle> battle;
-  // The player's party, or null.
-  static Ptr<velmora::Party> Party;
-  // The hero's cell on the world map; null until the world screen has placed the hero.
-  static Ptr<WorldPosition> PlayerPosition;
-
   engine::Ref<engine::GameObject> RenameWindow;
   engine::Ref<engine::GameObject> LevelUpWindow;
   engine::Ref<engine::ui::Text> LevelUpText;

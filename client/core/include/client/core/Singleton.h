@@ -2,15 +2,14 @@
 // Singleton: makes the network holder (tag "ResourceManger", carrying the request and real-time
 // components) from its template when its screen starts and no live holder exists. The holder
 // survives screen changes; after logout destroys it, the next start makes a new one.
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 
 namespace velmora {
 
-class Singleton : public engine::Component {
+// InstanceResourceManager, the one live network holder or null, is that of state::Singleton.
+class Singleton : public engine::Component, public state::Singleton {
  public:
-  // The one live network holder, or null.
-  static engine::Ref<engine::GameObject> InstanceResourceManager;
-
   engine::Ref<engine::GameObject> ResourceManager;  // the template
 
   void Awake() override;

@@ -16,6 +16,7 @@ class SocialLogin : public engine::Component {
   static void Reflect(engine::TypeBuilder& t);
 
  private:
+  engine::Routine LogIn();
   void Continue(const std::string& accessToken);
 };
 

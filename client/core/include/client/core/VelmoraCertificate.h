@@ -1,7 +1,8 @@
 #pragma once
 // The certificate check of the token exchange: accepts the game server's certificate exactly
-// when the upper-case hexadecimal text of its public key equals the pinned text. An empty pin
-// accepts nothing, so a TLS server is never trusted unpinned.
+// when the hexadecimal text of its public key equals the pinned text, letter case aside (the
+// same comparison as Configuration::CertificatePinCheck()). An empty pin accepts nothing, so a
+// TLS server is never trusted unpinned.
 #include <cstdint>
 #include <span>
 #include <string>

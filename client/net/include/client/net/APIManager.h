@@ -14,8 +14,8 @@
 // 16 MiB are refused as failures.
 //
 // The component lives on the network holder (tag "ResourceManger") and owns the HTTP client,
-// which the frame loop pumps while the component exists; operations still waiting when it is
-// destroyed never call back.
+// which the frame loop pumps while the component exists (its own pump); operations still waiting
+// when it is destroyed never call back.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,12 +23,13 @@
 #include <optional>
 #include <string>
 
-#include "client/net/Enums.h"
-#include "client/net/Records.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 #include "engine/net/HttpClient.h"
+#include "protocol/Enums.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 
@@ -44,14 +45,13 @@ class APIManager : public engine::Component {
   ~APIManager() override;
 
   void Awake() override;
-  void OnDestroy() override;
 
   // The component on the network holder, or else the first one found in the running screens.
   static APIManager* Find();
 
-  // The device's system language as the platform's English language name ("English",
-  // "Unknown"...), sent with the chat history request; set at start-up.
-  static inline std::string systemLanguage = "Unknown";
+  // After GetInventory has replaced the cached item list (InventoryController::inventory); the
+  // inventory screen redraws from it.
+  engine::Signal<> inventoryReplaced;
 
   const engine::net::HttpClient& http() const { return *http_; }
 
@@ -67,8 +67,9 @@ class APIManager : public engine::Component {
   // World and fog
   engine::Routine GetWorldTiles(Callback<List<Ptr<WorldTileInfo>>> callback);
   engine::Routine GetTile(Callback<Ptr<WorldTileInfo>> callback, std::int64_t locationId);
-  // Repaints `fog` (its UpdateTiles handler) once the list has been replaced.
-  engine::Routine GetWorldTilesFog(engine::Ref<engine::Component> fog);
+  // Replaces the explored-cell list (FogController::fogTiles), then calls `replaced` (the fog's
+  // repaint), which may be empty.
+  engine::Routine GetWorldTilesFog(Callback<> replaced);
   engine::Routine UpdateFogTiles(std::string body);
   engine::Routine GetLocatonDrop(Callback<DropsByMonster> callback, std::int64_t locationId);
 
@@ -145,7 +146,6 @@ class APIManager : public engine::Component {
 
  private:
   std::shared_ptr<engine::net::HttpClient> http_;
-  int pump_ = 0;
 };
 
 }  // namespace velmora

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 

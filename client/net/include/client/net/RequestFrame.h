@@ -15,12 +15,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "client/net/Enums.h"
-#include "client/net/Json.h"
 #include "engine/core/Routine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpOperation.h"
 #include "engine/net/Query.h"
+#include "protocol/Enums.h"
+#include "protocol/Json.h"
 
 namespace velmora {
 

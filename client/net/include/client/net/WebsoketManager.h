@@ -10,27 +10,26 @@
 // Socket events are delivered by the per-frame dispatch in Update, so every handler, both queues
 // and the game state are touched on the main thread only. The session token is never logged.
 //
-// Screens of later features are reached by their handlers: ChatMessageCount.NewChatMessage(),
-// Chat.AddChatMessage(ChatMessage*), AvatarManager.UpdateAvatar() and, on the party window,
-// PartyInviteUI.SetIvite(PartyInvite*).
+// Screens learn of what the messages bring through the typed events of `events`
+// (RealtimeEvents.h), scoped to the listening component: chat notices, avatar changes and party
+// invitations, and every applied message.
 #include <deque>
 #include <memory>
 #include <string>
 
-#include "client/net/Records.h"
+#include "client/net/RealtimeEvents.h"
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 #include "engine/net/WebSocket.h"
+#include "protocol/Records.h"
 
 namespace velmora {
 
-class WebsoketManager : public engine::Component {
+// The statics serverURL (the real-time address, copied from Configuration::serverWS when the
+// component is created) and OutgoingMessages (texts whose hand-over to the socket failed, sent
+// again one per frame while the socket is open) are those of state::WebsoketManager.
+class WebsoketManager : public engine::Component, public state::WebsoketManager {
  public:
-  // The real-time address, copied from Configuration::serverWS when the component is created.
-  static std::string serverURL;
-  // Texts whose hand-over to the socket failed, sent again one per frame while the socket is open.
-  // Kept for the whole process.
-  static std::deque<std::string> OutgoingMessages;
-
   std::unique_ptr<engine::net::WebSocket> websocket;
   std::deque<VelmoraMessage> IncomingMessages;
   float TimeToReconectWindow = 0;
@@ -40,12 +39,19 @@ class WebsoketManager : public engine::Component {
   engine::Ref<engine::GameObject> ReconnctWindow;
   engine::Ref<engine::GameObject> PartyWindow;
 
+  RealtimeEvents events;
+
+  // The component on the network holder (tag "ResourceManger"), or else the first one found in
+  // the loaded scenes; null when none is open.
+  static WebsoketManager* Find();
+
   // Stamps the message with the account id and session token, writes it (nulls left out,
   // indented) and sends it.
   void SendVelmoraMessage(const VelmoraMessage& message);
   // Hands a text frame to the socket; when that fails, queues it to be sent again.
   void SendWebSocketMessage(const std::string& text);
-  // Finds the running real-time component and sends the message through it.
+  // Finds the running real-time component and sends the message through it; logged and dropped
+  // when none is open.
   static void SendHMessage(const VelmoraMessage& message);
   // Starts connecting (after the token exchange). A socket that has already been used is
   // replaced by a new one for the same address.
@@ -53,7 +59,8 @@ class WebsoketManager : public engine::Component {
   // Closes the connection (logout, quitting).
   void CloseSocket();
 
-  // Applies one received message to the game state.
+  // Applies one received message to the game state (a table from command to handler), then
+  // publishes it as `events.applied`.
   void RunComand(const VelmoraMessage& message);
   void RunCode(const VelmoraMessage& message);
 
@@ -73,6 +80,13 @@ class WebsoketManager : public engine::Component {
   void OnClose(int code);
   void OnMessage(const std::string& text);
   void SendPing();
+
+  // The handlers of RunComand's table, one per command.
+  void ApplyAuth(const VelmoraMessage& message);
+  void ApplyBattle(const VelmoraMessage& message);
+  void ApplyUpdate(const VelmoraMessage& message);
+  void ApplyPing(const VelmoraMessage& message);
+  void ApplyPartyInvite(const VelmoraMessage& message);
 
   engine::Routine PingTimer();
   engine::Routine CancelConnectionByTime();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/state/GameState.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
@@ -15,18 +16,10 @@
 
 namespace velmora {
 
-class AssetsStorage {
+// The bundles (items, sound, skills, skins, avatars, skillsEffects) are those of
+// state::AssetsStorage.
+class AssetsStorage : public state::AssetsStorage {
  public:
-  using Bundle = std::shared_ptr<engine::assets::AssetBundle>;
-  // Filled by the loading screen; open for the rest of the run.
-  static Bundle items;
-  static Bundle sound;
-  static Bundle skills;
-  // Never filled; no lookup depends on them.
-  static Bundle skins;
-  static Bundle avatars;
-  static Bundle skillsEffects;
-
   static engine::SpriteRef GetItemSprite(std::string_view id);
   static engine::SpriteRef GetSkillImg(std::string_view id);
   // Null while `sound` is not open (callers stay silent).

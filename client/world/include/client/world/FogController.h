@@ -1,15 +1,14 @@
 #pragma once
 // The fog of war over the world map. The explored-cell list is shared by every fog component of
 // the run; a fog component repaints from it in UpdateTiles().
-#include "client/net/Records.h"
+#include "client/state/GameState.h"
 #include "engine/core/Component.h"
 
 namespace velmora {
 
-class FogController : public engine::Component {
+// The explored-cell list (fogTiles) is that of state::FogController.
+class FogController : public engine::Component, public state::FogController {
  public:
-  // The cells whose fog has been removed, in the order they were added or received.
-  static inline List<Ptr<TileCell>> fogTiles;
 };
 
 }  // namespace velmora

@@ -20,6 +20,7 @@
 //     t.Method("loadScene", &ScenesManager::loadScene);
 //   }
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,13 @@ class Component : public Object {
   Coroutine StartCoroutine(Routine routine);
   void StopCoroutine(const Coroutine& routine);
   void StopAllCoroutines();
+
+  // A function run once per frame before Start (as Engine::AddPump) for as long as this component
+  // exists: it is removed, without running again, when the component is destroyed, so it may
+  // use `this`. Returns an id for RemovePump. Throws MissingReferenceError for a component that is
+  // not on an object of a running engine.
+  int AddPump(std::function<void()> pump);
+  void RemovePump(int id);
 
   void SendMessage(std::string_view method, const Arg& arg = {}) const;
   void SendMessageUpwards(std::string_view method, const Arg& arg = {}) const;

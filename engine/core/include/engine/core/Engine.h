@@ -26,13 +26,21 @@ namespace engine {
 
 class World;
 
+// The source tree's content folder, where content is read when nothing else is set.
+std::filesystem::path DefaultContentRoot();
+
 struct EngineOptions {
   // Real clock for a window; otherwise each frame is exactly frameStep seconds.
   bool realClock = false;
   double frameStep = 1.0 / 60;
-  // Holds scenes/ and prefabs/.
-  std::filesystem::path contentRoot = "content";
+  // The content folder: scenes/, prefabs/, pictures, sounds, animators, translations. The one
+  // place content is looked up for the engine's life (ContentRoot()); the game fills it from
+  // the configuration value "contentRoot".
+  std::filesystem::path contentRoot = DefaultContentRoot();
 };
+
+// The running engine's content folder, or DefaultContentRoot() while none runs.
+std::filesystem::path ContentRoot();
 
 class Engine {
  public:

@@ -128,7 +128,23 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
       }
     }
     if (!in.IsInt64()) detail::FailType(ctx, "an enumeration member", in);
-    out = static_cast<E>(static_cast<U>(in.GetInt64()));
+    const std::int64_t number = in.GetInt64();
+    if constexpr (requires { EnumNames<E>::values; }) {
+      // A number must be one of the members: an unknown one would leave the value unhandled.
+      std::string members;
+      for (const auto& [value, text] : EnumNames<E>::values) {
+        if (static_cast<std::int64_t>(value) == number) {
+          out = value;
+          return;
+        }
+        members += (members.empty() ? "" : ", ") + std::string(text) + " (" +
+                   std::to_string(static_cast<std::int64_t>(value)) + ")";
+      }
+      ctx.Fail(std::to_string(number) + " is not a member of the enumeration; use one of " +
+               members);
+    } else {
+      out = static_cast<E>(static_cast<U>(number));
+    }
   }
   static void Write(const E& in, Json& out, JsonAllocator& alloc) {
     if constexpr (requires { EnumNames<E>::values; }) {

@@ -3,6 +3,7 @@
 // RectTransform for UI objects), ordered children and components. The scene owns its root
 // objects; an object owns its children and components. Hold objects across frames only through
 // Ref<GameObject>. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,9 +80,19 @@ class GameObject final : public Object {
   // The same on this object and then on each ancestor in turn.
   void SendMessageUpwards(std::string_view method, const Arg& arg = {}) const;
 
-  // Searches the loaded scenes (including objects kept across loads).
-  // Find: the first active object with this name; a name with '/' is a path from a root.
-  static GameObject* Find(std::string_view name);
+  // Searches the loaded scenes (the active scene first, then the objects kept across loads).
+  // Find: the first active object with this name (with `includeInactive`, inactive ones too); a
+  // name with '/' is a path from a root.
+  static GameObject* Find(std::string_view name, bool includeInactive = false);
+  // The first component of type T (or derived from it) on an active object, depth-first in child
+  // order (with `includeInactive`, on inactive objects too); all of them.
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false);
+  template <class T>
+  static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+  // Calls `visit` on every object of the loaded scenes in the order Find searches (skipping
+  // inactive subtrees unless `includeInactive`) until it returns true; returns that object.
+  static GameObject* FindFirst(bool includeInactive, const std::function<bool(GameObject&)>& visit);
   static GameObject* FindWithTag(std::string_view tag);
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
   // An object by its path of names from a root ("Canvas/Login/SignIn"), active or not.
@@ -125,6 +136,26 @@ T& GameObject::AddComponent() {
   } else {
     return static_cast<T&>(AttachComponent(std::make_unique<T>(), type));
   }
+}
+
+template <class T>
+T* GameObject::FindObjectOfType(bool includeInactive) {
+  T* found = nullptr;
+  FindFirst(includeInactive, [&found](GameObject& o) {
+    found = o.GetComponent<T>();
+    return found != nullptr;
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
+  std::vector<T*> out;
+  FindFirst(includeInactive, [&out](GameObject& o) {
+    for (T* c : o.GetComponents<T>()) out.push_back(c);
+    return false;
+  });
+  return out;
 }
 
 template <class T>

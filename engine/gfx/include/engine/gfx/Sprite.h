@@ -29,11 +29,8 @@ struct Sprite {
                                                   Border border = {});
 };
 
-// The folder sprites, fonts and other content files are read from. Defaults to
-// $VELMORA_CONTENT_DIR, else the source tree's content folder.
-const std::filesystem::path& ContentRoot();
-void SetContentRoot(std::filesystem::path root);
-// The file of a content id with the given extension, or empty when the id would leave the folder.
+// The file of a content id with the given extension in the content folder (engine::ContentRoot():
+// the running engine's EngineOptions::contentRoot), or empty when the id would leave the folder.
 std::filesystem::path ContentFile(std::string_view id, std::string_view extension);
 
 }  // namespace engine::gfx

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace engine::net {
 
@@ -19,5 +20,9 @@ using CertificateCheck = std::function<bool(std::span<const std::uint8_t> der)>;
 // bit string (for RSA the DER RSAPublicKey, for EC the encoded point), without the algorithm
 // identifier. Empty optional when the bytes are not a DER X.509 certificate.
 std::optional<std::string> PublicKeyHex(std::span<const std::uint8_t> der);
+
+// True when the certificate's public key (as PublicKeyHex gives it) equals `pinHex`, letter case
+// aside. An empty pin and bytes that are no certificate match nothing.
+bool PublicKeyMatches(std::span<const std::uint8_t> der, std::string_view pinHex);
 
 }  // namespace engine::net

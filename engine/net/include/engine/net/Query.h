@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/Encoding.h"
+
 namespace engine::net {
 
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
 
 // RFC 3986 percent-encoding of the UTF-8 bytes; letters, digits and "-._~" are kept as they are.
-std::string PercentEncode(std::string_view text);
+using ::base::PercentEncode;
 
 // base + "?" + k1=v1&k2=v2 ... in the given order, keys and values percent-encoded. With no
 // parameters the base comes back unchanged; a base that already has a query gets "&" instead.

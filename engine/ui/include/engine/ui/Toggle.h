@@ -34,7 +34,8 @@ class Toggle : public Selectable, public IPointerClickHandler {
   friend class ToggleGroup;
   void Set(bool on, bool notify);
   void ShowGraphic();
-  ToggleGroup* registeredIn_ = nullptr;
+  // The group this toggle is registered in; held weakly, as the group may go first.
+  Ref<ToggleGroup> registeredIn_;
 };
 
 class ToggleGroup : public Component {

@@ -2,9 +2,9 @@
 // The realm's game server. Constructed once by the realm with its context: loads the content
 // (the folder "game" in the realm's data directory when present, else the seed content of the
 // source tree), migrates its tables and registers the token exchange, every operation of the
-// catalogue, the socket at "/test" and the admin routes POST /realm-admin/restart-notice,
-// POST /realm-admin/mail and GET /realm-admin/feedback. Throws ContentError or std::runtime_error
-// when it cannot start.
+// table (protocol/Operations.h; each subsystem's handlers in its own file, see GameRoutes.h), the
+// socket at "/test" and the admin routes POST /realm-admin/restart-notice and
+// POST /realm-admin/mail. Throws ContentError or std::runtime_error when it cannot start.
 //
 // Thread: every handler runs on the realm's event thread; the module holds no locks. It keeps
 // references into the context, which outlives it.
@@ -13,13 +13,12 @@
 #include <optional>
 #include <string_view>
 
-#include "client/net/Records.h"
+#include "protocol/Operations.h"
+#include "protocol/Records.h"
 #include "realm/game/Content.h"
-#include "realm/game/FeedbackBox.h"
-#include "realm/game/HeroNames.h"
+#include "realm/game/GameRoutes.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
-#include "realm/game/Operations.h"
 #include "realm/game/Realtime.h"
 #include "realm/game/Sessions.h"
 #include "realm/server/RealmContext.h"
@@ -36,27 +35,9 @@ class GameModule {
   const Content& content() const { return content_; }
 
  private:
-  struct Call;  // one authenticated operation call
-  using Implementation = Response (GameModule::*)(const Call&);
-
-  Response Serve(const Operation& op, Implementation impl, const Request& request);
+  Response Serve(const velmora::protocol::Operation& op, const Request& request);
   Response Exchange(const Request& request);
   Response AdminMail(const Request& request);
-
-  Response Inventory(const Call& call);
-  Response MoveItem(const Call& call);
-  Response DeleteItem(const Call& call);
-  Response VendorStock(const Call& call);
-  Response WorldTiles(const Call& call);
-  Response WorldTile(const Call& call);
-  Response ExploredCells(const Call& call);
-  Response UpdateExploredCells(const Call& call);
-  Response SendFeedback(const Call& call);
-  Response RenameCharacter(const Call& call);
-  Response FeedbackList(const Request& request) const;
-
-  std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;
-  Response InventoryAnswer(std::string_view accountId) const;
 
   RealmContext& context_;
   Content content_;
@@ -64,8 +45,8 @@ class GameModule {
   HeroStore heroes_;
   Sessions sessions_;
   Realtime realtime_;
-  FeedbackBox feedback_;
-  HeroNames names_;
+  Game game_;
+  OperationRoutes routes_;
 };
 
 }  // namespace realm::game

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/server/Router.h"
 #include "realm/server/SocketHub.h"
 
@@ -23,6 +23,19 @@ class Realtime {
   using HeroSource = std::function<std::optional<velmora::VelmoraCharacter>(std::string_view)>;
 
   Realtime(SocketHub& hub, const Sessions& sessions, HeroSource hero);
+
+  // A message of a signed-in session, for the handler of its command.
+  struct Call {
+    SessionId session;
+    std::string accountId;
+    const velmora::VelmoraMessage& message;
+  };
+  using CommandHandler = std::function<void(const Call&)>;
+  // Serves `command` from signed-in sessions (AUTH and PING are the session's own). A message of
+  // a session not signed in, or one that does not decode, is dropped with a log line.
+  void On(velmora::Command command, CommandHandler handler);
+  // Sends the text to the account's live session; false when it has none.
+  bool SendToAccount(std::string_view accountId, const std::string& text);
 
   // The callbacks to register for the socket path.
   SocketHandler Handler();
@@ -46,6 +59,7 @@ class Realtime {
   HeroSource hero_;
   std::map<SessionId, std::string> open_;  // every open session -> its account ("" = none yet)
   std::map<std::string, SessionId, std::less<>> live_;  // account -> its one live session
+  std::map<velmora::Command, CommandHandler> handlers_;
 };
 
 }  // namespace realm::game

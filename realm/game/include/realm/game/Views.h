@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/net/Records.h"
+#include "protocol/Records.h"
 #include "realm/game/Content.h"
 #include "realm/game/HeroStore.h"
 

@@ -1,0 +1,3 @@
+#pragma once
+// Moved to the client's state layer: include "client/state/Configuration.h" in new code.
+#include "client/state/Configuration.h"
