@@ -610,8 +610,7 @@ struct VelmoraMessage {
   X(Premium)                                                                                       \
   X(SkinSound)                                                                                     \
   X(EquipmentCharacter)                                                                            \
-  X(Avatar)                                                                                        \
-  X(Item) X(Skill) X(ConsumablesBase) X(ConsumablesItems) X(Battle) X(RoundInfo)                   \
+  X(Avatar) X(Item) X(Skill) X(ConsumablesBase) X(ConsumablesItems) X(Battle) X(RoundInfo)         \
       X(ReadinessOfPlayers) X(RoundInstant) X(RoundResult) X(InstantResult) X(SkillResult)         \
           X(BattleStatistics) X(BattleRegRepoResponse) X(WorldPosition) X(WorldTileInfo) X(Friend) \
               X(GetFriendResponse) X(Party) X(PartyParticipant) X(PartyInvite) X(ChatMessage)      \
