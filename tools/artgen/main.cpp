@@ -6,6 +6,9 @@
 // assets/resources/sound/...). RESOURCES_DIR receives the built-in resources: Avatars/, Skins/
 // (figures, idle frames, their animator), Background/ and Effects/. PREVIEW_PNG, when given,
 // receives one sheet showing a sample of everything drawn, for a quick look at the art.
+//   velmora-artgen --world CONTENT_DIR REALM_DATA_DIR [SHEET_PNG]
+// draws the world map's tiles and figures into CONTENT_DIR/world/map and lays the map layers of
+// the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "Figures.h"
 #include "Pictures.h"
 #include "Sounds.h"
+#include "WorldArt.h"
 
 namespace fs = std::filesystem;
 using namespace artgen;
@@ -221,6 +225,8 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
+    return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc != 4 && argc != 5) {
     std::fprintf(stderr,
                  "usage: velmora-artgen REALM_DATA_DIR BUNDLE_SOURCES_DIR RESOURCES_DIR "

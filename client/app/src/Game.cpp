@@ -20,6 +20,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDriverCommands.h"
+#include "engine/render/WorldDriverCommands.h"
 #include "engine/render/Window.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -86,6 +87,7 @@ int ServeDriver(engine::Engine& engine, engine::render::Window* window, std::uin
                 std::ostream& out, std::ostream& err) {
   engine::driver::RegisterCoreCommands();
   engine::render::RegisterUiDriverCommands();
+  engine::render::RegisterWorldDriverCommands();
   engine::driver::Server server;
   std::string error;
   if (!server.Listen(port, error)) {

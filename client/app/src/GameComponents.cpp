@@ -10,6 +10,7 @@
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
 
@@ -45,6 +46,7 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterWorldComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 

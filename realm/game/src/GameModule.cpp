@@ -35,9 +35,10 @@ GameModule::GameModule(RealmContext& context)
       content_(LoadContent(ContentDir(context.dataDir))),
       mailbox_(context.db),
       heroes_(context.db, content_, mailbox_),
+      world_(context.db),
       sessions_(context.db),
       realtime_(context.sockets, sessions_, [this](std::string_view a) { return game_.Hero(a); }),
-      game_{context, content_, mailbox_, heroes_, sessions_, realtime_} {
+      game_{context, content_, mailbox_, heroes_, sessions_, realtime_, world_} {
   Migrate(context_.db, kModuleName, SchemaSteps());
 
   // Each subsystem registers the handlers of its operations.

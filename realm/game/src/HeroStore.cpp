@@ -225,9 +225,4 @@ void HeroStore::AddExplored(std::string_view accountId, const std::vector<Cell>&
   tx.Commit();
 }
 
-int HeroStore::Wins(std::int64_t tileId) const {
-  Statement q(db_, "SELECT wins FROM game_location_wins WHERE tile_id = ?");
-  return q.Bind(1, tileId).Step() ? Int(q, 0) : 0;
-}
-
 }  // namespace realm::game

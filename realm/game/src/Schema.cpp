@@ -72,6 +72,11 @@ const std::vector<std::string>& SchemaSteps() {
          CREATE TABLE game_location_wins (
            tile_id INTEGER PRIMARY KEY,
            wins INTEGER NOT NULL);)",
+      R"(CREATE TABLE game_positions (
+           account_id TEXT PRIMARY KEY REFERENCES game_heroes(account_id),
+           x INTEGER NOT NULL,
+           y INTEGER NOT NULL,
+           updated_at INTEGER NOT NULL);)",
   };
   return steps;
 }

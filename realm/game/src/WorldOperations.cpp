@@ -1,4 +1,5 @@
-// The world map operations: the tiles, one tile, and the explored cells of the fog of war.
+// The world map operations: the tiles with their win counters, one tile, a hero's explored cells
+// of the fog of war (grown only from their edge) and the position reports of party members.
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -7,6 +8,7 @@
 #include "protocol/JsonReader.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/game/Views.h"
+#include "realm/game/WorldRules.h"
 
 namespace realm::game {
 
@@ -30,10 +32,14 @@ std::string CellsJson(const std::vector<Cell>& cells) {
   return b.GetString();
 }
 
+bool IsInt(const rapidjson::Value& object, const char* key) {
+  return object.HasMember(key) && object[key].IsInt();
+}
+
 Response WorldTiles(const Game& game) {
   velmora::List<velmora::Ptr<velmora::WorldTileInfo>> list(std::in_place);
   for (const Tile& t : game.content.tiles)
-    list->push_back(std::make_shared<velmora::WorldTileInfo>(MakeTile(t, game.heroes.Wins(t.id))));
+    list->push_back(std::make_shared<velmora::WorldTileInfo>(MakeTile(t, game.world.Wins(t.id))));
   return Response::Json(200, velmora::EncodeAs(list));
 }
 
@@ -43,7 +49,7 @@ Response WorldTile(const Game& game, const OperationCall& call) {
   if (t == nullptr)
     return Response::Error(404, "no_tile",
                            "There is no world location " + std::to_string(id) + ".");
-  return Response::Json(200, velmora::Encode(MakeTile(*t, game.heroes.Wins(t->id))));
+  return Response::Json(200, velmora::Encode(MakeTile(*t, game.world.Wins(t->id))));
 }
 
 Response UpdateExploredCells(Game& game, const OperationCall& call) {
@@ -56,19 +62,39 @@ Response UpdateExploredCells(Game& game, const OperationCall& call) {
   std::vector<Cell> cells;
   for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
     const auto& c = doc[i];
-    const bool ok =
-        c.IsObject() && c.HasMember("x") && c["x"].IsInt() && c.HasMember("y") && c["y"].IsInt();
-    if (!ok)
+    if (!c.IsObject() || !IsInt(c, "x") || !IsInt(c, "y"))
       return Response::Error(400, "bad_body",
                              "Cell " + std::to_string(i) + " needs integer members x and y.");
-    const Cell cell{c["x"].GetInt(), c["y"].GetInt()};
-    if (!game.content.map.Contains(cell.x, cell.y))
-      return Response::Error(400, "bad_cell",
-                             "Cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
-                                 ") lies outside the world map.");
-    cells.push_back(cell);
+    cells.push_back({c["x"].GetInt(), c["y"].GetInt()});
   }
-  game.heroes.AddExplored(call.accountId, cells);
+  const ExploreVerdict verdict =
+      CheckExplored(game.content.map, game.heroes.Explored(call.accountId), cells);
+  switch (verdict.refusal) {
+    case WorldRefusal::OffMap:
+      return Response::Error(400, "bad_cell", verdict.Reason());
+    case WorldRefusal::Unreachable:
+      return Response::Error(409, "unreachable_cell", verdict.Reason());
+    case WorldRefusal::None:
+      break;
+  }
+  game.heroes.AddExplored(call.accountId, verdict.added);
+  return Response::Json(200, "true");
+}
+
+Response UpdatePosition(Game& game, const OperationCall& call) {
+  rapidjson::Document doc;
+  doc.Parse(call.request.body.c_str(), call.request.body.size());
+  if (doc.HasParseError() || !doc.IsObject() || !IsInt(doc, "x") || !IsInt(doc, "y"))
+    return Response::Error(400, "bad_body",
+                           "The body must be the JSON of a WorldPosition with integer x and y.");
+  const Cell cell{doc["x"].GetInt(), doc["y"].GetInt()};
+  const WorldRefusal refusal =
+      CheckPosition(game.content.map, game.heroes.Explored(call.accountId), cell);
+  if (refusal == WorldRefusal::OffMap)
+    return Response::Error(400, "bad_cell", PositionReason(refusal, cell));
+  if (refusal == WorldRefusal::Unreachable)
+    return Response::Error(409, "unexplored_cell", PositionReason(refusal, cell));
+  game.world.SetPosition(call.accountId, cell, game.realm.clock.NowSeconds());
   return Response::Json(200, "true");
 }
 
@@ -82,6 +108,8 @@ void RegisterWorldOperations(Game& game, OperationRoutes& routes) {
   });
   routes.Handle("UpdateFogTiles",
                 [&game](const OperationCall& call) { return UpdateExploredCells(game, call); });
+  routes.Handle("UpdatePosition",
+                [&game](const OperationCall& call) { return UpdatePosition(game, call); });
 }
 
 }  // namespace realm::game

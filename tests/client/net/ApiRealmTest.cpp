@@ -62,7 +62,8 @@ TEST_F(ApiRealmTest, TheHerosInventoryAndTheWorldComeFromTheRealm) {
 }
 
 TEST_F(ApiRealmTest, ExploredCellsSentAreTheCellsReadBack) {
-  ASSERT_TRUE(Finish(api_->UpdateFogTiles(R"([{"x":1,"y":0,"z":0},{"x":2,"y":0,"z":0}])")));
+  // Two cells east of the land explored around the start cell (-6, -4).
+  ASSERT_TRUE(Finish(api_->UpdateFogTiles(R"([{"x":-3,"y":-4,"z":0},{"x":-2,"y":-4,"z":0}])")));
   ASSERT_TRUE(Finish(api_->GetWorldTilesFog(nullptr)));
   ASSERT_TRUE(state::FogController::fogTiles);
   const auto has = [](int x, int y) {
@@ -70,8 +71,8 @@ TEST_F(ApiRealmTest, ExploredCellsSentAreTheCellsReadBack) {
     return std::any_of(cells.begin(), cells.end(),
                        [&](const Ptr<TileCell>& c) { return c && c->x == x && c->y == y; });
   };
-  EXPECT_TRUE(has(1, 0));
-  EXPECT_TRUE(has(2, 0));
+  EXPECT_TRUE(has(-3, -4));
+  EXPECT_TRUE(has(-2, -4));
 }
 
 TEST_F(ApiRealmTest, RefusedOperationsEndWithoutTheirCallback) {

@@ -278,7 +278,7 @@ TEST_F(GameModuleTest, WorldTilesTravelWithTheirTypeAsAnInteger) {
   EXPECT_EQ(tile->vendorId, 1);
 }
 
-TEST_F(GameModuleTest, ExploredCellsGrowWithEachReportAndRefuseCellsOffTheMap) {
+TEST_F(GameModuleTest, ExploredCellsGrowFromTheirEdgeAndRefuseJumpsAndCellsOffTheMap) {
   const auto cells = [&] {
     rapidjson::Document d;
     d.Parse(realm.Get(As("/world/getTilesFog")).body.c_str());
@@ -286,19 +286,61 @@ TEST_F(GameModuleTest, ExploredCellsGrowWithEachReportAndRefuseCellsOffTheMap) {
     for (const auto& c : d.GetArray()) out.emplace_back(c["x"].GetInt(), c["y"].GetInt());
     return out;
   };
+  // A new hero has explored the 5 x 5 square around the start cell (-6, -4).
   const auto start = cells();
-  ASSERT_FALSE(start.empty());
-  EXPECT_EQ(
-      realm.Post(As("/world/updateTiles"), R"([{"x":5,"y":6,"z":0},{"x":5,"y":7,"z":0}])").status,
-      200);
+  ASSERT_EQ(start.size(), 25u);
+  EXPECT_EQ(realm.Post(As("/world/updateTiles"), R"([{"x":-3,"y":-4,"z":0},{"x":-2,"y":-4,"z":0}])")
+                .status,
+            200);
   // A later report that lacks earlier cells forgets nothing.
-  EXPECT_EQ(realm.Post(As("/world/updateTiles"), R"([{"x":5,"y":8,"z":0}])").status, 200);
+  EXPECT_EQ(realm.Post(As("/world/updateTiles"), R"([{"x":-1,"y":-4,"z":0}])").status, 200);
   const auto after = cells();
   EXPECT_EQ(after.size(), start.size() + 3);
-  EXPECT_EQ(after.back(), std::make_pair(5, 8));
-  for (const char* bad : {R"([{"x":5000,"y":0,"z":0}])", R"([{"x":"5","y":0}])", "{", "{}"})
-    EXPECT_EQ(realm.Post(As("/world/updateTiles"), bad).status, 400) << bad;
-  EXPECT_EQ(cells().size(), after.size());
+  EXPECT_EQ(after.back(), std::make_pair(-1, -4));
+  const std::pair<const char*, int> hostile[] = {
+      {R"([{"x":5000,"y":0,"z":0}])", 400},
+      {R"([{"x":"5","y":0}])", 400},
+      {R"([{"x":-1,"y":-3,"z":0},{"x":20,"y":20,"z":0}])", 409},  // a jump refuses the whole list
+      {R"([{"x":0,"y":-3,"z":0}])", 409},                         // only a diagonal neighbour
+      {R"([{"x":2147483647,"y":-2147483648}])", 400},
+      {R"([[1,2]])", 400},
+      {"{", 400},
+      {"{}", 400},
+      {"", 400}};
+  for (const auto& [bad, status] : hostile) {
+    const Reply r = realm.Post(As("/world/updateTiles"), bad);
+    EXPECT_EQ(r.status, status) << bad;
+    EXPECT_NE(r.body.find("\"message\""), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(cells(), after);
+}
+
+TEST_F(GameModuleTest, PositionReportsNeedAnExploredCellOfTheMap) {
+  EXPECT_EQ(realm.Post(As("/clan/updatePosition"), R"({"id":0,"x":-6,"y":-4})").status, 200);
+  const std::pair<const char*, int> hostile[] = {
+      {R"({"id":0,"x":20,"y":20})", 409},  // not explored
+      {R"({"id":0,"x":-900,"y":0})", 400},
+      {R"({"x":"-6","y":-4})", 400},
+      {R"({"y":-4})", 400},
+      {"[]", 400},
+      {"null", 400},
+      {"", 400}};
+  for (const auto& [bad, status] : hostile) {
+    const Reply r = realm.Post(As("/clan/updatePosition"), bad);
+    EXPECT_EQ(r.status, status) << bad;
+    EXPECT_NE(r.body.find("\"message\""), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(
+      realm.Post("/clan/updatePosition" + RealmHarness::Auth(alice, "bob"), R"({"x":-6,"y":-4})")
+          .status,
+      401);
+}
+
+TEST_F(GameModuleTest, ATileOfAnUnknownOrMalformedIdIsRefused) {
+  EXPECT_EQ(realm.Get(As("/world/getTile", "&tile=999999")).status, 404);
+  EXPECT_EQ(realm.Get(As("/world/getTile", "&tile=ten")).status, 400);
+  EXPECT_EQ(realm.Get(As("/world/getTile", "&tile=99999999999999999999")).status, 400);
+  EXPECT_EQ(realm.Get(As("/world/getTile")).status, 400);
 }
 
 TEST_F(GameModuleTest, AdminMailNeedsTheKeyAndAnExistingHero) {

@@ -46,7 +46,7 @@ TEST(GamePersistence, KilledRealmKeepsHeroesInventoriesAndSessions) {
     }
     ASSERT_NE(hoodId, 0);
     EXPECT_EQ(Http(realm.gamePort(), "POST", "/world/updateTiles" + auth,
-                   R"([{"x":9,"y":9,"z":0}])", {"Content-Type: application/json"})
+                   R"([{"x":-3,"y":-4,"z":0}])", {"Content-Type: application/json"})
                   .status,
               200);
     realm.Stop(SIGKILL);
@@ -62,5 +62,5 @@ TEST(GamePersistence, KilledRealmKeepsHeroesInventoriesAndSessions) {
     if (it->id == hoodId) found = it->inventorycell == 17;
   EXPECT_TRUE(found);
   const auto fog = Http(again.gamePort(), "GET", "/world/getTilesFog" + auth);
-  EXPECT_NE(fog.body.find(R"({"x":9,"y":9,"z":0})"), std::string::npos) << fog.body;
+  EXPECT_NE(fog.body.find(R"({"x":-3,"y":-4,"z":0})"), std::string::npos) << fog.body;
 }

@@ -30,6 +30,8 @@ class MainController : public engine::Component, public state::MainController {
   // Hands the message to the real-time component of the network holder, which stamps and sends
   // it. Logged and dropped when no holder is open.
   static void SendHMessage(VelmoraMessage message);
+  // Seconds between two position reports.
+  static constexpr float kPositionReportPause = 2.f;
   // Opens the players' chat-group invitation (configuration value "chatGroupLink") in the browser.
   void Discord();
 
@@ -40,6 +42,11 @@ class MainController : public engine::Component, public state::MainController {
  private:
   engine::Routine StartRoutine();
   void ShowPrompts();
+  // The party markers on the world map and the throttled report of the hero's own cell.
+  void UpdatePartyMarkers();
+  void ReportPosition(const PartyParticipant& own);
+  void PlaceMarker(engine::GameObject& marker, const WorldPosition& cell);
+  void ClearMarkers();
 };
 
 }  // namespace velmora

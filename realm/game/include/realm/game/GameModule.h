@@ -21,6 +21,7 @@
 #include "realm/game/Mailbox.h"
 #include "realm/game/Realtime.h"
 #include "realm/game/Sessions.h"
+#include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
 namespace realm::game {
@@ -33,6 +34,8 @@ class GameModule {
   static std::filesystem::path ContentDir(const std::filesystem::path& dataDir);
 
   const Content& content() const { return content_; }
+  // Location win counters and reported hero positions (the battle engine counts wins here).
+  WorldProgress& world() { return world_; }
 
  private:
   Response Serve(const velmora::protocol::Operation& op, const Request& request);
@@ -43,6 +46,7 @@ class GameModule {
   Content content_;
   Mailbox mailbox_;
   HeroStore heroes_;
+  WorldProgress world_;
   Sessions sessions_;
   Realtime realtime_;
   Game game_;

@@ -28,6 +28,7 @@
 #include "realm/game/Mailbox.h"
 #include "realm/game/Realtime.h"
 #include "realm/game/Sessions.h"
+#include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
 namespace realm::game {
@@ -41,6 +42,8 @@ struct Game {
   HeroStore& heroes;
   Sessions& sessions;
   Realtime& realtime;
+  // Location win counters and the heroes' reported cells (battles count their wins here).
+  WorldProgress& world;
 
   // The account's hero as the client holds it, or nothing when the account has none.
   std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;

@@ -1,8 +1,8 @@
 #pragma once
-// Heroes and what they own (items, consumables, explored cells) in the realm's database, plus
-// the locations' win counters. Every method is one short transaction with bound parameters.
-// Thread: the realm's event thread only. Holds references to the connection and the content,
-// which outlive it.
+// Heroes and what they own (items, consumables, explored cells) in the realm's database (the
+// locations' win counters are WorldProgress's). Every method is one short transaction with bound
+// parameters. Thread: the realm's event thread only. Holds references to the connection and the
+// content, which outlive it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,8 +64,6 @@ class HeroStore {
   std::vector<Cell> Explored(std::string_view accountId) const;
   // Adds the cells not yet explored, in order; explored cells are never forgotten.
   void AddExplored(std::string_view accountId, const std::vector<Cell>& cells);
-
-  int Wins(std::int64_t tileId) const;
 
  private:
   void SetPlace(std::int64_t itemId, int cell, bool equipped);

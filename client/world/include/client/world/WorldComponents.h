@@ -1,0 +1,5 @@
+#pragma once
+// Registers the world map's components (before the first scene loads).
+namespace velmora {
+void RegisterWorldComponents();
+}
