@@ -49,12 +49,13 @@ realm_seeds() {
   seed 17 '{"key":"AdsCount","value":"3"}'
   seed 18 '{"refreshToken":"00"}'
   seed 19 '{"uid":"fuzzer","from":"Velmora","data":"A chest awaits"}'
-  seed 20 '{"command":"PING","code":"SUCCESS","stat":"STRENGTH","id":null,"token":null}'
-  seed 20 '{"command":"UPDATE","code":"UPDATE_STATS","stat":"STRENGTH","id":"fuzzer"}'
-  seed 21 '{"command":"AUTH","code":"SUCCESS","id":"fuzzer","token":"00"}'
-  seed 21 '{"command":"BATTLE_REGISTRATION","code":"ONE_TO_ONE","character":{"lvl":1}}'
-  seed 22 'eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln'
-  seed 23 '{"token":"00","after":0}'
+  seed 20 '{"x":5,"y":6,"z":0}'
+  seed 21 '{"command":"PING","code":"SUCCESS","stat":"STRENGTH","id":null,"token":null}'
+  seed 21 '{"command":"UPDATE","code":"UPDATE_STATS","stat":"STRENGTH","id":"fuzzer"}'
+  seed 22 '{"command":"AUTH","code":"SUCCESS","id":"fuzzer","token":"00"}'
+  seed 22 '{"command":"BATTLE_REGISTRATION","code":"ONE_TO_ONE","character":{"lvl":1}}'
+  seed 23 'eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln'
+  seed 24 '{"token":"00","after":0}'
 }
 
 cloud_seeds() {

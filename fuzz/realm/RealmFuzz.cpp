@@ -70,6 +70,7 @@ constexpr Route kRoutes[] = {
     {false, false, true, "/realm-admin/remote-config"},
     {false, false, false, "/v1/accounts/sendEmailVerification"},
     {false, false, true, "/realm-admin/push"},
+    {true, true, false, "/clan/updatePosition"},
 };
 constexpr std::size_t kRouteCount = sizeof kRoutes / sizeof kRoutes[0];
 // Targets: the routes, then the signed-in socket, a fresh socket, the token exchange and a

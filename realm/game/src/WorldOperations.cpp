@@ -83,8 +83,10 @@ Response UpdateExploredCells(Game& game, const OperationCall& call) {
 
 Response UpdatePosition(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
-  doc.Parse(call.request.body.c_str(), call.request.body.size());
-  if (doc.HasParseError() || !doc.IsObject() || !IsInt(doc, "x") || !IsInt(doc, "y"))
+  std::string why;
+  if (!velmora::ReadJson(call.request.body, doc, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
+  if (!doc.IsObject() || !IsInt(doc, "x") || !IsInt(doc, "y"))
     return Response::Error(400, "bad_body",
                            "The body must be the JSON of a WorldPosition with integer x and y.");
   const Cell cell{doc["x"].GetInt(), doc["y"].GetInt()};

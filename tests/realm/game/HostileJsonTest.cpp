@@ -37,6 +37,7 @@ TEST(HostileJson, DeeplyNestedBodiesAreRefusedWithAReason) {
   };
   const Route routes[] = {
       {"/world/updateTiles" + as, ""},
+      {"/clan/updatePosition" + as, ""},
       {"/invent/updatePosition" + as, ""},
       {"/invent/deleteItem" + as, ""},
       {"/realm-admin/mail", RealmHarness::kAdminKey},
