@@ -42,6 +42,7 @@ TEST(HostileJson, DeeplyNestedBodiesAreRefusedWithAReason) {
       {"/invent/deleteItem" + as, ""},
       {"/realm-admin/mail", RealmHarness::kAdminKey},
   };
+  const Reply fogBefore = realm.Get("/world/getTilesFog" + as);
   EXPECT_NE(Reason(realm.Post(routes[0].target, kDeepList)).find("deeper than 256 levels"),
             std::string::npos);
   for (const Route& route : routes) {
@@ -54,7 +55,7 @@ TEST(HostileJson, DeeplyNestedBodiesAreRefusedWithAReason) {
   // Still serving, and nothing was changed.
   const Reply fog = realm.Get("/world/getTilesFog" + as);
   EXPECT_EQ(fog.status, 200);
-  EXPECT_EQ(realm.Post("/world/updateTiles" + as, R"([{"x":5,"y":6,"z":0}])").status, 200);
+  EXPECT_EQ(fog.body, fogBefore.body);
 }
 
 TEST(HostileJson, ADeeplyNestedSocketFrameIsDroppedAndTheSessionGoesOn) {
