@@ -81,15 +81,19 @@ TEST_F(PushMessagesTest, EmailVerificationMailIsSentWhenAsked) {
       "scribe@velmora.test", "long-secret",
       [&](const auto& task) { created = task.IsCompleted(); });
   ASSERT_TRUE(RunUntil([&] { return created; }));
-  std::optional<bool> sent;
-  services::CloudAuth::SendEmailVerification(
-      [&](const services::Task<bool>& task) { sent = task.IsCompleted(); });
-  ASSERT_TRUE(RunUntil([&] { return sent.has_value(); }));
-  EXPECT_TRUE(*sent);
+  // Each request sends one mail: the player may ask again when the first went astray.
+  for (int round = 1; round <= 2; ++round) {
+    std::optional<bool> sent;
+    services::CloudAuth::SendEmailVerification(
+        [&](const services::Task<bool>& task) { sent = task.IsCompleted(); });
+    ASSERT_TRUE(RunUntil([&] { return sent.has_value(); }));
+    EXPECT_TRUE(*sent);
+  }
   auto [status, outbox] = realm::testkit::RunRealmCommand(
       {"admin", "--data-dir", (dir.path / "realm").string(), "outbox"});
   EXPECT_EQ(status, 0);
   EXPECT_NE(outbox.find("to scribe@velmora.test  (verify-email)"), std::string::npos) << outbox;
+  EXPECT_NE(outbox.find("2 mail(s)"), std::string::npos) << outbox;
 }
 
 }  // namespace
