@@ -164,6 +164,42 @@ TEST(CrashLogSink, ReportsAppendAcrossRunsInTheSameFolder) {
   EXPECT_NE(text.find("run 1"), std::string::npos);
 }
 
+TEST(LogSinks, AWarningWritesOutTheLinesBeforeItAtOnce) {
+  TempDir dir;
+  elog::Init(dir.path);
+  elog::Info("an info line before the warning");
+  elog::Warning("the warning itself");
+  const auto text = ReadFile(dir.path / "velmora.log");
+  EXPECT_NE(text.find("an info line before the warning"), std::string::npos) << text;
+  EXPECT_NE(text.find("the warning itself"), std::string::npos) << text;
+  elog::Shutdown();
+}
+
+TEST(LogSinks, ALongTextIsCutInTheFileWithItsLengthAndKeptWholeInTheRing) {
+  TempDir dir;
+  const std::string secret = "cut-secret-7781";
+  elog::RegisterSecret(secret);
+  // A secret just before the cut and two-byte characters across it.
+  std::string accents;
+  for (int i = 0; i < 10; ++i) accents += "\xc3\xa9";
+  const std::string text = std::string(2040, 'a') + secret + accents + std::string(3000, 'b');
+  const std::size_t redacted = 2040 + 3 + accents.size() + 3000;
+  elog::Init(dir.path);
+  elog::Info(text);
+  elog::Shutdown();
+  const auto file = ReadFile(dir.path / "velmora.log");
+  EXPECT_EQ(file.find("cut-secret"), std::string::npos);
+  EXPECT_EQ(file.find("bbbb"), std::string::npos) << "the tail is cut";
+  // The cut falls inside a character, so it ends before it.
+  EXPECT_NE(
+      file.find("***" + accents.substr(0, 4) + "... (" + std::to_string(redacted) + " bytes)"),
+      std::string::npos)
+      << file.substr(file.size() > 120 ? file.size() - 120 : 0);
+  const auto ring = elog::RecentLines();
+  ASSERT_FALSE(ring.empty());
+  EXPECT_EQ(ring.back().text.size(), redacted) << "the ring keeps the whole line";
+}
+
 TEST(RecentLines, KeepsTheLastLinesInOrderAndFiltersBySequence) {
   for (std::size_t i = 0; i < elog::kRecentLines + 5; ++i) elog::Info("ring line {}", i);
   elog::Warning("the warning");

@@ -137,6 +137,8 @@ TEST_F(LoadSceneEndToEnd, FirstStartDownloadsTheBundlesAndTheSecondOnlyChecksMan
                              (shots / "loadscene-downloading.png").string() + "\"}";
     for (int i = 0; i < 300; ++i) {
       Call(driver, R"({"id":1,"cmd":"step","frames":1})");
+      // A fast download may be over before a frame shows it at work.
+      if (Call(driver, R"({"id":7,"cmd":"scene"})") != "LoadScene") break;
       if (Call(driver, R"({"id":2,"cmd":"text","path":"Canvas/DownloadInfoText"})") !=
           "Downloading....")
         continue;

@@ -157,6 +157,48 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
   EXPECT_NE(ReadFile(data / "velmora.log").find("User id: "), std::string::npos);
 }
 
+// Registration and sign-in played from the keyboard: Enter on the privacy notice, Tab between
+// the fields, typing, Ctrl+A to replace what is there, Enter for the window's default button,
+// Escape to close the registration window.
+TEST_F(SignInEndToEnd, TheSignInFormIsPlayedFromTheKeyboard) {
+  RealmProcess realm(tmp.path() / "realm");
+  GameProcess game(data, Settings(realm));
+  const auto key = [](const std::string& name, bool ctrl = false) {
+    return R"({"cmd":"key","key":")" + name + R"(","ctrl":)" + (ctrl ? "true" : "false") + "}";
+  };
+  const auto type = [](const std::string& text) {
+    return R"({"cmd":"type","text":)" + Quote(text) + "}";
+  };
+  const auto shown = [&](const std::string& path) {
+    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
+           d["result"][0]["activeInHierarchy"].GetBool();
+  };
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+  ASSERT_EQ(game.Do(key("Enter")), "");  // the notice's default button: Accept
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+  EXPECT_FALSE(shown("PopupCanvas/PrivacyPolicy"));
+
+  ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
+  ASSERT_TRUE(shown("Canvas/RegistrationWindow"));
+  for (const std::string& step : {key("Tab"), type(kEmail), key("Tab"), type(kPassword)})
+    ASSERT_EQ(game.Do(step), "");
+  ASSERT_EQ(game.Do(key("Enter")), "");  // Create
+  ASSERT_EQ(game.Do(WaitText("Registration success")), "");
+  ASSERT_EQ(game.Do(key("Escape")), "");  // Close
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+  EXPECT_FALSE(shown("Canvas/RegistrationWindow"));
+
+  for (const std::string& step :
+       {key("Tab"), key("A", true), type(kEmail), key("Tab"), key("A", true), type(kPassword)})
+    ASSERT_EQ(game.Do(step), "");
+  EXPECT_STREQ(game.Call(R"({"cmd":"text","path":"Canvas/Login/Email"})")["result"].GetString(),
+               kEmail);
+  ASSERT_EQ(game.Do(key("Enter")), "");  // Sign in
+  ExpectExchanged(game);
+  EXPECT_EQ(game.Quit(), 0);
+}
+
 TEST_F(SignInEndToEnd, ATlsRealmWhoseKeyDoesNotMatchThePinIsRefused) {
   RealmProcess realm(tmp.path() / "realm", {"--tls"});
   auto settings = Settings(realm);

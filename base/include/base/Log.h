@@ -21,6 +21,10 @@ namespace base::log {
 void Init(const std::filesystem::path& dataDir);
 // Flushes and closes the file sinks; the console and the ring stay.
 void Shutdown();
+// Info lines reach the console and the log file in pieces: at every warning or error (which goes
+// out at once, after the lines before it), once a second, at Shutdown, at exit and here. A text
+// longer than 2 048 bytes is cut there, with its length; the ring of recent lines keeps it whole.
+void Flush();
 
 void Info(std::string_view message);
 void Warning(std::string_view message);

@@ -5,6 +5,8 @@
 // sent to /dev/null to leave the console out of the figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "client/net/APIManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/HttpClient.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ using velmora_test::PeerAnswer;
 using velmora_test::SeenRequest;
 
 constexpr int kInFlight = 1000;
+// The client keeps at most this many connections to the server; the other requests wait in it.
+const std::size_t kOnTheWire = static_cast<std::size_t>(
+    std::min<long>(kInFlight, engine::net::HttpClientOptions{}.maxConnectionsPerHost));
 
 class Screen : public engine::Component {};
 
@@ -52,18 +58,24 @@ struct Client {
 
 // One frame with 1 000 operations sent and waiting for their answers.
 void BM_FrameWithThousandOperationsWaiting(benchmark::State& state) {
-  HttpPeer peer([](const SeenRequest&) -> std::optional<PeerAnswer> { return std::nullopt; });
+  // Holds every request until the measure is over, then answers the rest at once.
+  std::atomic<bool> answering{false};
+  HttpPeer peer([&answering](const SeenRequest&) -> std::optional<PeerAnswer> {
+    if (answering) return PeerAnswer{200, "[]"};
+    return std::nullopt;
+  });
   Client client(peer.BaseUrl());
   int answered = 0;
   client.StartBurst(answered);
   if (!velmora_test::PumpUntil([&] { client.engine->RunFrame(); },
-                               [&] { return peer.HeldCount() == kInFlight; },
+                               [&] { return peer.HeldCount() == kOnTheWire; },
                                std::chrono::seconds(60))) {
     state.SkipWithError("the peer did not receive every request");
     return;
   }
   for (auto _ : state) client.engine->RunFrame();
   state.counters["in_flight"] = static_cast<double>(client.api->http().Pending());
+  answering = true;
   peer.ReleaseHeld({200, "[]"});
   velmora_test::PumpUntil([&] { client.engine->RunFrame(); }, [&] { return answered == kInFlight; },
                           std::chrono::seconds(60));
@@ -76,14 +88,17 @@ void BM_ThousandOperationsAnswered(benchmark::State& state) {
   Client client(peer.BaseUrl());
   double frames = 0;
   double frameSeconds = 0;
+  double longestFrame = 0;
   for (auto _ : state) {
     int answered = 0;
     client.StartBurst(answered);
     while (answered < kInFlight) {
       const auto start = std::chrono::steady_clock::now();
       client.engine->RunFrame();
-      frameSeconds +=
+      const double spent =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      frameSeconds += spent;
+      longestFrame = std::max(longestFrame, spent);
       ++frames;
       if (client.api->http().Pending() == 0 && answered < kInFlight) {
         state.SkipWithError("an operation ended without its callback");
@@ -94,6 +109,8 @@ void BM_ThousandOperationsAnswered(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInFlight);
   state.counters["frames_per_burst"] = frames / static_cast<double>(state.iterations());
   state.counters["us_per_frame"] = frames > 0 ? frameSeconds / frames * 1e6 : 0;
+  // The frame that cost most while the answers came in (the callbacks have a budget of 2 ms).
+  state.counters["longest_frame_ms"] = longestFrame * 1e3;
 }
 BENCHMARK(BM_ThousandOperationsAnswered)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,17 +1,25 @@
-// Downloading, verifying and opening a 50 MB bundle served by the realm's file store on loopback:
-// the address lookup, the transfer pumped as the frame loop pumps it, the content-hash check, the
-// save and the opening of the container. Reports MB/s and the process's peak resident memory.
+// Downloading, verifying and saving a 50 MB bundle served by the realm's file store on loopback,
+// pumped once per frame at 60 frames per second as the game pumps it: the bundle's transfer, its
+// content-hash check and its save (MBps, next to its target of 300 MB/s), and the whole pipeline
+// with the three small lookups before it (address of the manifest, address of the bundle, the
+// manifest; pipeline_MBps), which cost a few frames whatever the bundle's size. The saved container
+// is then opened to prove it whole (not timed). The memory the download adds at its peak is shown
+// as a share of the bundle's size, next to its target of 0.2 (the realm runs in this process too,
+// so its share of the work counts).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
+#include "PeakMemory.h"
 #include "client/presentation/CloudFileStore.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/BundleManifest.h"
+#include "engine/assets/ContentHasher.h"
 #include "engine/net/HttpClient.h"
 #include "realm/cloud/CloudModule.h"
 #include "realm/testkit/InProcessRealm.h"
@@ -23,6 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kBundleBytes = 50u << 20;
 constexpr int kFiles = 50;
+constexpr double kTargetMBps = 300;
+constexpr double kTargetPeakShare = 0.2;
+constexpr auto kFrame = std::chrono::microseconds(16667);
 
 // Incompressible pictures, so the container is as large as its content.
 void MakeSources(const fs::path& folder) {
@@ -38,15 +49,21 @@ void MakeSources(const fs::path& folder) {
   }
 }
 
-// Pumps as the frame loop does until the answer is in; the body stays in the operation.
+// Pumps once per frame, 60 frames a second, until the answer is in; the body stays in the
+// operation.
 const std::string& Fetch(engine::net::HttpClient& http,
                          const std::shared_ptr<engine::net::HttpOperation>& op) {
-  while (!op->isDone()) http.Pump();
+  auto next = std::chrono::steady_clock::now();
+  while (!op->isDone()) {
+    http.Pump();
+    next += kFrame;
+    std::this_thread::sleep_until(next);
+  }
   if (!op->response().Ok()) throw std::runtime_error(op->response().error);
   return op->response().body;
 }
 
-void BM_DownloadVerifyOpen50MB(benchmark::State& state) {
+void BM_DownloadVerifySave50MB(benchmark::State& state) {
   realm::testkit::TempDir dir;
   MakeSources(dir.path() / "src");
   std::string error;
@@ -65,8 +82,16 @@ void BM_DownloadVerifyOpen50MB(benchmark::State& state) {
 
   engine::net::HttpClient http;
   velmora::CloudFileStore store(http, "http://127.0.0.1:" + std::to_string(realm.cloudPort()));
+  const fs::path cached = dir.path() / "cache/items.bundle";
+  fs::create_directories(cached.parent_path());
   std::size_t bytes = 0;
+  double worstExtra = 0;
+  double seconds = 0;
+  double transferSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double resident = velmora_bench::ResidentMiB();
+    velmora_bench::ResetPeak();
     const auto manifestUrl = velmora::CloudFileStore::Read(*[&] {
       auto op = store.GetDownloadUrl("/Itmes/items.manifest");
       Fetch(http, op);
@@ -78,32 +103,48 @@ void BM_DownloadVerifyOpen50MB(benchmark::State& state) {
       return op;
     }());
     const auto hash = engine::assets::ReadManifestHash(Fetch(http, http.Get(manifestUrl.url)));
+    // As the game downloads: written to a part file and hashed on the way, then renamed.
+    const fs::path part = cached.string() + ".part";
+    const auto hasher = std::make_shared<engine::assets::ContentHasher>();
     engine::net::HttpRequest request;
     request.url = bundleUrl.url;
     request.maxResponseBytes = std::size_t{1} << 30;
-    const auto download = http.Start(std::move(request));
-    const std::string& body = Fetch(http, download);
-    if (!hash || engine::assets::Hash128::Of(body) != *hash) {
+    request.saveTo = part;
+    request.onBodyBytes = [hasher](std::string_view piece) {
+      hasher->Update(piece);
+    };
+    const auto transferStart = std::chrono::steady_clock::now();
+    Fetch(http, http.Start(std::move(request)));
+    if (!hash || hasher->Finish() != *hash) {
       state.SkipWithError("the download does not match its manifest");
       return;
     }
-    const fs::path cached = dir.path() / "cache/items.bundle";
-    fs::create_directories(cached.parent_path());
-    std::ofstream(cached, std::ios::binary | std::ios::trunc)
-        .write(body.data(), static_cast<std::streamsize>(body.size()));
+    fs::rename(part, cached);
+    const auto end = std::chrono::steady_clock::now();
+    transferSeconds += std::chrono::duration<double>(end - transferStart).count();
+    bytes += fs::file_size(cached);
+    worstExtra = std::max(worstExtra, velmora_bench::PeakMiB() - resident);
+    seconds += std::chrono::duration<double>(end - start).count();
+
+    state.PauseTiming();
     auto bundle = engine::assets::AssetBundle::LoadFromFile(cached, &error);
     if (!bundle || !bundle->Contains("1000")) {
       state.SkipWithError(error.c_str());
       return;
     }
     benchmark::DoNotOptimize(bundle);
-    bytes += body.size();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  const double mbps = transferSeconds > 0 ? static_cast<double>(bytes) / 1e6 / transferSeconds : 0;
+  state.counters["MBps"] = mbps;
+  state.counters["MBps_over_target"] = mbps / kTargetMBps;
+  state.counters["pipeline_MBps"] = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
+  state.counters["peak_extra_MB"] = worstExtra;
+  state.counters["peak_share_of_bundle"] = worstExtra * 1024 * 1024 / kBundleBytes;
+  state.counters["peak_share_over_target"] =
+      worstExtra * 1024 * 1024 / kBundleBytes / kTargetPeakShare;
 }
-BENCHMARK(BM_DownloadVerifyOpen50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DownloadVerifySave50MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

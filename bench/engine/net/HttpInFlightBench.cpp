@@ -29,10 +29,11 @@ void SendBurst(HttpClient& client, const std::string& base, const std::string& p
   }
 }
 
-// One frame's pump with 1 000 requests sent and waiting for their answers.
+// One frame's pump with 1 000 requests sent and waiting for their answers, every one of them on
+// the wire (the connection limit raised to let them all go at once).
 void BM_PumpWithThousandWaiting(benchmark::State& state) {
   HttpPeer peer([](const SeenRequest&) -> std::optional<PeerAnswer> { return std::nullopt; });
-  HttpClient client;
+  HttpClient client({.maxConnectionsPerHost = kInFlight});
   int done = 0;
   SendBurst(client, peer.BaseUrl(), "/hold/", done);
   if (!velmora_test::PumpUntil([&] { client.Pump(); },

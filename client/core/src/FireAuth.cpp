@@ -263,7 +263,10 @@ engine::Routine FireAuth::TakeToken() {
   const std::string uid = user ? user->uid : id.value_or("");
   engine::log::Info("User id: {}", uid);
   engine::CrashLog::SetUserId(uid);
-  StartCoroutine(setTokenOnVelmoraServer(task.result));
+  // The exchange is part of the token's turn: a second sign-in landing meanwhile (the remembered
+  // user and the remembered credentials both sign in at start) rides on it instead of exchanging
+  // again, which would leave the first session with a token the server has replaced.
+  co_await setTokenOnVelmoraServer(task.result);
 }
 
 engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {

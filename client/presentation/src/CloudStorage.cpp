@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/assets/BundleManifest.h"
+#include "engine/assets/ContentHasher.h"
 #include "engine/assets/Hash128.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
@@ -56,6 +57,26 @@ std::string Shown(const fs::path& path) {
   std::string text = path.string();
   std::replace(text.begin(), text.end(), '/', '\\');
   return text;
+}
+
+// Where a download is written while it arrives, next to its bundle.
+fs::path PartFile(const fs::path& bundle) {
+  return bundle.string() + ".part";
+}
+
+// Puts a verified download in its bundle's place (one rename, so a reader sees either the old
+// copy or the whole new one).
+bool MoveIntoPlace(const fs::path& part, const fs::path& path) {
+  std::error_code ec;
+  fs::rename(part, path, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    log::Warning("Failed To Save Data to: {}", path.string());
+    log::Warning("Error: {}", ec.message());
+    return false;
+  }
+  log::Info("Saved Data to: {}", Shown(path));
+  return true;
 }
 
 }  // namespace
@@ -195,9 +216,20 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
       bar->SetMaxValue(100);
       bar->SetValueWithoutNotify(0);
     }
+    // The bundle is written to its folder as it arrives and hashed on the way; it takes the
+    // place of the cached copy only once its hash matches the manifest's.
+    const fs::path target = BundleFile(bundleName);
+    const fs::path part = PartFile(target);
+    std::error_code folderError;
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), folderError);
+    const auto hasher = std::make_shared<engine::assets::ContentHasher>();
     engine::net::HttpRequest request;
     request.url = bundleUrl;
     request.maxResponseBytes = kMaxBundleBytes;
+    request.saveTo = part;
+    request.onBodyBytes = [hasher](std::string_view piece) {
+      hasher->Update(piece);
+    };
     auto download = http_.Start(std::move(request));
     _isDownloadProgress = true;
     StartCoroutine(DownloadProgress(download));
@@ -208,13 +240,14 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
       co_return;
     }
     log::Info("Save Bandle");
-    const std::string& bytes = download->response().body;
-    const bool intact = Hash128::Of(bytes) == *remote;
+    const bool intact = hasher->Finish() == *remote;
     if (!intact) {
       log::Error("The downloaded {} bundle does not match its manifest's hash; it is discarded",
                  bundleName);
+      std::error_code ignored;
+      fs::remove(part, ignored);
     }
-    if (intact && SaveBandle(bundleName, bytes)) {
+    if (intact && MoveIntoPlace(part, target)) {
       engine::PlayerPrefs::SetString(info->hashKey, remoteText);
       MarkChecked(bundleName);
       LoadAllBandelFromLocal();

@@ -123,6 +123,71 @@ Value TextCommand(const Request& r) {
   throw CommandError(o.path() + " has no InputField or Text");
 }
 
+// The keys the driver can press, by the names the player sees on the keyboard.
+KeyCode KeyNamed(const std::string& name) {
+  static const std::pair<const char*, KeyCode> kKeys[] = {{"Enter", KeyCode::Return},
+                                                          {"Escape", KeyCode::Escape},
+                                                          {"Backspace", KeyCode::Backspace},
+                                                          {"Delete", KeyCode::Delete},
+                                                          {"Left", KeyCode::Left},
+                                                          {"Right", KeyCode::Right},
+                                                          {"Up", KeyCode::Up},
+                                                          {"Down", KeyCode::Down},
+                                                          {"Home", KeyCode::Home},
+                                                          {"End", KeyCode::End},
+                                                          {"Tab", KeyCode::Tab},
+                                                          {"Space", KeyCode::Space},
+                                                          {"A", KeyCode::A},
+                                                          {"C", KeyCode::C},
+                                                          {"V", KeyCode::V},
+                                                          {"X", KeyCode::X}};
+  for (const auto& [n, key] : kKeys)
+    if (name == n) return key;
+  throw CommandError("unknown key \"" + name +
+                     "\" (Enter, Escape, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab, "
+                     "Space, A, C, V, X)");
+}
+
+// {key, shift?, ctrl?}: one key press, then a frame.
+Value KeyCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  const KeyCode key = KeyNamed(r.String("key"));
+  const bool shift = r.Has("shift") && r.Bool("shift");
+  const bool ctrl = r.Has("ctrl") && r.Bool("ctrl");
+  Input::QueueKey(key, shift, ctrl);
+  engine.RunFrame();
+  return Value();
+}
+
+// {text}: typed as the keyboard types it (into the focused field), then a frame.
+Value TypeCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  Input::QueueText(r.String("text"));
+  engine.RunFrame();
+  return Value();
+}
+
+// {path}: the pointer moves over the object's centre, then a frame.
+Value HoverCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  Input::QueuePointerMove(Reachable(driver::RequireObject(r.String("path"))));
+  engine.RunFrame();
+  return Value();
+}
+
+// {path, y, x?}: the pointer over the object, the wheel turned by notches (y > 0: up), a frame.
+Value ScrollCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  GameObject& o = driver::RequireObject(r.String("path"));
+  const auto notches = [&](const char* name) {
+    return static_cast<float>(r.OptNumber(name).value_or(0));
+  };
+  Input::QueuePointerMove(PressPoint(o));
+  Input::QueueScroll({notches("x"), notches("y")});
+  engine.RunFrame();
+  return Value();
+}
+
 Value ScreenshotCommand(const Request& r) {
   const std::string file = r.String("file");
   std::string error;
@@ -139,6 +204,10 @@ void RegisterUiDriverCommands() {
   driver::RegisterCommand("set_text", SetTextCommand);
   driver::RegisterCommand("text", TextCommand);
   driver::RegisterCommand("screenshot", ScreenshotCommand);
+  driver::RegisterCommand("key", KeyCommand);
+  driver::RegisterCommand("type", TypeCommand);
+  driver::RegisterCommand("hover", HoverCommand);
+  driver::RegisterCommand("scroll", ScrollCommand);
 }
 
 }  // namespace engine::render

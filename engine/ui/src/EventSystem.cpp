@@ -32,6 +32,8 @@ void EventSystem::Reset() {
   data_ = {};
   lastPress_ = nullptr;
   selected_ = nullptr;
+  hovered_ = nullptr;
+  pointerSeen_ = false;
   pressed_ = false;
 }
 
@@ -62,6 +64,25 @@ void EventSystem::ProcessFrame() {
     else if (step.button == 0)
       Release(step.position);
   }
+  UpdateHovered();
+  if (const Vector2 wheel = Input::mouseScrollDelta(); wheel.x != 0 || wheel.y != 0) Scroll(wheel);
+  keyboard_.ProcessFrame(*this);
+}
+
+// Every frame, not only on moves: what is under a still pointer changes when a window opens.
+void EventSystem::UpdateHovered() {
+  if (!Input::pointerSteps().empty()) pointerSeen_ = true;
+  if (!pointerSeen_) return;
+  UiSystem::Get().RaycastAll(data_.position, hits_);
+  hovered_ = hits_.empty() ? nullptr : hits_.front().gameObject.get();
+}
+
+void EventSystem::Scroll(Vector2 delta) {
+  GameObject* over = HitAt(data_.position);
+  data_.scrollDelta = delta;
+  if (GameObject* target = GetEventHandler<IScrollHandler>(over))
+    Execute<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(data_); });
+  data_.scrollDelta = {};
 }
 
 void EventSystem::Move(Vector2 p) {

@@ -7,13 +7,13 @@ namespace engine {
 namespace {
 
 struct Queued {
-  enum class Kind { Move, Button, Touch, Key, Text } kind;
+  enum class Kind { Move, Button, Touch, Key, Text, Scroll } kind;
   Vector2 position;
   int button = 0;
   bool down = false;
   Touch::Phase phase = Touch::Phase::Began;
   int finger = 0;
-  KeyCode key = KeyCode::None;
+  KeyPress key;
   std::string text;
 };
 
@@ -21,10 +21,14 @@ struct State {
   Vector2 pointer;
   std::array<bool, 3> held{}, down{}, up{};
   std::vector<Touch> touches;
-  std::vector<KeyCode> keys;
+  std::vector<KeyPress> keys;
   std::string text;
+  Vector2 scroll;
   std::vector<Input::PointerStep> steps;
   std::vector<Queued> queue;
+  std::string clipboard;
+  std::function<std::string()> getClipboard;
+  std::function<void(const std::string&)> setClipboard;
 };
 
 State& S() {
@@ -57,7 +61,29 @@ Touch Input::GetTouch(int i) {
   return i >= 0 && i < touchCount() ? S().touches[i] : Touch{};
 }
 bool Input::GetKeyDown(KeyCode key) {
-  return std::find(S().keys.begin(), S().keys.end(), key) != S().keys.end();
+  return std::any_of(S().keys.begin(), S().keys.end(),
+                     [key](const KeyPress& k) { return k.key == key; });
+}
+const std::vector<KeyPress>& Input::keyPresses() {
+  return S().keys;
+}
+Vector2 Input::mouseScrollDelta() {
+  return S().scroll;
+}
+
+std::string Input::GetClipboardText() {
+  return S().getClipboard ? S().getClipboard() : S().clipboard;
+}
+void Input::SetClipboardText(const std::string& text) {
+  if (S().setClipboard)
+    S().setClipboard(text);
+  else
+    S().clipboard = text;
+}
+void Input::SetClipboardBackend(std::function<std::string()> get,
+                                std::function<void(const std::string&)> set) {
+  S().getClipboard = std::move(get);
+  S().setClipboard = std::move(set);
 }
 const std::string& Input::inputString() {
   return S().text;
@@ -81,9 +107,13 @@ void Input::QueueTouch(int finger, Touch::Phase phase, Vector2 p) {
   q.phase = phase;
   S().queue.push_back(std::move(q));
 }
-void Input::QueueKey(KeyCode key) {
+void Input::QueueKey(KeyCode key, bool shift, bool ctrl) {
   Queued q{Queued::Kind::Key};
-  q.key = key;
+  q.key = {key, shift, ctrl};
+  S().queue.push_back(std::move(q));
+}
+void Input::QueueScroll(Vector2 delta) {
+  Queued q{Queued::Kind::Scroll, delta};
   S().queue.push_back(std::move(q));
 }
 void Input::QueueText(std::string utf8) {
@@ -98,6 +128,7 @@ void Input::BeginFrame() {
   s.up = {};
   s.keys.clear();
   s.text.clear();
+  s.scroll = {};
   s.steps.clear();
   // Touches that ended last frame are gone; the others are stationary until they move.
   std::erase_if(s.touches, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
@@ -145,14 +176,22 @@ void Input::BeginFrame() {
       case Queued::Kind::Text:
         s.text += q.text;
         break;
+      case Queued::Kind::Scroll:
+        s.scroll = s.scroll + q.position;
+        break;
     }
   }
   s.queue.clear();
 }
 
 void Input::Reset() {
+  // The clipboard's connection to the window outlives a reset of the input state.
   State& s = S();
+  auto get = std::move(s.getClipboard);
+  auto set = std::move(s.setClipboard);
   s = State{};
+  s.getClipboard = std::move(get);
+  s.setClipboard = std::move(set);
 }
 
 }  // namespace engine

@@ -106,6 +106,16 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   Clamp();
 }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+  Vector2 wheel = e.scrollDelta;
+  if (!vertical && horizontal && wheel.x == 0) wheel = {-wheel.y, 0};
+  // Turning the wheel towards the player shows what lies below: the content moves up.
+  const float s = ContentScale();
+  MoveContent({-wheel.x * scrollSensitivity * s, -wheel.y * scrollSensitivity * s});
+  velocity = {};
+  Clamp();
+}
+
 void ScrollRect::OnEndDrag(PointerEventData&) {
   dragging_ = false;
 }
@@ -142,7 +152,8 @@ void ScrollRect::Reflect(TypeBuilder& t) {
       .Field("vertical", &ScrollRect::vertical)
       .Field("movementType", &ScrollRect::movementType)
       .Field("inertia", &ScrollRect::inertia)
-      .Field("decelerationRate", &ScrollRect::decelerationRate);
+      .Field("decelerationRate", &ScrollRect::decelerationRate)
+      .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
 }
 
 }  // namespace engine::ui

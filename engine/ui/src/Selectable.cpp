@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::ui {
 
@@ -20,16 +21,30 @@ void Selectable::OnPointerUp(PointerEventData&) {
   pressed_ = false;
 }
 
+bool Selectable::IsHighlighted() const {
+  const GameObject* over = EventSystem::current().hoveredGameObject();
+  return over != nullptr && (over == &gameObject() || over->transform().IsChildOf(transform()));
+}
+
 void Selectable::LateUpdate() {
-  if (Graphic* g = targetGraphic.get())
-    g->stateTint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
+  // Without a target of its own, the widget's own picture shows its state.
+  Graphic* g = targetGraphic ? targetGraphic.get() : gameObject().GetComponent<Graphic>();
+  if (g == nullptr) return;
+  const bool selected = EventSystem::current().currentSelectedGameObject() == &gameObject();
+  g->stateTint = !IsInteractable() ? disabledColor
+                 : pressed_        ? pressedColor
+                 : IsHighlighted() ? highlightedColor
+                 : selected        ? selectedColor
+                                   : normalColor;
 }
 
 void Selectable::Reflect(TypeBuilder& t) {
   t.Field("interactable", &Selectable::interactable)
       .Field("targetGraphic", &Selectable::targetGraphic)
       .Field("normalColor", &Selectable::normalColor)
+      .Field("highlightedColor", &Selectable::highlightedColor)
       .Field("pressedColor", &Selectable::pressedColor)
+      .Field("selectedColor", &Selectable::selectedColor)
       .Field("disabledColor", &Selectable::disabledColor);
 }
 

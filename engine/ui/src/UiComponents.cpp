@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -29,6 +30,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<HorizontalLayoutGroup>();
   ComponentRegistry::Register<GridLayoutGroup>();
   ComponentRegistry::Register<ContentSizeFitter>();
+  ComponentRegistry::Register<WindowKeys>();
 }
 
 }  // namespace engine::ui

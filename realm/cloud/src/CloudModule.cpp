@@ -560,7 +560,7 @@ struct CloudModule::Impl {
   Response Object(const Request& req) {
     Response r;
     r.contentType = "application/octet-stream";
-    r.body = ReadFile(StoreFile(req));
+    r.file = StoreFile(req);
     return r;
   }
 

@@ -1,4 +1,5 @@
 #include "realm/game/Content.h"
+#include <algorithm>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -374,6 +375,14 @@ void LoadMonsters(Content& c, const std::filesystem::path& dir) {
     m.exp = e.Int32("exp", 0);
     m.respawnPeriod = e.Int32("respawnPeriod", 0);
     m.stats = Stats(e, "stats");
+    m.skills = e.Ids("skills");
+    for (const auto id : m.skills) {
+      const bool known = std::any_of(c.branches.begin(), c.branches.end(), [id](const auto& b) {
+        return std::any_of(b.skills.begin(), b.skills.end(),
+                           [id](const SkillTemplate& t) { return t.id == id; });
+      });
+      if (!known) e.Fail("skills", fmt::format("no skill {} in skills.json", id));
+    }
     for (const Entry& d : e.List("drops")) {
       DropRule r;
       r.type = d.Enum("type", kDropType);
@@ -620,9 +629,9 @@ Content LoadContent(const std::filesystem::path& dataDir) {
   LoadConsumables(c, dataDir);
   LoadHeroes(c, dataDir);
   LoadVendors(c, dataDir);
+  LoadSkills(c, dataDir);  // before the monsters, which name skills
   LoadMonsters(c, dataDir);
   LoadWorld(c, dataDir);
-  LoadSkills(c, dataDir);
   LoadAvatars(c, dataDir);
   LoadEvents(c, dataDir);
   LoadMail(c, dataDir);

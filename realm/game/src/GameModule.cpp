@@ -38,7 +38,9 @@ GameModule::GameModule(RealmContext& context)
       world_(context.db),
       sessions_(context.db),
       realtime_(context.sockets, sessions_, [this](std::string_view a) { return game_.Hero(a); }),
-      game_{context, content_, mailbox_, heroes_, sessions_, realtime_, world_} {
+      battles_(context.db, content_, context.clock, realtime_,
+               [this](std::string_view a) { return game_.StoredHero(a); }),
+      game_{context, content_, mailbox_, heroes_, sessions_, realtime_, world_, battles_} {
   Migrate(context_.db, kModuleName, SchemaSteps());
 
   // Each subsystem registers the handlers of its operations.
@@ -46,6 +48,9 @@ GameModule::GameModule(RealmContext& context)
   RegisterWorldOperations(game_, routes_);
   RegisterFeedbackOperations(game_, routes_);
   RegisterHeroNameOperations(game_, routes_);
+  RegisterBattleOperations(game_, routes_);
+  RegisterSkillBranchOperations(game_, routes_);
+  battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {
     context_.router.Add(velmora::protocol::MethodName(op.method), std::string(op.path),

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "realm/game/Battles.h"
+#include "realm/game/SkillBook.h"
 #include "realm/game/Views.h"
 
 namespace realm::game {
@@ -18,10 +20,21 @@ I Number(std::string_view v) {
 
 }  // namespace
 
-std::optional<velmora::VelmoraCharacter> Game::Hero(std::string_view accountId) const {
+std::optional<velmora::VelmoraCharacter> Game::StoredHero(std::string_view accountId) const {
   const auto hero = heroes.Hero(accountId);
   if (!hero) return std::nullopt;
-  return MakeCharacter(content, *hero, heroes.Items(accountId), heroes.Consumables(accountId));
+  auto c = MakeCharacter(content, *hero, heroes.Items(accountId), heroes.Consumables(accountId));
+  std::vector<velmora::Ptr<velmora::Skill>> skills;
+  for (const SkillTemplate* t : KnownSkills(content, hero->skillsBranch, hero->lvl))
+    skills.push_back(MakeSkill(*t, 1, 0));
+  c.CharactersSkill = std::move(skills);
+  return c;
+}
+
+std::optional<velmora::VelmoraCharacter> Game::Hero(std::string_view accountId) const {
+  auto c = StoredHero(accountId);
+  if (c) battles.Overlay(*c);
+  return c;
 }
 
 std::string OperationCall::Text(std::string_view key) const {

@@ -225,4 +225,10 @@ void HeroStore::AddExplored(std::string_view accountId, const std::vector<Cell>&
   tx.Commit();
 }
 
+bool HeroStore::SetSkillBranch(std::string_view accountId, int branch) {
+  Statement q(db_, "UPDATE game_heroes SET skills_branch = ? WHERE account_id = ?");
+  q.Bind(1, branch).Bind(2, accountId).Run();
+  return q.Changes() > 0;
+}
+
 }  // namespace realm::game

@@ -145,14 +145,28 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
   live_[account] = session;
   open_[session] = account;
   hub_.Send(session, Envelope(velmora::Command::AUTH, velmora::Code::SUCCESS, &*hero));
+  for (const auto& handler : signedIn_) handler(account);
+}
+
+void Realtime::OnSignedIn(std::function<void(const std::string&)> handler) {
+  signedIn_.push_back(std::move(handler));
 }
 
 void Realtime::OnClose(SessionId session) {
   const auto it = open_.find(session);
   if (it == open_.end()) return;
-  if (const auto live = live_.find(it->second); live != live_.end() && live->second == session)
+  std::string left;
+  if (const auto live = live_.find(it->second); live != live_.end() && live->second == session) {
+    left = live->first;
     live_.erase(live);
+  }
   open_.erase(it);
+  if (!left.empty())
+    for (const auto& handler : signedOut_) handler(left);
+}
+
+void Realtime::OnSignedOut(std::function<void(const std::string&)> handler) {
+  signedOut_.push_back(std::move(handler));
 }
 
 void Realtime::PushHero(std::string_view accountId) {

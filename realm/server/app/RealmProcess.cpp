@@ -105,13 +105,16 @@ int RunRealm(const RealmOptions& options) {
   cloud::CloudModule cloudModule(cloudContext, storeOptions);
 #ifdef VELMORA_REALM_WITH_GAME
   game::GameModule gameModule(gameContext);  // the game server: exchange, operations, "/test"
+  loop.Every(std::chrono::milliseconds(200), [&gameModule] { gameModule.Tick(); });
 #endif
 
   // Signals are caught before anyone learns the address, so a stop request is never lost.
-  loop.StopOnSignals([&] {
-    gameServer.Shutdown();
-    cloudServer.Shutdown();
-  });
+  loop.StopOnSignals(
+      [&] {
+        gameServer.Shutdown();
+        cloudServer.Shutdown();
+      },
+      [&] { return gameServer.OpenSessions() == 0 && cloudServer.OpenSessions() == 0; });
 
   std::string line = ListeningLine(serverURL, serverWS, cloudURL, pin, static_cast<int>(getpid()));
   WriteFileAtomically(options.dataDir / "realm.json", line + "\n",

@@ -11,10 +11,17 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "base/Log.h"
 
@@ -33,6 +40,8 @@ constexpr auto kRequestTimeout = std::chrono::seconds(30);
 constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 // A session whose peer stops reading is dropped once this much waits to be sent.
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+// A file answer is read and sent this much at a time.
+constexpr std::size_t kFilePieceBytes = 256 * 1024;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -86,16 +95,73 @@ bool ParseTarget(std::string_view target, Request& out) {
 using BeastRequest = http::request<http::string_body>;
 using BeastResponse = http::response<http::string_body>;
 
-BeastResponse ToBeast(const Response& r, unsigned version, bool keepAlive) {
-  BeastResponse res{static_cast<http::status>(r.status), version};
+template <class Message>
+void SetHeaders(Message& res, const Response& r, bool keepAlive) {
   res.set(http::field::server, "velmora-realm");
   res.set(http::field::content_type, r.contentType);
   for (const auto& [name, value] : r.headers) res.set(name, value);
   res.keep_alive(keepAlive);
+}
+
+BeastResponse ToBeast(const Response& r, unsigned version, bool keepAlive) {
+  BeastResponse res{static_cast<http::status>(r.status), version};
+  SetHeaders(res, r, keepAlive);
   res.body() = r.body;
   res.prepare_payload();
   return res;
 }
+
+// An answer whose body is read from a file piece by piece while it is sent.
+struct FileAnswer {
+  FileAnswer() = default;
+  FileAnswer(const FileAnswer&) = delete;
+  FileAnswer& operator=(const FileAnswer&) = delete;
+  ~FileAnswer() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Opens the file and prepares the header; false (with the reason) when it cannot be read.
+  bool Open(const Response& r, unsigned version, bool keepAlive, std::string& problem) {
+    fd = ::open(r.file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      problem = std::strerror(errno);
+      return false;
+    }
+    left = static_cast<std::uint64_t>(info.st_size);
+    res.result(static_cast<http::status>(r.status));
+    res.version(version);
+    SetHeaders(res, r, keepAlive);
+    res.content_length(left);
+    res.body().data = nullptr;
+    res.body().more = left > 0;
+    serializer.emplace(res);
+    return true;
+  }
+
+  // Reads the next piece into the body; false when the file cannot be read as far as announced.
+  bool NextPiece() {
+    piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kFilePieceBytes)));
+    std::size_t got = 0;
+    while (got < piece.size()) {
+      const ssize_t n = ::read(fd, piece.data() + got, piece.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // shrank or failed under us: the answer cannot be completed
+      got += static_cast<std::size_t>(n);
+    }
+    left -= got;
+    res.body().data = piece.data();
+    res.body().size = got;
+    res.body().more = left > 0;
+    return true;
+  }
+
+  int fd = -1;
+  std::uint64_t left = 0;
+  std::vector<char> piece;
+  http::response<http::buffer_body> res;
+  std::optional<http::response_serializer<http::buffer_body>> serializer;
+};
 
 }  // namespace
 
@@ -117,15 +183,68 @@ void EventLoop::Post(std::function<void()> fn) {
   asio::post(impl_->ioc, std::move(fn));
 }
 
-void EventLoop::StopOnSignals(std::function<void()> beforeStop) {
+namespace {
+
+constexpr auto kStopGrace = std::chrono::seconds(1);
+constexpr auto kSettledCheck = std::chrono::milliseconds(5);
+
+// Stops the loop once `settled` holds or the deadline has passed.
+void StopWhenSettled(EventLoop& loop, asio::io_context& ioc, std::function<bool()> settled,
+                     std::chrono::steady_clock::time_point deadline) {
+  if (!settled || settled() || std::chrono::steady_clock::now() >= deadline) {
+    loop.Stop();
+    return;
+  }
+  auto check = std::make_shared<asio::steady_timer>(ioc, kSettledCheck);
+  check->async_wait([&loop, &ioc, check, settled = std::move(settled), deadline](error_code) {
+    StopWhenSettled(loop, ioc, settled, deadline);
+  });
+}
+
+struct Repeating : std::enable_shared_from_this<Repeating> {
+  Repeating(asio::io_context& ioc, std::chrono::milliseconds period, std::function<void()> fn)
+      : timer(ioc), period(period), fn(std::move(fn)) {}
+  void Arm() {
+    timer.expires_after(period);
+    timer.async_wait([self = shared_from_this()](error_code ec) {
+      if (ec) return;
+      try {
+        self->fn();
+      } catch (const std::exception& e) {
+        base::log::Error("A repeating task of the realm failed: {}", e.what());
+      }
+      self->Arm();
+    });
+  }
+  asio::steady_timer timer;
+  std::chrono::milliseconds period;
+  std::function<void()> fn;
+};
+
+}  // namespace
+
+void EventLoop::Every(std::chrono::milliseconds period, std::function<void()> fn) {
+  std::make_shared<Repeating>(impl_->ioc, period, std::move(fn))->Arm();
+}
+
+void EventLoop::StopOnSignals(std::function<void()> beforeStop, std::function<bool()> settled) {
   auto signals = std::make_shared<asio::signal_set>(impl_->ioc, SIGINT, SIGTERM);
-  signals->async_wait([this, signals, beforeStop = std::move(beforeStop)](error_code ec, int sig) {
+  signals->async_wait([this, signals, beforeStop = std::move(beforeStop),
+                       settled = std::move(settled)](error_code ec, int sig) {
     if (ec) return;
     base::log::Info("Signal {} received: closing sessions and stopping.", sig);
     if (beforeStop) beforeStop();
-    // Give the close handshakes and the modules' onClose a moment, then stop.
-    auto grace = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::seconds(1));
-    grace->async_wait([this, grace](error_code) { Stop(); });
+    // The close handshakes and the modules' onClose run until every session has ended (or the
+    // grace is over); a realm without sessions stops at once.
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    if (!settled) {
+      auto grace = std::make_shared<asio::steady_timer>(impl_->ioc, kStopGrace);
+      grace->async_wait([this, grace](error_code) { Stop(); });
+      return;
+    }
+    asio::post(impl_->ioc, [this, settled, deadline] {
+      StopWhenSettled(*this, impl_->ioc, settled, deadline);
+    });
   });
 }
 
@@ -374,6 +493,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   }
 
   void Reply(const Response& response, unsigned version, bool keepAlive) {
+    if (!response.file.empty()) return ReplyWithFile(response, version, keepAlive);
     auto res = std::make_shared<BeastResponse>(ToBeast(response, version, keepAlive));
     http::async_write(
         stream_, *res,
@@ -381,6 +501,40 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
           if (ec || !keepAlive) return self->Shutdown();
           self->Read();
         });
+  }
+
+  void ReplyWithFile(const Response& response, unsigned version, bool keepAlive) {
+    auto answer = std::make_shared<FileAnswer>();
+    std::string problem;
+    if (!answer->Open(response, version, keepAlive, problem)) {
+      base::log::Error("The file {} cannot be sent: {}", response.file.string(), problem);
+      return Reply(Response::Error(500, "unreadable_file", "The file cannot be read."), version,
+                   false);
+    }
+    http::async_write_header(stream_, *answer->serializer,
+                             [self = this->shared_from_this(), answer](error_code ec, std::size_t) {
+                               if (ec) return self->Shutdown();
+                               self->SendPiece(answer);
+                             });
+  }
+
+  // One piece at a time: the next is read only once the peer has taken the last.
+  void SendPiece(const std::shared_ptr<FileAnswer>& answer) {
+    if (answer->serializer->is_done()) {
+      if (!answer->res.keep_alive()) return Shutdown();
+      return Read();
+    }
+    if (!answer->NextPiece()) {
+      base::log::Error("A file answer was cut short: the file could not be read to its end.");
+      return Shutdown();
+    }
+    beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
+    http::async_write(stream_, *answer->serializer,
+                      [self = this->shared_from_this(), answer](error_code ec, std::size_t) {
+                        if (ec == http::error::need_buffer) ec = {};
+                        if (ec) return self->Shutdown();
+                        self->SendPiece(answer);
+                      });
   }
 
   void Shutdown() {
@@ -481,6 +635,10 @@ void HttpServer::Send(SessionId session, std::string text) {
 void HttpServer::Close(SessionId session, std::uint16_t code) {
   auto it = impl_->sessions.find(session);
   if (it != impl_->sessions.end()) it->second->Close(code);
+}
+
+std::size_t HttpServer::OpenSessions() const {
+  return impl_->sessions.size();
 }
 
 void HttpServer::Shutdown() {

@@ -58,8 +58,8 @@ class BackOperations : public velmora_test::GameTest {
 
 TEST_F(BackOperations, TheAvatarIsSavedAndItsAnswerLandsAfterTheInventoryIsLeft) {
   MainController::character->avatarId = 6;
+  // The answer sets the avatar the server confirmed; on loopback it may land in Back's own frame.
   BackFrom("Inventory");
-  MainController::character->avatarId = 7;  // the answer sets the avatar the server confirmed
   ASSERT_TRUE(Frames([&] { return MainController::character->avatarId == 1; }));
   ASSERT_EQ(peer_.SeenCount(), 1u);
   const auto request = peer_.Seen()[0];

@@ -258,6 +258,7 @@ TEST_F(CloudStorageTest, ACorruptedDownloadIsDiscardedAndFetchedAgain) {
   Open();
   ASSERT_TRUE(RunUntil([&] { return Saw("Downloading failed. Retry..."); }));
   EXPECT_FALSE(fs::exists(Cached("items")));
+  EXPECT_FALSE(fs::exists(Cached("items").string() + ".part")) << "nothing of it is kept";
   EXPECT_EQ(engine::PlayerPrefs::GetString("items"), "");
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "LoadScene");
   WriteAll(Store("Itmes/items"), good);

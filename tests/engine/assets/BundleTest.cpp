@@ -6,6 +6,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/BundleManifest.h"
+#include "engine/assets/ContentHasher.h"
 #include "engine/assets/Hash128.h"
 #include "realm/testkit/Files.h"
 #include "realm/testkit/TempDir.h"
@@ -128,6 +129,21 @@ TEST(Hash128Text, RoundTripsAndRefusesOtherLengths) {
   EXPECT_NE(Hash128::Of("content!"), h);
   EXPECT_FALSE(Hash128::Parse(""));
   EXPECT_FALSE(Hash128::Parse(h.ToString() + "0"));
+}
+
+TEST(ContentHasher, PiecesInAnyCutHashLikeTheWholeBundle) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 % 256);
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65536}, bytes.size()}) {
+    ContentHasher hasher;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      hasher.Update(std::string_view(bytes).substr(at, piece));
+    }
+    EXPECT_EQ(hasher.Finish(), Hash128::Of(bytes)) << "pieces of " << piece;
+  }
+  ContentHasher empty;
+  EXPECT_EQ(empty.Finish(), Hash128::Of(""));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "../storage/TempDir.h"
 #include "HttpPeer.h"
 #include "PumpUntil.h"
 #include "TestIdentity.h"
@@ -242,6 +247,151 @@ TEST_F(HttpClientTest, ManyRequestsInFlightAllComeBackOnce) {
   }
   ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, [&] { return client.Pending() == 0; }));
   EXPECT_EQ(answered, std::vector<int>(kCount, 1));
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(HttpClientTest, ASavedAnswerGoesToItsFileAndPastTheWatcherInOrder) {
+  const std::string body = [] {
+    std::string b(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 31 % 251);
+    return b;
+  }();
+  velmora_test::TempDir dir;
+  for (const bool chunked : {false, true}) {
+    HttpPeer peer(Answer({200, body, chunked}));
+    std::string seen;
+    const auto file = dir.path / (chunked ? "chunked.bin" : "sized.bin");
+    const HttpResponse r = Exchange({.url = peer.BaseUrl() + "/bundle",
+                                     .saveTo = file,
+                                     .onBodyBytes = [&](std::string_view piece) {
+                                       seen.append(piece);
+                                     }});
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_TRUE(seen == body) << "the watcher saw " << seen.size() << " bytes";
+    EXPECT_TRUE(ReadAll(file) == body) << "the file holds " << ReadAll(file).size() << " bytes";
+  }
+}
+
+TEST_F(HttpClientTest, ASavedRequestLeavesNoFileUnlessItSucceeds) {
+  velmora_test::TempDir dir;
+  const auto file = dir.path / "answer.bin";
+  {
+    HttpPeer peer(Answer({200, ""}));
+    EXPECT_TRUE(Exchange({.url = peer.BaseUrl() + "/empty", .saveTo = file}).Ok());
+    EXPECT_TRUE(std::filesystem::exists(file)) << "an empty body leaves an empty file";
+    EXPECT_EQ(ReadAll(file), "");
+    std::filesystem::remove(file);
+  }
+  {
+    HttpPeer peer(Answer({404, R"({"error":"object_not_found"})"}));
+    const HttpResponse r = Exchange({.url = peer.BaseUrl() + "/missing", .saveTo = file});
+    EXPECT_EQ(r.result, HttpResponse::Result::HttpError);
+    EXPECT_EQ(r.body, R"({"error":"object_not_found"})") << "an error answer stays in memory";
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  {
+    HttpPeer peer(Answer({200, std::string(1024 * 1024, 'z')}));
+    HttpRequest request{.url = peer.BaseUrl() + "/big", .saveTo = file};
+    request.maxResponseBytes = 1000;
+    EXPECT_EQ(Exchange(std::move(request)).result, HttpResponse::Result::NetworkError);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a refused answer leaves nothing behind";
+  }
+  {
+    HttpPeer peer(Answer({200, "unsaveable"}));
+    const HttpResponse r =
+        Exchange({.url = peer.BaseUrl() + "/x", .saveTo = dir.path / "no-such-folder/x.bin"});
+    EXPECT_EQ(r.result, HttpResponse::Result::NetworkError);
+    EXPECT_NE(r.error.find("no-such-folder"), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(HttpClientTest, ACancelledDownloadRemovesWhatItSaved) {
+  velmora_test::TempDir dir;
+  const auto file = dir.path / "part.bin";
+  // Without a download budget the client reads one piece per pump, so a large answer is still
+  // coming in when it is cancelled.
+  HttpPeer peer(Answer({200, std::string(64 * 1024 * 1024, 'p')}));
+  HttpClient client({.downloadBudget = std::chrono::microseconds(0)});
+  const auto id = client.Send(
+      {.url = peer.BaseUrl() + "/slow", .maxResponseBytes = std::size_t{1} << 30, .saveTo = file},
+      [](HttpResponse) { ADD_FAILURE() << "a cancelled download called back"; });
+  ASSERT_TRUE(
+      PumpUntil([&] { client.Pump(); }, [&] { return client.GetProgress(id).received > 0; }));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  client.Cancel(id);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(HttpClientTest, RequestsToOneHostBeyondItsConnectionLimitWaitTheirTurn) {
+  HttpPeer peer(HoldOnly());
+  HttpPeer other(Answer({200, "other"}));
+  HttpClient limited({.maxConnectionsPerHost = 2});
+  std::vector<int> answered;
+  for (int i = 0; i < 5; ++i) {
+    limited.Send({.url = peer.BaseUrl() + "/hold"}, [&answered, i](HttpResponse r) {
+      EXPECT_TRUE(r.Ok()) << r.error;
+      answered.push_back(i);
+    });
+  }
+  bool cancelledCalled = false;
+  const auto cancelled = limited.Send({.url = peer.BaseUrl() + "/hold"},
+                                      [&](HttpResponse) { cancelledCalled = true; });
+  ASSERT_TRUE(PumpUntil([&] { limited.Pump(); }, [&] { return peer.HeldCount() == 2; }));
+  for (int i = 0; i < 20; ++i) limited.Pump();
+  EXPECT_EQ(peer.HeldCount(), 2u) << "no third connection to the same host";
+  EXPECT_EQ(limited.Pending(), 6u);
+  // Another host has room of its own.
+  std::optional<HttpResponse> fromOther;
+  limited.Send({.url = other.BaseUrl() + "/x"}, [&](HttpResponse r) { fromOther = std::move(r); });
+  ASSERT_TRUE(PumpUntil([&] { limited.Pump(); }, [&] { return fromOther.has_value(); }));
+  EXPECT_EQ(fromOther->body, "other");
+  // A waiting request can be cancelled; each release lets the next ones go, in order.
+  limited.Cancel(cancelled);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        peer.ReleaseHeld({200, "ok"});
+        limited.Pump();
+      },
+      [&] { return answered.size() == 5; }));
+  // The first two sent had the connections first; every request was answered once.
+  EXPECT_EQ(std::max(answered[0], answered[1]), 1);
+  std::sort(answered.begin(), answered.end());
+  EXPECT_EQ(answered, (std::vector<int>{0, 1, 2, 3, 4}));
+  for (int i = 0; i < 20; ++i) limited.Pump();
+  EXPECT_FALSE(cancelledCalled);
+  EXPECT_EQ(limited.Pending(), 0u);
+}
+
+TEST_F(HttpClientTest, ABurstOfAnswersIsCalledBackOverSeveralPumpsWhenTheBudgetIsSpent) {
+  HttpPeer peer(HoldOnly());
+  HttpClient budgeted({.callbackBudget = std::chrono::microseconds(0)});
+  std::vector<int> order;
+  std::vector<int> pumpOf;
+  int pumps = 0;
+  for (int i = 0; i < 4; ++i) {
+    budgeted.Send({.url = peer.BaseUrl() + "/n/" + std::to_string(i)}, [&, i](HttpResponse r) {
+      EXPECT_TRUE(r.Ok());
+      order.push_back(i);
+      pumpOf.push_back(pumps);
+    });
+  }
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        ++pumps;
+        budgeted.Pump();
+      },
+      [&] { return budgeted.Pending() == 0; }));
+  ASSERT_EQ(order.size(), 4u);
+  for (std::size_t i = 1; i < pumpOf.size(); ++i) {
+    EXPECT_LT(pumpOf[i - 1], pumpOf[i]) << "one callback per pump once the budget is spent";
+  }
 }
 
 class SecureHttpClientTest : public HttpClientTest {

@@ -81,6 +81,32 @@ TEST_F(ServicesTest, FileStoreTurnsBucketPathsIntoAddressesThatServeTheFiles) {
   }
 }
 
+TEST_F(ServicesTest, AFileLargerThanOnePieceIsServedWholeAndTheConnectionGoesOn) {
+  std::string large(3 * 1024 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
+  WriteStoreFile("Sound/sound", large);
+  WriteStoreFile("Sound/empty", "");
+  const std::string target = "/v1/storage/object?path=" + base::PercentEncode("/Sound/sound");
+  for (const auto& [first, content] :
+       {std::pair{target, large},
+        std::pair{std::string("/v1/storage/object?path=") + base::PercentEncode("/Sound/empty"),
+                  std::string()}}) {
+    // Two requests on one connection: the second is answered after the file.
+    const std::string raw = testkit::RawExchange(
+        realm.cloudPort(),
+        "GET " + first + " HTTP/1.1\r\nHost: x\r\n\r\n" +
+            "GET /v1/remoteConfig HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const auto answer = testkit::ParseAnswer(raw);
+    EXPECT_EQ(answer.status, 200);
+    ASSERT_NE(answer.Header("Content-Length"), nullptr);
+    EXPECT_EQ(*answer.Header("Content-Length"), std::to_string(content.size()));
+    EXPECT_TRUE(answer.body == content) << "got " << answer.body.size() << " bytes";
+    const auto second = testkit::ParseAnswer(raw.substr(raw.find("\r\n\r\n") + 4 + content.size()));
+    EXPECT_EQ(second.status, 200);
+    EXPECT_NE(second.body.find("entries"), std::string::npos);
+  }
+}
+
 TEST_F(ServicesTest, FileStoreNeverLeavesItsFolder) {
   std::ofstream(realm.dataDir() / "secret.txt") << "key material";
   WriteStoreFile("Sound/sound", "ok");

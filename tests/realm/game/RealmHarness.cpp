@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -84,6 +85,7 @@ RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
     impl_->Count(-1);
   };
   impl_->router.AddSocket("/test", counted);
+  impl_->loop.Every(std::chrono::milliseconds(20), [this] { impl_->module.Tick(); });
   impl_->thread = std::thread([this] { impl_->loop.Run(); });
 }
 
@@ -131,6 +133,21 @@ Reply Send(asio::io_context& ioc, std::uint16_t port, http::request<http::string
 
 Reply RealmHarness::Get(const std::string& target) {
   return Send(impl_->ioc, port(), {http::verb::get, target, 11});
+}
+
+void RealmHarness::OnLoop(const std::function<void(GameModule&)>& fn) {
+  std::promise<void> done;
+  impl_->loop.Post([&] {
+    fn(impl_->module);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+Reply RealmHarness::GetAdmin(const std::string& target) {
+  http::request<http::string_body> req{http::verb::get, target, 11};
+  req.set("X-Admin-Key", kAdminKey);
+  return Send(impl_->ioc, port(), std::move(req));
 }
 
 Reply RealmHarness::Post(const std::string& target, const std::string& body,

@@ -4,12 +4,17 @@
 // and small blocking HTTP and WebSocket clients whose reads give up after a few seconds.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "realm/server/Clock.h"
 #include "realm/server/IdTokens.h"
+
+namespace realm::game {
+class GameModule;
+}
 
 namespace realm::game::test {
 
@@ -28,7 +33,11 @@ class RealmHarness {
   const IdTokens& idTokens() const;
   static constexpr const char* kAdminKey = "test-admin-key";
 
+  // Runs fn on the realm's event thread with its game module and waits for it.
+  void OnLoop(const std::function<void(GameModule&)>& fn);
+
   Reply Get(const std::string& target);
+  Reply GetAdmin(const std::string& target);
   Reply Post(const std::string& target, const std::string& body, const std::string& adminKey = "");
 
   // Exchanges a fresh ID token of uid for a session token; fails the test when refused.

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <future>
 
 #include <filesystem>
 
@@ -156,6 +158,20 @@ TEST(RealmProcess, SigtermStopsCleanlyAndRemovesRealmJson) {
   RealmProcess realm(dir.path());
   ASSERT_TRUE(fs::exists(dir.path() / "realm.json"));
   int status = realm.Stop(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "realm.json"));
+}
+
+TEST(RealmProcess, SigtermClosesOpenSessionsAsGoingAwayAndStillExitsCleanly) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path());
+  testkit::WsClient ws(realm.gamePort(), "/test");
+  // The realm waits for the session's closing handshake, which this thread answers meanwhile.
+  auto stopped = std::async(std::launch::async, [&] { return realm.Stop(SIGTERM); });
+  EXPECT_FALSE(ws.Receive().has_value());
+  EXPECT_EQ(ws.closeCode(), 1001);
+  const int status = stopped.get();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "realm.json"));

@@ -70,6 +70,19 @@ TEST(RouterWithoutAdminKey, RefusesEveryAdminPath) {
   EXPECT_EQ(router.Dispatch(Make("GET", "/realm-admin/x", "anything")).status, 401);
 }
 
+// Maintainers' routes under the old "/admin/" prefix would answer without the key; only the
+// players' own operation there (SendFeedback) may be routed.
+TEST(RouterAdminPrefix, RefusesAMaintainersRouteOutsideTheGuardedPrefix) {
+  Router router;
+  const Handler ok = [](const Request&) {
+    return Response::Json(200, "{}");
+  };
+  EXPECT_THROW(router.Add("POST", "/admin/clock", ok), std::logic_error);
+  EXPECT_NO_THROW(router.Add("POST", "/admin/feedback", ok));
+  EXPECT_NO_THROW(router.Add("POST", "/realm-admin/clock", ok));
+  EXPECT_EQ(router.Dispatch(Make("POST", "/realm-admin/clock")).status, 401);
+}
+
 TEST(ResponseError, EscapesTheMessageIntoValidJson) {
   Response r = Response::Error(400, "bad \"quote\"\n");
   EXPECT_EQ(r.body, R"({"error":"bad \"quote\"\n"})");

@@ -1,9 +1,17 @@
 #pragma once
-// HTTP client on libcurl's multi interface. Requests make progress only inside Pump(), which the
-// frame loop calls once per frame on the main thread (register it with Engine::AddPump, and remove
-// it before the client goes); every callback is invoked from Pump() on
-// that thread, once per request, in the order the answers complete. A callback may send new
-// requests, cancel others or destroy the client.
+// HTTP client on libcurl's multi interface, driven through its socket interface: the client
+// watches the transfers' sockets with epoll and the library's one timer, so a Pump() touches only
+// the transfers whose sockets are ready or whose timer is due, however many wait for answers.
+// Requests make progress only inside Pump(), which the frame loop calls once per frame on the main
+// thread (register it with Engine::AddPump, and remove it before the client goes); every callback
+// is invoked from Pump() on that thread, once per request, in the order the answers complete. A
+// callback may send new requests, cancel others or destroy the client.
+//
+// Frame budget: one Pump() calls back until HttpClientOptions::callbackBudget is spent (at least
+// one callback per Pump); the rest are called back, in order, by the next Pumps. While a download
+// to a file runs, Pump() keeps reading whatever is ready for up to downloadBudget, so a download's
+// speed is not tied to the frame rate. At most maxConnectionsPerHost connections are open to one
+// host; requests beyond that wait in the client for a free one (they count as pending).
 //
 // Ownership: the client owns its transfers. Destroying it drops every pending request without a
 // callback; so does Cancel(id). Owners that may go away before the answer cancel their request
@@ -11,9 +19,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +49,21 @@ struct HttpRequest {
   std::size_t maxResponseBytes = 16 * 1024 * 1024;
   // https only; see CertificateCheck.h.
   CertificateCheck certificateCheck;
+  // When set, the body of an answer below 400 is written to this file as it arrives instead of
+  // being kept in HttpResponse::body (which stays empty); the body of an error answer is kept in
+  // memory as usual. The file is created (or emptied) by the first bytes, so it exists after a
+  // success even for an empty body; after anything else (a network error, an error status, a
+  // cancel) the client removes what it wrote. The folder must exist.
+  std::filesystem::path saveTo;
+  // Sees each piece of such a saved body as it arrives, in order (to hash it on the way, for
+  // example). Called inside Pump(); it must not call into the client.
+  std::function<void(std::string_view)> onBodyBytes;
+};
+
+struct HttpClientOptions {
+  long maxConnectionsPerHost = 8;
+  std::chrono::microseconds callbackBudget{2000};
+  std::chrono::microseconds downloadBudget{3000};
 };
 
 struct HttpResponse {
@@ -60,7 +85,7 @@ class HttpClient {
   using RequestId = std::uint64_t;
   using Callback = std::function<void(HttpResponse)>;
 
-  HttpClient();
+  explicit HttpClient(HttpClientOptions options = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -73,7 +98,8 @@ class HttpClient {
   std::shared_ptr<HttpOperation> Post(std::string url, std::string body, HttpHeaders headers = {});
   // The request's callback will not be called. Unknown or finished ids are ignored.
   void Cancel(RequestId id);
-  // Advances every transfer without blocking and calls back for those that finished.
+  // Advances the transfers that are ready without blocking and calls back for those that finished,
+  // within the frame budget.
   void Pump();
   // Requests sent and not yet called back or cancelled.
   std::size_t Pending() const;

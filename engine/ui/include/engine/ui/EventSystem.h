@@ -10,11 +10,14 @@
 //   release  PointerUp to the pressed object; PointerClick when released over it; Drop on the
 //            first drop handler from the object under the pointer up (when dragging); EndDrag
 //            to the dragged object
-// A press that hits no UI goes to the world's press hook (colliders). Main thread only.
+// A press that hits no UI goes to the world's press hook (colliders). The object under the pointer
+// is the hovered one (highlighted widgets); the mouse wheel goes to the first scroll handler from
+// it up. Then the keyboard (KeyboardNavigation.h): Tab, Enter, Space and Escape. Main thread only.
 #include <functional>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {
@@ -43,6 +46,8 @@ class EventSystem {
 
   GameObject* currentSelectedGameObject() const { return selected_.get(); }
   void SetSelectedGameObject(GameObject* object) { selected_ = object; }
+  // The topmost object under the pointer once the pointer has moved; null otherwise.
+  GameObject* hoveredGameObject() const { return hovered_.get(); }
 
   // Called with the screen position of a press that hit no UI.
   void SetWorldPressHook(std::function<void(Vector2)> hook) { worldPress_ = std::move(hook); }
@@ -54,12 +59,17 @@ class EventSystem {
   void Move(Vector2 position);
   void Press(Vector2 position);
   void Release(Vector2 position);
+  void Scroll(Vector2 delta);
+  void UpdateHovered();
   GameObject* HitAt(Vector2 position);
 
   PointerEventData data_;
   Ref<GameObject> lastPress_;
   Ref<GameObject> selected_;
+  Ref<GameObject> hovered_;
+  bool pointerSeen_ = false;
   bool pressed_ = false;
+  KeyboardNavigation keyboard_;
   Engine* engine_ = nullptr;
   int pump_ = -1;
   std::function<void(Vector2)> worldPress_;

@@ -30,6 +30,8 @@ struct PointerEventData {
   Ref<GameObject> pointerDrag;
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
+  // The mouse wheel's turn for a scroll event (y > 0: scroll up).
+  Vector2 scrollDelta;
 };
 
 struct IPointerDownHandler {
@@ -59,6 +61,10 @@ struct IEndDragHandler {
 struct IDropHandler {
   virtual ~IDropHandler() = default;
   virtual void OnDrop(PointerEventData& e) = 0;
+};
+struct IScrollHandler {
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& e) = 0;
 };
 
 // The first object, from `start` up through its ancestors, with an enabled component that

@@ -1,8 +1,9 @@
 #pragma once
 // ScrollRect: a scroll view. Its content moves inside the viewport (which clips it) when dragged,
 // keeps moving with inertia after the release, and always stays within the viewport's bounds
-// (Elastic behaves as Clamped). Normalized position (0, 0) is the lower-left end of the content,
-// (1, 1) the upper-right.
+// (Elastic behaves as Clamped). The mouse wheel moves it scrollSensitivity reference pixels a
+// notch (a view that scrolls only sideways takes the wheel sideways). Normalized position (0, 0)
+// is the lower-left end of the content, (1, 1) the upper-right.
 #include "engine/core/Component.h"
 #include "engine/core/RectTransform.h"
 #include "engine/ui/PointerEventData.h"
@@ -12,7 +13,8 @@ namespace engine::ui {
 class ScrollRect : public Component,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public IScrollHandler {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
   Ref<RectTransform> content;
@@ -22,6 +24,7 @@ class ScrollRect : public Component,
   MovementType movementType = MovementType::Elastic;
   bool inertia = true;
   float decelerationRate = 0.135f;
+  float scrollSensitivity = 30;
   Vector2 velocity;
 
   Vector2 normalizedPosition() const;
@@ -35,6 +38,7 @@ class ScrollRect : public Component,
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
+  void OnScroll(PointerEventData& e) override;
   void LateUpdate() override;
   static void Reflect(TypeBuilder& t);
 

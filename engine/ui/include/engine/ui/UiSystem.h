@@ -52,6 +52,11 @@ class UiSystem {
   // The screen rectangle (pixels, origin lower left) of a UI object as last laid out.
   static Rect ScreenRect(const RectTransform& rt);
 
+  // The shown root canvases as last laid out, the one drawn on top first.
+  std::vector<Canvas*> CanvasesTopFirst() const {
+    return std::vector<Canvas*>(sorted_.rbegin(), sorted_.rend());
+  }
+
   void Register(Canvas* canvas);
   void Unregister(Canvas* canvas);
 

@@ -121,6 +121,7 @@ struct Monster {
   int respawnPeriod = 0;  // minutes
   BaseStats stats;
   std::vector<DropRule> drops;
+  std::vector<std::int64_t> skills;  // skills.json ids the monster may use in battle
 };
 
 struct MapInfo {

@@ -15,6 +15,7 @@
 
 #include "protocol/Operations.h"
 #include "protocol/Records.h"
+#include "realm/game/Battles.h"
 #include "realm/game/Content.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/game/HeroStore.h"
@@ -34,6 +35,10 @@ class GameModule {
   static std::filesystem::path ContentDir(const std::filesystem::path& dataDir);
 
   const Content& content() const { return content_; }
+  // The battles, for the realm's other subsystems (forming from a location, the end hook).
+  Battles& battles() { return battles_; }
+  // Applies the battles' timers; the realm calls it a few times a second on the event thread.
+  void Tick() { battles_.Tick(); }
   // Location win counters and reported hero positions (the battle engine counts wins here).
   WorldProgress& world() { return world_; }
 
@@ -49,6 +54,7 @@ class GameModule {
   WorldProgress world_;
   Sessions sessions_;
   Realtime realtime_;
+  Battles battles_;
   Game game_;
   OperationRoutes routes_;
 };

@@ -35,6 +35,8 @@ namespace realm::game {
 
 // What the handlers work with: the realm's context (database, clock, router, sockets) and the
 // game's parts. It outlives every handler.
+class Battles;
+
 struct Game {
   RealmContext& realm;
   const Content& content;
@@ -45,8 +47,13 @@ struct Game {
   // Location win counters and the heroes' reported cells (battles count their wins here).
   WorldProgress& world;
 
-  // The account's hero as the client holds it, or nothing when the account has none.
+  Battles& battles;
+
+  // The account's hero as the client holds it (a running battle applied), or nothing when the
+  // account has none.
   std::optional<velmora::VelmoraCharacter> Hero(std::string_view accountId) const;
+  // The hero as stored, with the skills it knows and no battle applied.
+  std::optional<velmora::VelmoraCharacter> StoredHero(std::string_view accountId) const;
 };
 
 // One authenticated call of an operation, its query already checked against the table's row.
@@ -87,5 +94,9 @@ void RegisterWorldOperations(Game& game, OperationRoutes& routes);
 void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
 // RenameCharacter.
 void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
+// Battles: the round choice, the playback report, the socket's registrations, admin routes.
+void RegisterBattleOperations(Game& game, OperationRoutes& routes);
+// The skill branch a hero chooses once (SetUpSkillBranch).
+void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
 
 }  // namespace realm::game

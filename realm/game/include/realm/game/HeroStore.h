@@ -65,6 +65,9 @@ class HeroStore {
   // Adds the cells not yet explored, in order; explored cells are never forgotten.
   void AddExplored(std::string_view accountId, const std::vector<Cell>& cells);
 
+  // Sets the hero's skill branch; false when the account has no hero.
+  bool SetSkillBranch(std::string_view accountId, int branch);
+
  private:
   void SetPlace(std::int64_t itemId, int cell, bool equipped);
 

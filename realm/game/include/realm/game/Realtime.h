@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/Records.h"
 #include "realm/server/Router.h"
@@ -36,6 +37,10 @@ class Realtime {
   void On(velmora::Command command, CommandHandler handler);
   // Sends the text to the account's live session; false when it has none.
   bool SendToAccount(std::string_view accountId, const std::string& text);
+  // Called after a session signed in and got its hero (the reconnection pushes come from here).
+  void OnSignedIn(std::function<void(const std::string& accountId)> handler);
+  // Called when an account's live session ends (not when a newer session replaced it).
+  void OnSignedOut(std::function<void(const std::string& accountId)> handler);
 
   // The callbacks to register for the socket path.
   SocketHandler Handler();
@@ -60,6 +65,8 @@ class Realtime {
   std::map<SessionId, std::string> open_;  // every open session -> its account ("" = none yet)
   std::map<std::string, SessionId, std::less<>> live_;  // account -> its one live session
   std::map<velmora::Command, CommandHandler> handlers_;
+  std::vector<std::function<void(const std::string&)>> signedIn_;
+  std::vector<std::function<void(const std::string&)>> signedOut_;
 };
 
 }  // namespace realm::game

@@ -1,6 +1,7 @@
 #pragma once
 // HTTP/1.1 and WebSocket listener on a loopback address, optionally TLS. One EventLoop thread
 // runs every listener, handler and socket callback of the realm.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +27,12 @@ class EventLoop {
   void Stop();
   // Runs fn on the event thread.
   void Post(std::function<void()> fn);
+  // Runs fn on the event thread every period, from one period after the call until Stop.
+  void Every(std::chrono::milliseconds period, std::function<void()> fn);
   // On SIGINT or SIGTERM: runs beforeStop on the event thread (close listeners and sessions),
-  // lets the close handshakes run for a second, then stops the loop.
-  void StopOnSignals(std::function<void()> beforeStop);
+  // lets the close handshakes run until `settled` holds (checked every few milliseconds; for
+  // example: no session open any more), for a second at most, then stops the loop.
+  void StopOnSignals(std::function<void()> beforeStop, std::function<bool()> settled = {});
 
   struct Impl;
   Impl& impl() { return *impl_; }
@@ -62,6 +66,8 @@ class HttpServer : public SocketHub {
 
   // Stops accepting and closes every session (1001); their onClose callbacks run.
   void Shutdown();
+  // WebSocket sessions not yet ended.
+  std::size_t OpenSessions() const;
 
   struct Impl;
 

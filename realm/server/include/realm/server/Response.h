@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,9 @@ struct Response {
   std::string contentType = "application/json";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // extra headers
+  // When set, the body is this file's content instead of `body`, sent in pieces as the peer
+  // reads, so a large file never sits in memory whole. A file that cannot be read answers 500.
+  std::filesystem::path file;
 
   static Response Json(int status, std::string body);
   static Response Text(int status, std::string body);

@@ -32,7 +32,8 @@ class Router {
   // is a player's operation and needs only the session token.
   static constexpr std::string_view kAdminPrefix = "/realm-admin/";
 
-  // Exact path match. Adding the same method and path twice replaces the handler.
+  // Exact path match. Adding the same method and path twice replaces the handler. Throws
+  // std::logic_error for a path under "/admin/" that is no game operation (see kAdminPrefix).
   void Add(std::string method, std::string path, Handler handler);
   void AddSocket(std::string path, SocketHandler handler);
 

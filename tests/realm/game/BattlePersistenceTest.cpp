@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "protocol/Json.h"
+#include "realm/server/Clock.h"
+#include "realm/server/IdTokens.h"
+#include "realm/testkit/Files.h"
+#include "realm/testkit/HttpClient.h"
+#include "realm/testkit/RealmProcess.h"
+#include "realm/testkit/TempDir.h"
+#include "realm/testkit/WsClient.h"
+
+using realm::testkit::Http;
+using realm::testkit::RealmProcess;
+
+namespace {
+
+std::string Choice(const std::string& id) {
+  return R"({"id":")" + id +
+         R"(","roundDefense":{"alice":["HEAD"]},"roundInstant":{"alice":{"hitEnemy":{"npc-8-1":["CHEST"]}}},"roundUseSkills":{"alice":[]}})";
+}
+
+}  // namespace
+
+// The built velmora-realm, killed in the middle of a battle, picks it up again where its last
+// resolved round left it, and the player finds it on signing in.
+TEST(BattlePersistence, AKilledRealmResumesItsBattlesAfterTheLastResolvedRound) {
+  realm::testkit::TempDir dir;
+  std::string token, id, before;
+  {
+    RealmProcess realm(dir.path());
+    realm::Clock clock;
+    const realm::IdTokens cloud(dir.path(), clock);
+    const auto exchange =
+        Http(realm.gamePort(), "GET",
+             "/Authorization/fbverification?token=" + cloud.Issue("alice", "", "password") +
+                 "&language=English");
+    const auto msg = velmora::DecodeAuthorization(exchange.body);
+    ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
+    token = *msg->message;
+    const std::string admin =
+        "X-Admin-Key: " + realm::testkit::ReadAll(dir.path() / "admin.key").substr(0, 64);
+    // The Dune Reaver (level 10) outlasts two rounds with a level-1 hero.
+    const auto formed = Http(realm.gamePort(), "POST", "/realm-admin/battle/form",
+                             R"({"first":["alice"],"monsters":[8],"seed":99})", {admin});
+    ASSERT_EQ(formed.status, 200) << formed.body;
+    id = formed.body.substr(7, formed.body.size() - 9);
+    const std::string auth = "?token=" + token + "&accountId=alice";
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(Http(realm.gamePort(), "POST", "/battle/ready" + auth, Choice(id),
+                     {"Content-Type: application/json"})
+                    .body,
+                "true");
+      EXPECT_EQ(
+          Http(realm.gamePort(), "POST", "/battle/animationReady" + auth + "&battleId=" + id).body,
+          "true");
+    }
+    const auto rounds = velmora::DecodeList<velmora::Battle>(
+        Http(realm.gamePort(), "GET", "/realm-admin/battle/replay?id=" + id, "", {admin}).body);
+    ASSERT_TRUE(rounds);
+    ASSERT_EQ(rounds->size(), 2u);
+    ASSERT_TRUE(rounds->back());
+    ASSERT_FALSE(rounds->back()->isFinished);
+    before = velmora::Encode(*rounds->back(), {.ignoreNulls = true});
+    realm.Stop(SIGKILL);
+  }
+  RealmProcess again(dir.path());
+  realm::testkit::WsClient ws(again.gamePort(), "/test");
+  ws.Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":"alice","token":")" + token +
+          "\"}");
+  const auto auth = ws.Receive();
+  ASSERT_TRUE(auth);
+  EXPECT_NE(auth->find("\"isOnBattle\":true"), std::string::npos) << *auth;
+  const auto pushed = ws.Receive();
+  ASSERT_TRUE(pushed);
+  const auto message = velmora::Decode<velmora::VelmoraMessage>(*pushed);
+  ASSERT_TRUE(message && message->battle);
+  EXPECT_EQ(message->command, velmora::Command::BATTLE);
+  velmora::Battle resumed = *message->battle;
+  EXPECT_EQ(resumed.round, 2);
+  resumed.timer.reset();
+  resumed.roundInfo.reset();
+  EXPECT_EQ(velmora::Encode(resumed, {.ignoreNulls = true}), before);
+
+  // And the battle goes on.
+  const std::string query = "?token=" + token + "&accountId=alice";
+  EXPECT_EQ(Http(again.gamePort(), "POST", "/battle/ready" + query, Choice(id),
+                 {"Content-Type: application/json"})
+                .body,
+            "true");
+  for (int i = 0; i < 5; ++i) {
+    const auto next = ws.Receive();
+    ASSERT_TRUE(next);
+    const auto m = velmora::Decode<velmora::VelmoraMessage>(*next);
+    if (m && m->battle && m->battle->round == 3) return;
+  }
+  ADD_FAILURE() << "round 3 was not resolved after the restart";
+}
