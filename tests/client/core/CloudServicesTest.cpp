@@ -36,7 +36,7 @@ TEST_F(CloudAnswersTest, ADeeplyNestedAnswerFailsTheOperationWithALogLine) {
 }
 
 TEST_F(PushMessagesTest, AMessageSentToTheAccountReachesTheListenerOnceEach) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   engine::Settings::Set("cloudURL", realm.Field("cloudURL"));
   Start();
   std::string uid;
@@ -51,7 +51,7 @@ TEST_F(PushMessagesTest, AMessageSentToTheAccountReachesTheListenerOnceEach) {
                                  [&](const services::PushMessage& m) { received.push_back(m); });
   ASSERT_TRUE(RunUntil([&] { return !token.empty(); }));
 
-  std::ifstream keyFile(dir.path / "realm" / "admin.key");
+  std::ifstream keyFile(dir.path() / "realm" / "admin.key");
   std::string key;
   std::getline(keyFile, key);
   const auto send = [&](const std::string& data) {
@@ -73,7 +73,7 @@ TEST_F(PushMessagesTest, AMessageSentToTheAccountReachesTheListenerOnceEach) {
 }
 
 TEST_F(PushMessagesTest, EmailVerificationMailIsSentWhenAsked) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   engine::Settings::Set("cloudURL", realm.Field("cloudURL"));
   Start();
   bool created = false;
@@ -90,7 +90,7 @@ TEST_F(PushMessagesTest, EmailVerificationMailIsSentWhenAsked) {
     EXPECT_TRUE(*sent);
   }
   auto [status, outbox] = realm::testkit::RunRealmCommand(
-      {"admin", "--data-dir", (dir.path / "realm").string(), "outbox"});
+      {"admin", "--data-dir", (dir.path() / "realm").string(), "outbox"});
   EXPECT_EQ(status, 0);
   EXPECT_NE(outbox.find("to scribe@velmora.test  (verify-email)"), std::string::npos) << outbox;
   EXPECT_NE(outbox.find("2 mail(s)"), std::string::npos) << outbox;

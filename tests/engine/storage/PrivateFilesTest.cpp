@@ -2,14 +2,14 @@
 // player alone, also inside a data folder that others may enter.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using velmora_test::TempDir;
+using velmora_test::TempFolder;
 
 constexpr fs::perms kOwnerFile = fs::perms::owner_read | fs::perms::owner_write;
 
@@ -18,10 +18,10 @@ fs::perms Mode(const fs::path& p) {
 }
 
 TEST(PrivateFiles, SecretFilesAre0600AndTheFoldersMadeForThem0700) {
-  TempDir dir;
-  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-  const fs::path data = dir.path / "made" / "data";
+  TempFolder dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const fs::path data = dir.path() / "made" / "data";
   ASSERT_TRUE(engine::PlayerPrefs::Open(data));
   engine::PlayerPrefs::SetString("email", "ana@velmora.test");
   ASSERT_TRUE(engine::CredentialStore::Open(data));
@@ -31,7 +31,7 @@ TEST(PrivateFiles, SecretFilesAre0600AndTheFoldersMadeForThem0700) {
     ASSERT_TRUE(fs::exists(data / file)) << file;
     EXPECT_EQ(Mode(data / file), kOwnerFile) << file;
   }
-  for (const fs::path& folder : {dir.path / "made", data})
+  for (const fs::path& folder : {dir.path() / "made", data})
     EXPECT_EQ(Mode(folder), fs::perms::owner_all) << folder;
   engine::PlayerPrefs::Close();
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;

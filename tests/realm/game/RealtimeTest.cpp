@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "RealmHarness.h"
 #include "SocketOptions.h"
 #include "protocol/Json.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/HeroNames.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::HeroNames;
 using realm::game::RenameStatus;
