@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/battle/BattleComponents.h"
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
@@ -49,6 +50,7 @@ void RegisterGameComponents() {
   RegisterPresentationComponents();
   RegisterBattleComponents();
   RegisterWorldComponents();
+  RegisterCharacterComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 
