@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
@@ -47,6 +48,7 @@ void RegisterGameComponents() {
   RegisterNetComponents();
   RegisterPresentationComponents();
   RegisterWorldComponents();
+  RegisterCharacterComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 
