@@ -59,8 +59,8 @@ void AddStats::Send(int stat) {
 void AddStats::addStat(const std::string& stat) {
   if (stat == "reset") {
     if (APIManager* api = APIManager::Find()) {
-      StartCoroutine(api->isInventoryFullResetStat(
-          [this](bool full) { IsInventoryFullResetStat(full); }));
+      StartCoroutine(
+          api->isInventoryFullResetStat([this](bool full) { IsInventoryFullResetStat(full); }));
       StartCoroutine(api->UpdateAvatar(
           [](bool ok) {
             if (!ok) return;
@@ -74,8 +74,8 @@ void AddStats::addStat(const std::string& stat) {
     }
     return;
   }
-  static constexpr std::array<std::string_view, 6> names = {
-      "strength", "agility", "intuition", "wisdom", "vitality", "intelligence"};
+  static constexpr std::array<std::string_view, 6> names = {"strength", "agility",  "intuition",
+                                                            "wisdom",   "vitality", "intelligence"};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (stat == names[i]) return Send(static_cast<int>(i));
   base::log::Warning("Unknown stat: {}", gameObject().name());

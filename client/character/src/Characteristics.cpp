@@ -6,8 +6,10 @@
 
 #include "client/core/MainController.h"
 #include "client/presentation/AssetsStorage.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
+#include "engine/ui/Image.h"
 
 namespace velmora {
 namespace {
@@ -65,6 +67,15 @@ void Characteristics::Start() {
 void Characteristics::MakeFigure(int avatarId) {
   engine::GameObject* holder = Skin.get();
   if (!holder) return;
+  // On the sheet's canvas the figure is the holder's own picture; a holder without one gets the
+  // world figure as its child.
+  if (auto* image = holder->GetComponent<engine::ui::Image>()) {
+    if (auto sprite = engine::assets::Resources::LoadSprite("Skins/" + std::to_string(avatarId))) {
+      image->sprite = sprite;
+      image->color = engine::Color::white();
+    }
+    return;
+  }
   if (engine::GameObject* figure = AssetsStorage::GetSkin(avatarId, &holder->transform())) {
     figure->transform().SetParent(&holder->transform(), false);
     figure->transform().SetLocalScale({150, 150, 1});
@@ -82,9 +93,13 @@ void Characteristics::Update() {
   bool covered = false;
   for (const auto& w : WindowList)
     if (const engine::GameObject* o = w.get(); o && o->activeSelf()) covered = true;
-  if (engine::GameObject* holder = Skin.get(); holder && holder->transform().childCount() > 0)
-    if (engine::Transform* figure = holder->transform().GetChild(0))
-      figure->gameObject().SetActive(!covered);
+  if (engine::GameObject* holder = Skin.get()) {
+    if (auto* image = holder->GetComponent<engine::ui::Image>())
+      image->SetEnabled(!covered);
+    else if (holder->transform().childCount() > 0)
+      if (engine::Transform* figure = holder->transform().GetChild(0))
+        figure->gameObject().SetActive(!covered);
+  }
 
   const auto& hero = MainController::character;
   if (!hero) return;

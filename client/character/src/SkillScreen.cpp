@@ -2,10 +2,10 @@
 
 #include "client/character/SkillTexts.h"
 #include "client/core/MainController.h"
-#include "client/state/Preferences.h"
 #include "client/core/SysMsg.h"
 #include "client/net/APIManager.h"
 #include "client/presentation/AssetsStorage.h"
+#include "client/state/Preferences.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -98,7 +98,11 @@ void ResetBranch::UpdateBranch() {
   if (hero->crystals >= kBranchPrice || hero->skillsBranch == 0) {
     PrevToogle = CurrentToogle;
     engine::PlayerPrefs::SetString(BranchPreferenceKey(), std::to_string(BranchId));
-    if (APIManager* api = APIManager::Find()) StartCoroutine(api->SetUpSkillBranch(BranchId));
+    // The window closes now: the request runs on the screen's controller.
+    engine::Component* runner = engine::GameObject::FindObjectOfType<SkillCotroller>();
+    if (!runner) runner = this;
+    if (APIManager* api = APIManager::Find())
+      runner->StartCoroutine(api->SetUpSkillBranch(BranchId));
     gameObject().SetActive(false);
     return;
   }
@@ -168,8 +172,8 @@ void SkillInfo::LearnSkillsHandler(const Ptr<Skill>& learned) {
   if (!learned) return;
   SetSkill(learned);
   if (velmora::SetSkillInfo* window = SkillInfoWindow.get()) {
-    window->PlayLearnEffect();
     window->SetUpInfo(*learned);
+    window->PlayLearnEffect();
   }
 }
 
@@ -212,6 +216,7 @@ void SetSkillInfo::PlayLearnEffect() {
 }
 
 void SetSkillInfo::SetUpInfo(const Skill& s) {
+  if (engine::GameObject* fx = vfxLern.get()) fx->SetActive(false);
   SetIcon(Icon, s);
   SetText(Name, s.name.value_or(""));
   SetText(Description, s.description.value_or(""));
@@ -228,9 +233,9 @@ void SetSkillInfo::SetUpInfo(const Skill& s) {
   SetText(Cooldown, std::to_string(s.maxCooldown));
   SetText(AOE, s.aoe == SkillsAOE::ONE ? "No" : "Yes");
 
-  for (const Label* l : {&Name, &UpgradeCost, &UpgradeCount, &DamageType, &Type, &Kind, &Power,
-                         &Chance, &MPCost, &Cooldown, &AOE, &Duration, &CanBeDispelled, &Stack,
-                         &Description})
+  for (const Label* l :
+       {&Name, &UpgradeCost, &UpgradeCount, &DamageType, &Type, &Kind, &Power, &Chance, &MPCost,
+        &Cooldown, &AOE, &Duration, &CanBeDispelled, &Stack, &Description})
     Row(*l, true);
   const bool statKind = s.kind == SkillsKind::UP_STAT || s.kind == SkillsKind::DOWN_STAT;
   const bool passive = s.type == SkillsType::PASSIVE;

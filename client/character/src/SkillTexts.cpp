@@ -11,11 +11,22 @@ namespace velmora {
 std::string GetStatName(SkillStats stat, bool tooltip) {
   const int v = static_cast<int>(stat);
   // 10 ATTACK .. 25 M_ARMOR; 15 begins with the Cyrillic capital Es (U+0421).
-  static const std::array<const char*, 16> named = {
-      "Attack",          "M.Attack",        "Armor",         "Block",
-      "Critical reduction", "\u0421ritical Pw. Reduction", "Armor reduction", "Evasion",
-      "Accuracy",        "Critical %",      "Critical Power", "Counterattack",
-      "Parry",           "M.Critical %",    "M.Critical power", "M.Armor"};
+  static const std::array<const char*, 16> named = {"Attack",
+                                                    "M.Attack",
+                                                    "Armor",
+                                                    "Block",
+                                                    "Critical reduction",
+                                                    "\u0421ritical Pw. Reduction",
+                                                    "Armor reduction",
+                                                    "Evasion",
+                                                    "Accuracy",
+                                                    "Critical %",
+                                                    "Critical Power",
+                                                    "Counterattack",
+                                                    "Parry",
+                                                    "M.Critical %",
+                                                    "M.Critical power",
+                                                    "M.Armor"};
   if (v == 0) return "Max HP";
   if (v == 1) return "Max MP";
   if (v >= 10 && v <= 25) return named[static_cast<std::size_t>(v - 10)];
@@ -47,8 +58,9 @@ std::optional<std::string> TooltipDescription(const Skill& skill, bool isBuff,
                                               const VelmoraCharacter* hero) {
   const std::string description = skill.description.value_or("");
   std::optional<int> v = skill.power;
-  if (isBuff) v = skill.stack && skill.power ? std::optional<int>((*skill.stack + 1) * *skill.power)
-                                             : std::nullopt;
+  if (isBuff)
+    v = skill.stack && skill.power ? std::optional<int>((*skill.stack + 1) * *skill.power)
+                                   : std::nullopt;
   const std::string chance = ".\n " + Number(skill.chance) + "% chance success.";
   std::string text;
   switch (skill.kind) {
@@ -82,9 +94,9 @@ std::optional<std::string> TooltipDescription(const Skill& skill, bool isBuff,
 }
 
 std::optional<std::string> BranchName(int branch) {
-  static const std::array<const char*, 9> names = {
-      "Any class", "Knight", "Warrior", "Rogue", "Archer", "Gladiator", "Fire Mage",
-      "Necromancer", "Frost Mage"};
+  static const std::array<const char*, 9> names = {"Any class", "Knight",      "Warrior",
+                                                   "Rogue",     "Archer",      "Gladiator",
+                                                   "Fire Mage", "Necromancer", "Frost Mage"};
   if (branch < 0 || branch > 8) return std::nullopt;
   return names[static_cast<std::size_t>(branch)];
 }

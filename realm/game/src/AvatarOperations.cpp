@@ -105,9 +105,8 @@ void OnLookMessage(Game& game, const Realtime::Call& c) {
   CharacterStore(game.realm.db).SetAvatar(c.accountId, portrait);
   velmora::VelmoraCharacter look;
   look.avatarId = portrait;
-  game.realtime.SendToAccount(
-      c.accountId,
-      Realtime::Envelope(velmora::Command::UPDATE, velmora::Code::UPDATE_AVATAR, &look));
+  game.realtime.SendToAccount(c.accountId, Realtime::Envelope(velmora::Command::UPDATE,
+                                                              velmora::Code::UPDATE_AVATAR, &look));
   game.realtime.PushHero(c.accountId);
 }
 

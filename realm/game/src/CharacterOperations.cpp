@@ -1,10 +1,10 @@
 // The character sheet's operations: stat points and their reset over the socket (UPDATE /
 // UPDATE_STATS), the reset's bag check, restoring health and mana for crystals.
 #include "base/Log.h"
-#include "realm/game/OperationGuards.h"
 #include "realm/game/CharacterRules.h"
 #include "realm/game/CharacterStore.h"
 #include "realm/game/GameRoutes.h"
+#include "realm/game/OperationGuards.h"
 
 namespace realm::game {
 
@@ -48,8 +48,7 @@ void ResetStats(Game& game, const HeroRow& hero) {
     base::log::Warning("Stat reset of {} could not be stored; nothing changed", hero.accountId);
     return;
   }
-  base::log::Info("Stats of {} reset: {} points back for {} crystals", hero.accountId, spent,
-                  cost);
+  base::log::Info("Stats of {} reset: {} points back for {} crystals", hero.accountId, spent, cost);
   game.realtime.PushHero(hero.accountId);
 }
 

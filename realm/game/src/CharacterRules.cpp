@@ -53,8 +53,9 @@ std::optional<Refusal> CheckLearn(const SkillTemplate& skill, int heroLevel, int
     return Refusal{409, "max_level", "This skill is at its highest level."};
   const int cost = UpgradeCost(skill, level);
   if (gold < cost)
-    return Refusal{409, "not_enough_gold", "Not enough gold: this costs " + std::to_string(cost) +
-                                               ", you have " + std::to_string(gold) + "."};
+    return Refusal{409, "not_enough_gold",
+                   "Not enough gold: this costs " + std::to_string(cost) + ", you have " +
+                       std::to_string(gold) + "."};
   return std::nullopt;
 }
 

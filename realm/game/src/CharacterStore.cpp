@@ -80,8 +80,7 @@ std::map<std::int64_t, int> CharacterStore::LearnedSkills(std::string_view accou
 bool CharacterStore::SetSkillLevel(std::string_view accountId, std::int64_t skillId, int level,
                                    int gold) {
   Transaction tx(db_);
-  Statement pay(db_,
-                "UPDATE game_heroes SET gold = gold - ? WHERE account_id = ? AND gold >= ?");
+  Statement pay(db_, "UPDATE game_heroes SET gold = gold - ? WHERE account_id = ? AND gold >= ?");
   pay.Bind(1, gold).Bind(2, accountId).Bind(3, gold).Run();
   if (pay.Changes() == 0) return false;
   Statement set(db_,

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "protocol/Json.h"
-#include "realm/game/OperationGuards.h"
 #include "realm/game/CharacterRules.h"
 #include "realm/game/CharacterStore.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/game/HeroSkills.h"
+#include "realm/game/OperationGuards.h"
 
 namespace realm::game {
 
@@ -44,9 +44,8 @@ Response ChooseBranch(Game& game, const OperationCall& call) {
   if (hero->crystals < cost ||
       !CharacterStore(game.realm.db).SetBranch(call.accountId, branch, cost))
     return Response::Error(409, "not_enough_crystals",
-                           "Not enough crystals: a change of branch costs " +
-                               std::to_string(cost) + ", you have " +
-                               std::to_string(hero->crystals) + ".");
+                           "Not enough crystals: a change of branch costs " + std::to_string(cost) +
+                               ", you have " + std::to_string(hero->crystals) + ".");
   game.realtime.PushHero(call.accountId);
   return Response::Json(200, "true");
 }

@@ -27,7 +27,8 @@ struct Hero {
       : realm(realm), id(account), token(realm.SignIn(account)), ws(realm.port()) {
     ws.Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" + id +
             R"(","token":")" + token + "\"}");
-    const auto auth = Next([](const VelmoraMessage& m) { return m.command == velmora::Command::AUTH; });
+    const auto auth =
+        Next([](const VelmoraMessage& m) { return m.command == velmora::Command::AUTH; });
     EXPECT_TRUE(auth && auth->character);
     if (auth && auth->character) last = auth->character;
   }
@@ -213,10 +214,10 @@ TEST(CharacterFlow, BranchesSkillsAndUpgrades) {
       {learn + "&skillId=201&firstLearn=true", "alice", 409},   // another branch
       {learn + "&skillId=607&firstLearn=true", "alice", 409},   // level 8
       {learn + "&skillId=99999&firstLearn=true", "alice", 404},
-      {learn + "&skillId=602&firstLearn=true", "bob", 400},     // foreign body
+      {learn + "&skillId=602&firstLearn=true", "bob", 400},  // foreign body
       {learn + "&skillId=x&firstLearn=true", "alice", 400},
       {learn + "&skillId=602", "alice", 400},
-      {choose + "7", "alice", 409},                             // 250 crystals, has 0
+      {choose + "7", "alice", 409},  // 250 crystals, has 0
       {choose + "0", "alice", 400},
       {choose + "9", "alice", 400},
       {choose + "7", "bob", 400},
@@ -245,7 +246,7 @@ TEST(CharacterFlow, PortraitsOpenByLevelAndSkinsAreBoughtThenWorn) {
                   R"("character":{"avatarId":)" +
                   std::to_string(n) + "}}");
   };
-  portrait(4);   // opens at level 4
+  portrait(4);  // opens at level 4
   portrait(0);
   portrait(13);
   portrait(3);
@@ -257,7 +258,8 @@ TEST(CharacterFlow, PortraitsOpenByLevelAndSkinsAreBoughtThenWorn) {
   ASSERT_TRUE(alice.Pushed());
   EXPECT_EQ(alice.last->avatarId, 3);
 
-  const auto all = velmora::DecodeList<velmora::Avatar>(realm.Get(alice.As("/avatar/getAllAvatars")).body);
+  const auto all =
+      velmora::DecodeList<velmora::Avatar>(realm.Get(alice.As("/avatar/getAllAvatars")).body);
   ASSERT_TRUE(all);
   EXPECT_GE(all->size(), 12u);
   const auto owned = velmora::DecodeAs<velmora::List<std::int32_t>>(

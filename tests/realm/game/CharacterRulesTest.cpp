@@ -74,9 +74,9 @@ TEST(CharacterRules, LearningNeedsTheBranchTheLevelTheGoldAndRoomToGrow) {
       {9, 2, 500, std::nullopt, true, "other_branch"},
       {3, 6, 500, 1, true, "already_learned"},
       {3, 6, 500, std::nullopt, false, "not_learned"},
-      {3, 6, 100, 1, false, nullptr},            // level 1 -> 2 costs 100
+      {3, 6, 100, 1, false, nullptr},  // level 1 -> 2 costs 100
       {3, 6, 99, 1, false, "not_enough_gold"},
-      {3, 6, 150, 2, false, nullptr},            // 2 -> 3 costs 150
+      {3, 6, 150, 2, false, nullptr},  // 2 -> 3 costs 150
       {3, 6, 5000, 3, false, "max_level"},
   };
   for (const auto& c : cases) {

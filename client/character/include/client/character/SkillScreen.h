@@ -70,8 +70,8 @@ class SkillInfo : public engine::Component {
 class SetSkillInfo : public engine::Component {
  public:
   using Label = engine::Ref<engine::ui::Text>;
-  Label Name, UpgradeCost, UpgradeCount, DamageType, Type, Kind, Power, PowerText, Chance,
-      MPCost, Cooldown, AOE, Duration, CanBeDispelled, Stack, Description;
+  Label Name, UpgradeCost, UpgradeCount, DamageType, Type, Kind, Power, PowerText, Chance, MPCost,
+      Cooldown, AOE, Duration, CanBeDispelled, Stack, Description;
   engine::Ref<engine::ui::Image> Icon;
   engine::Ref<engine::GameObject> UpgradeButton, vfxLern;
   engine::Ref<SkillInfo> SkillObj;
