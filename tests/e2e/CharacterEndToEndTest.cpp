@@ -144,6 +144,25 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
     game.Do(R"({"cmd":"step","frames":2})");
   EXPECT_FALSE(Shown(game, "Canvas/AskRenew", 1));
 
+  // Looks: at level 1 only the first portrait is open; the carousel shows every skin with its
+  // class and price, and a skin the purse cannot pay is refused on the client.
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Portrait")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/12", 5));
+  auto locked = game.Call(R"({"cmd":"find","path":"Canvas/PortraitWindow/Window/Grid/2"})");
+  ASSERT_TRUE(locked["ok"].GetBool());
+  ASSERT_EQ(game.Do(Click("Canvas/PortraitWindow/Window/Close")), "");
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Skins")), "");
+  const std::string knight = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_2/";
+  ASSERT_TRUE(Shown(game, knight + "Buy"));
+  EXPECT_EQ(Text(game, knight + "Name"), "Hedge Knight");
+  EXPECT_EQ(Text(game, knight + "Reqs/ClassRow/Value"), "Knight");
+  EXPECT_EQ(Text(game, knight + "Buy/Price"), "300");
+  EXPECT_FALSE(Shown(game, "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_1/Buy", 1))
+      << "the free look is not sold";
+  for (int i = 0; i < 100; ++i) game.Do(R"({"cmd":"step","frames":2})");  // the carousel settles
+  Screenshot(game, "avatars.png");
+  ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Close")), "");
+
   // Skills: the first branch is free.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/Skills")), "");
   ASSERT_TRUE(ReachesScene(game, "Skills"));

@@ -105,10 +105,29 @@ Canvas Emblem(int branch) {
   return c;
 }
 
+// A padlock over the portraits a hero has not reached yet.
+Canvas Lock() {
+  Canvas c(96, 96);
+  c.Fill([](float x, float y) {
+    return Mix(Hex(0x2b2437), Hex(0x1b1826), std::hypot(x - 48, y - 48) / 68);
+  });
+  c.Shape(
+      [](float x, float y) {
+        return Cut(SdCapsule(x, y, 48, 30, 48, 46, 18), SdCapsule(x, y, 48, 30, 48, 50, 10));
+      },
+      Hex(0xa8a8b0), 1.5f, 2);
+  c.Shape([](float x, float y) { return SdBox(x, y, 48, 62, 24, 18, 4); }, Hex(0xd6b060), 2.f, 3,
+          0.5f);
+  c.Flat([](float x,
+            float y) { return Union(SdCircle(x, y, 48, 58, 5), SdBox(x, y, 48, 68, 2.5f, 7)); },
+         Hex(0x342418));
+  return c;
+}
+
 }  // namespace
 
 bool CharacterArt(const std::filesystem::path& contentDir) {
-  bool ok = true;
+  bool ok = Lock().Save(contentDir / "icons" / "lock.png");
   for (int branch = 1; branch <= 8; ++branch) {
     const auto file = contentDir / "icons" / ("branch_" + std::to_string(branch) + ".png");
     if (!Emblem(branch).Save(file)) {

@@ -1,6 +1,7 @@
 #include "client/character/CharacterComponents.h"
 
 #include "client/character/AddStats.h"
+#include "client/character/AvatarScreen.h"
 #include "client/character/Characteristics.h"
 #include "client/character/RenewHPandMP.h"
 #include "client/character/SkillScreen.h"
@@ -19,6 +20,10 @@ void RegisterCharacterComponents() {
   engine::ComponentRegistry::Register<SetSkillInfo>();
   engine::ComponentRegistry::Register<BranchScript>();
   engine::ComponentRegistry::Register<SkillTooltip>();
+  engine::ComponentRegistry::Register<AvatarManager>();
+  engine::ComponentRegistry::Register<SetAvatar>();
+  engine::ComponentRegistry::Register<AvatarPanel>();
+  engine::ComponentRegistry::Register<SnapScrollScript>();
 }
 
 }  // namespace velmora
