@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/battle/BattleComponents.h"
 #include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
@@ -47,6 +48,7 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterBattleComponents();
   RegisterWorldComponents();
   RegisterCharacterComponents();
   engine::driver::SetStateProvider(&GameStateJson);

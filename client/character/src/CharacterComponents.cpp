@@ -3,6 +3,7 @@
 #include "client/character/AddStats.h"
 #include "client/character/AvatarScreen.h"
 #include "client/character/Characteristics.h"
+#include "client/character/RenameScript.h"
 #include "client/character/RenewHPandMP.h"
 #include "client/character/SkillScreen.h"
 #include "client/character/SkillTooltip.h"
@@ -24,6 +25,7 @@ void RegisterCharacterComponents() {
   engine::ComponentRegistry::Register<SetAvatar>();
   engine::ComponentRegistry::Register<AvatarPanel>();
   engine::ComponentRegistry::Register<SnapScrollScript>();
+  engine::ComponentRegistry::Register<RenameScript>();
 }
 
 }  // namespace velmora

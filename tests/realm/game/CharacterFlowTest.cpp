@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 #include "realm/game/GameRoutes.h"

@@ -1,5 +1,8 @@
 #pragma once
-// Registers the character sheet's, the skills screen's and the looks' components.
+// Registers the character screens' components (the sheet, the rename window, the skills screen,
+// the looks) with the scene registry, before the first scene loads.
 namespace velmora {
+
 void RegisterCharacterComponents();
-}
+
+}  // namespace velmora
