@@ -98,11 +98,13 @@ void ResetBranch::UpdateBranch() {
   if (hero->crystals >= kBranchPrice || hero->skillsBranch == 0) {
     PrevToogle = CurrentToogle;
     engine::PlayerPrefs::SetString(BranchPreferenceKey(), std::to_string(BranchId));
-    // The window closes now: the request runs on the screen's controller.
-    engine::Component* runner = engine::GameObject::FindObjectOfType<SkillCotroller>();
-    if (!runner) runner = this;
-    if (APIManager* api = APIManager::Find())
+    // The window closes now: the request runs on the screen's controller (or the network
+    // holder when the screen has none).
+    if (APIManager* api = APIManager::Find()) {
+      engine::Component* runner = engine::GameObject::FindObjectOfType<SkillCotroller>();
+      if (!runner) runner = api;
       runner->StartCoroutine(api->SetUpSkillBranch(BranchId));
+    }
     gameObject().SetActive(false);
     return;
   }
