@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/server/Statement.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::WsClient;
@@ -34,7 +34,7 @@ struct Hero {
   }
 
   Ptr<VelmoraMessage> Next(const std::function<bool(const VelmoraMessage&)>& accept) {
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 400; ++i) {
       const auto text = ws.Read();
       if (!text) return nullptr;
       const auto m = velmora::Decode<VelmoraMessage>(*text);
@@ -284,6 +284,44 @@ TEST(CharacterFlow, PortraitsOpenByLevelAndSkinsAreBoughtThenWorn) {
   ASSERT_TRUE(knight);
   EXPECT_EQ(knight->avatarId, 2);
   ASSERT_EQ(realm.Post(wear + "1", "").status, 200) << "the free look is always there";
+}
+
+TEST(CharacterFlow, AHeroLevelsUpInBattlesAndSpendsTheLevelsPoints) {
+  RealmHarness realm;
+  Hero alice(realm, "alice");
+  const auto state = [&] {
+    velmora::VelmoraCharacter c;
+    realm.OnLoop([&](realm::game::GameModule& m) {
+      if (auto h = m.game().Hero("alice")) c = *h;
+    });
+    return c;
+  };
+  // Rats until level 2: the clock runs every round out (the hero strikes at random) and the
+  // playback after it; the hero starts each fight whole.
+  for (int battle = 0; battle < 30 && state().lvl < 2; ++battle) {
+    alice.Set("hp = 10000, mp = 10000");
+    ASSERT_EQ(
+        realm
+            .Post("/admin/battle/form",
+                  R"({"first":["alice"],"monsters":[1],"seed":)" + std::to_string(battle + 1) + "}",
+                  RealmHarness::kAdminKey)
+            .status,
+        200);
+    for (int round = 0; round < 60 && state().onBattle; ++round) {
+      realm.Post("/admin/clock", R"({"advance":31})", RealmHarness::kAdminKey);
+      realm.Post("/admin/clock", R"({"advance":16})", RealmHarness::kAdminKey);
+    }
+    ASSERT_FALSE(state().onBattle) << "battle " << battle << " never ended";
+  }
+  const auto levelled = state();
+  ASSERT_EQ(levelled.lvl, 2);
+  EXPECT_EQ(levelled.Points, 5 + 3) << "the start's points and level 2's";
+  alice.Stat("WISDOM");
+  alice.Settle();  // the socket has handled the message once the PING is answered
+  const auto spent = state();
+  EXPECT_EQ(spent.Wisdom, 6);
+  EXPECT_EQ(spent.Points, 7);
+  EXPECT_GT(spent.maxMP, levelled.maxMP) << "wisdom raises the mana";
 }
 
 }  // namespace
