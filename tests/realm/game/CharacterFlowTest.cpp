@@ -302,14 +302,14 @@ TEST(CharacterFlow, AHeroLevelsUpInBattlesAndSpendsTheLevelsPoints) {
     alice.Set("hp = 10000, mp = 10000");
     ASSERT_EQ(
         realm
-            .Post("/admin/battle/form",
+            .Post("/realm-admin/battle/form",
                   R"({"first":["alice"],"monsters":[1],"seed":)" + std::to_string(battle + 1) + "}",
                   RealmHarness::kAdminKey)
             .status,
         200);
     for (int round = 0; round < 60 && state().onBattle; ++round) {
-      realm.Post("/admin/clock", R"({"advance":31})", RealmHarness::kAdminKey);
-      realm.Post("/admin/clock", R"({"advance":16})", RealmHarness::kAdminKey);
+      realm.Post("/realm-admin/clock", R"({"advance":31})", RealmHarness::kAdminKey);
+      realm.Post("/realm-admin/clock", R"({"advance":16})", RealmHarness::kAdminKey);
     }
     ASSERT_FALSE(state().onBattle) << "battle " << battle << " never ended";
   }
