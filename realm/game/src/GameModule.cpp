@@ -46,6 +46,7 @@ GameModule::GameModule(RealmContext& context)
   RegisterInventoryOperations(game_, routes_);
   RegisterWorldOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
+  RegisterBattleRegistrationOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
   battles_.Resume();
 

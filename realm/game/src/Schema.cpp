@@ -77,6 +77,14 @@ const std::vector<std::string>& SchemaSteps() {
            x INTEGER NOT NULL,
            y INTEGER NOT NULL,
            updated_at INTEGER NOT NULL);)",
+      R"(CREATE TABLE game_arena (
+           account_id TEXT PRIMARY KEY REFERENCES game_heroes(account_id),
+           battles INTEGER NOT NULL,
+           wins INTEGER NOT NULL,
+           losses INTEGER NOT NULL);
+         CREATE TABLE game_boss_kills (
+           tile_id INTEGER PRIMARY KEY,
+           killed_at INTEGER NOT NULL);)",
   };
   return steps;
 }

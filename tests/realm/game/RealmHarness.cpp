@@ -47,7 +47,9 @@ std::filesystem::path TempDir() {
 }  // namespace
 
 struct RealmHarness::Impl {
+  explicit Impl(const Prepare& prepare) : prepared(prepare ? (prepare(dir), true) : false) {}
   std::filesystem::path dir = TempDir();
+  bool prepared;
   EventLoop loop;
   Router router;
   Database db{dir / "realm.db"};
@@ -71,7 +73,7 @@ struct RealmHarness::Impl {
   }
 };
 
-RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
+RealmHarness::RealmHarness(const Prepare& prepare) : impl_(std::make_unique<Impl>(prepare)) {
   impl_->router.SetAdminKey(kAdminKey);
   const SocketHandler* game = impl_->router.FindSocket("/test");
   if (game == nullptr) throw std::logic_error("the game module registers no socket at /test");

@@ -92,6 +92,9 @@ void RegisterInventoryOperations(Game& game, OperationRoutes& routes);
 void RegisterWorldOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
+// Registration at hunting locations (monsters, bosses) and in the arena, the spoils of battle,
+// arena ratings and league tables.
+void RegisterBattleRegistrationOperations(Game& game, OperationRoutes& routes);
 // The skill branch a hero chooses once (SetUpSkillBranch).
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
 
