@@ -2,6 +2,8 @@
 
 #include "CloudRequest.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "services/Advertising.h"
 #include "services/CloudAuth.h"
 #include "services/LocalNotifications.h"
 #include "services/Messaging.h"
@@ -20,10 +22,12 @@ ServiceHost::ServiceHost(engine::Engine& engine) : engine_(engine) {
   Messaging::Reset();
   LocalNotifications::Reload();
   ReportUpload::Reset();
+  Advertising::Reset();
   pump_ = engine_.AddPump([this] {
     http_.Pump();
     LocalNotifications::ShowDue();
     ReportUpload::Pump();
+    Advertising::Advance(engine::Time::unscaledDeltaTime());
   });
 }
 
