@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "BattleArt.h"
 #include "Figures.h"
 #include "Pictures.h"
 #include "Sounds.h"
@@ -152,6 +153,7 @@ bool Resources(const Seed& s, const fs::path& out) {
   for (int id : avatars)
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
+  ok &= BattleArt(heroSkins, monsters, out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {
     const int id = Int(tile, "backgroundId");
@@ -186,14 +188,16 @@ bool Resources(const Seed& s, const fs::path& out) {
   return ok;
 }
 
-// Pastes the picture at (x, y) of the sheet.
-void Paste(Canvas& sheet, const fs::path& file, int x, int y) {
+// Pastes the picture at (x, y) of the sheet; one taller than maxHeight is shrunk to fit.
+void Paste(Canvas& sheet, const fs::path& file, int x, int y, int maxHeight = 0) {
   std::string error;
   auto b = engine::gfx::Bitmap::Load(file, &error);
   if (!b) return;
-  for (int py = 0; py < b->height(); ++py)
-    for (int px = 0; px < b->width(); ++px) {
-      const auto c = engine::gfx::Unpremultiply(b->at(px, py));
+  const float k = maxHeight > 0 && b->height() > maxHeight ? float(b->height()) / maxHeight : 1.f;
+  const int w = static_cast<int>(b->width() / k), h = static_cast<int>(b->height() / k);
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      const auto c = engine::gfx::Unpremultiply(b->at(int(px * k), int(py * k)));
       sheet.Blend(x + px, y + py, {c.r / 255.f, c.g / 255.f, c.b / 255.f}, c.a / 255.f);
     }
 }
@@ -213,7 +217,7 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
     Paste(sheet, bundles / "skills" / (std::to_string(id) + ".png"), 8 + (i++) * 100, 212);
   i = 0;
   for (int id : {1, 2, 5, 8, 101, 102, 103, 201})
-    Paste(sheet, resources / "Skins" / (std::to_string(id) + ".png"), 8 + (i++) * 158, 312);
+    Paste(sheet, resources / "Skins" / (std::to_string(id) + ".png"), 8 + (i++) * 158, 312, 240);
   Paste(sheet, resources / "Background/1.png", 8, 560);
   i = 0;
   for (int id : {1, 2, 101, 203})

@@ -100,7 +100,7 @@ int ServeDriver(engine::Engine& engine, engine::render::Window* window, std::uin
     server.Poll(window ? 16 : 200);
     if (!window) continue;
     if (!window->PumpEvents(engine)) break;
-    window->Present(engine::render::RenderFrame());
+    window->DrawFrame();
   }
   server.Flush(1000);
   return 0;
@@ -193,7 +193,7 @@ int RunGame(const GameOptions& o, const Environment& env, std::ostream& out, std
         for (int i = 0; i < *o.frames && !Stopping(*engine); ++i) {
           if (shown && !shown->PumpEvents(*engine)) break;
           engine->RunFrame();
-          if (shown) shown->Present(engine::render::RenderFrame());
+          if (shown) shown->DrawFrame();
         }
       }
       if (o.driverPort) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/battle/BattleComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
@@ -46,6 +47,7 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterBattleComponents();
   RegisterWorldComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 namespace log = engine::log;
 using engine::assets::Hash128;
 
-int CloudStorage::runningPipelines = 0;
-
 namespace {
 
 struct BundleInfo {
@@ -82,14 +80,11 @@ bool MoveIntoPlace(const fs::path& part, const fs::path& path) {
 }  // namespace
 
 void CloudStorage::Awake() {
-  if (auto* engine = engine::Engine::Current()) pump_ = engine->AddPump([this] { http_.Pump(); });
+  AddPump([this] { http_.Pump(); });
 }
 
 void CloudStorage::OnDestroy() {
-  if (auto* engine = engine::Engine::Current(); engine && pump_ != 0) engine->RemovePump(pump_);
-  pump_ = 0;
-  runningPipelines -= mine_;
-  mine_ = 0;
+  runningPipelines = 0;
 }
 
 void CloudStorage::Start() {
@@ -130,7 +125,6 @@ void CloudStorage::SetStatus(std::string text) {
 
 engine::Routine CloudStorage::GetCloudURLManifest(std::string path, std::string bundleName) {
   ++runningPipelines;
-  ++mine_;
   auto request = storage->GetDownloadUrl(path);
   co_await request;
   const auto answer = CloudFileStore::Read(*request);
@@ -276,7 +270,6 @@ engine::Routine CloudStorage::DownloadProgress(
 
 void CloudStorage::EndPipeline(const std::string& bundleName, std::string_view problem) {
   --runningPipelines;
-  --mine_;
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) return;
   SetStatus(fmt::format("{} Retrying in {:g} s...", problem, retryDelay));

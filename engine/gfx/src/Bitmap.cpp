@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -14,6 +15,11 @@ Pixel Premultiply(Rgba8 c) {
     return static_cast<std::uint8_t>((v * c.a + 127) / 255);
   };
   return {mul(c.r), mul(c.g), mul(c.b), c.a};
+}
+
+std::uint64_t NewSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Rgba8 Unpremultiply(Pixel p) {
@@ -33,11 +39,13 @@ void Bitmap::Resize(int width, int height) {
   width_ = width > 0 ? width : 0;
   height_ = height > 0 ? height : 0;
   pixels_.resize(static_cast<std::size_t>(width_) * height_);
+  version_ = NewSerial();
 }
 
 void Bitmap::Clear(Rgba8 colour) {
   const Pixel p = Premultiply(colour);
   std::fill(pixels_.begin(), pixels_.end(), p);
+  version_ = NewSerial();
 }
 
 namespace {

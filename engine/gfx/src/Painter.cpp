@@ -1,9 +1,12 @@
 #include "engine/gfx/Painter.h"
 
+#include "engine/gfx/DrawList.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 namespace engine::gfx {
@@ -62,15 +65,36 @@ RectI PixelCover(RectF r) {
           static_cast<int>(std::ceil(r.x1 - 0.5f)), static_cast<int>(std::ceil(r.y1 - 0.5f))};
 }
 
-Painter::Painter(Bitmap& target) : target_(target) {
+Painter::Painter(Bitmap& target)
+    : target_(&target), width_(target.width()), height_(target.height()) {
   ResetClip();
 }
 
+Painter::Painter(DrawList& list) : list_(&list), width_(list.width), height_(list.height) {
+  ResetClip();
+}
+
+Bitmap& Painter::target() {
+  static Bitmap none;
+  return target_ ? *target_ : none;
+}
+
 void Painter::SetClip(RectI clip) {
-  clip_ = Intersect(clip, {0, 0, target_.width(), target_.height()});
+  clip_ = Intersect(clip, {0, 0, width_, height_});
 }
 void Painter::ResetClip() {
-  clip_ = {0, 0, target_.width(), target_.height()};
+  clip_ = {0, 0, width_, height_};
+}
+
+bool Painter::Record(const DrawCommand& c) {
+  if (!list_) return false;
+  const RectI px = c.kind == DrawCommand::Kind::Mask
+                       ? RectI{int(c.dst.x0), int(c.dst.y0), int(c.dst.x1), int(c.dst.y1)}
+                       : PixelCover(c.dst);
+  if (Intersect(px, clip_).empty()) return true;
+  list_->commands.push_back(c);
+  list_->commands.back().clip = clip_;
+  return true;
 }
 
 void Painter::FillRect(RectF r, Rgba8 colour) {
@@ -78,8 +102,26 @@ void Painter::FillRect(RectF r, Rgba8 colour) {
 }
 
 void Painter::FillGradient(RectF r, Rgba8 top, Rgba8 bottom) {
+  if (list_) {
+    if (top.a == 0 && bottom.a == 0) return;
+    DrawCommand c;
+    c.kind = top == bottom ? DrawCommand::Kind::Image : DrawCommand::Kind::Gradient;
+    c.dst = r;
+    c.colour = top;
+    c.colour2 = bottom;
+    Record(c);
+    return;
+  }
   const RectI px = Intersect(PixelCover(r), clip_);
   if (px.empty()) return;
+  if (top == bottom && top.a == 255) {  // opaque: plain row fills
+    const Pixel p = Premultiply(top);
+    for (int y = px.y0; y < px.y1; ++y) {
+      Pixel* row = target_->row(y);
+      std::fill(row + px.x0, row + px.x1, p);
+    }
+    return;
+  }
   const float h = std::max(1.f, r.height());
   for (int y = px.y0; y < px.y1; ++y) {
     const float t = std::clamp((y + 0.5f - r.y0) / h, 0.f, 1.f);
@@ -88,7 +130,7 @@ void Painter::FillGradient(RectF r, Rgba8 top, Rgba8 bottom) {
     };
     const Pixel p = Premultiply(
         {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), mix(top.a, bottom.a)});
-    Pixel* row = target_.row(y);
+    Pixel* row = target_->row(y);
     for (int x = px.x0; x < px.x1; ++x) BlendOver(row[x], p.r, p.g, p.b, p.a);
   }
 }
@@ -103,7 +145,7 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
   if (t.a == 0) return;
   if (!src || src->empty()) {
     for (int y = px.y0; y < px.y1; ++y) {
-      Pixel* row = target_.row(y);
+      Pixel* row = target_->row(y);
       for (int x = px.x0; x < px.x1; ++x)
         if (coverage(x + 0.5f, y + 0.5f)) BlendOver(row[x], t.r, t.g, t.b, t.a);
     }
@@ -119,6 +161,16 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
   // A picture drawn at its own size samples whole pixels: no filtering needed.
   const bool exact = std::fabs(sx - 1.f) < 1e-4f && std::fabs(sy - 1.f) < 1e-4f;
   const bool white = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+  if constexpr (std::is_same_v<Coverage, FullCoverage>) {
+    if (exact && white && !flipX && !flipY) {
+      // Whole source pixels, one to one, when the whole run stays inside the source rectangle.
+      const int cx = static_cast<int>(px.x0 + 0.5f - dst.x0 + s.x0);
+      const int cy = static_cast<int>(px.y0 + 0.5f - dst.y0 + s.y0);
+      if (cx >= minX && cy >= minY && cx + (px.x1 - px.x0) - 1 <= maxX &&
+          cy + (px.y1 - px.y0) - 1 <= maxY)
+        return BlitExact(*src, cx, cy, px);
+    }
+  }
   // The source columns and weights are the same on every row: worked out once.
   struct Column {
     int x0, x1;
@@ -143,7 +195,7 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
   for (int y = px.y0; y < px.y1; ++y) {
     float v = (y + 0.5f - dst.y0) * sy;
     v = flipY ? s.y1 - v : s.y0 + v;
-    Pixel* row = target_.row(y);
+    Pixel* row = target_->row(y);
     const float fy = v - 0.5f;
     const int y0 = std::clamp(static_cast<int>(std::floor(fy)), minY, maxY);
     const int y1 = std::min(y0 + 1, maxY);
@@ -172,8 +224,39 @@ void Painter::Blit(const Bitmap* src, RectF s, RectF dst, Rgba8 tint, bool flipX
   }
 }
 
+void Painter::BlitExact(const Bitmap& src, int sx, int sy, RectI px) {
+  const int n = px.x1 - px.x0;
+  for (int y = px.y0; y < px.y1; ++y) {
+    const Pixel* in = src.row(sy + y - px.y0) + sx;
+    Pixel* out = target_->row(y) + px.x0;
+    for (int i = 0; i < n; ++i) {
+      const Pixel p = in[i];
+      if (p.a == 255)
+        out[i] = p;
+      else if (p.a != 0)
+        BlendOver(out[i], p.r, p.g, p.b, p.a);
+    }
+  }
+}
+
 void Painter::DrawImage(const Bitmap* src, RectF srcRect, RectF dst, Rgba8 tint, bool flipX,
                         bool flipY) {
+  if (list_) {
+    if (tint.a == 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Image;
+    c.flipX = flipX;
+    c.flipY = flipY;
+    c.src = srcRect;
+    c.dst = dst;
+    c.colour = tint;
+    if (src && !src->empty()) {
+      c.bitmap = src;
+      c.version = src->version();
+    }
+    Record(c);
+    return;
+  }
   Blit(src, srcRect, dst, tint, flipX, flipY, FullCoverage{});
 }
 
@@ -240,24 +323,80 @@ void Painter::DrawFilled(const Bitmap* src, RectF dst, Rgba8 tint, const Fill& f
         a = std::fmod(a + 4 * kPi, 2 * kPi);
         return a < sweep;
       };
+      if (list_) {
+        if (tint.a == 0 || dst.width() <= 0 || dst.height() <= 0) return;
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::Radial;
+        c.src = whole;
+        c.dst = dst;
+        c.colour = tint;
+        c.fill = fill;
+        c.fill.amount = amount;
+        if (src && !src->empty()) {
+          c.bitmap = src;
+          c.version = src->version();
+        }
+        Record(c);
+        return;
+      }
       return Blit(src, whole, dst, tint, false, false, inside);
     }
   }
 }
 
 void Painter::DrawMask(const AlphaMask& mask, int x, int y, Rgba8 colour) {
+  if (list_) {
+    if (colour.a == 0 || mask.width <= 0 || mask.height <= 0) return;
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Mask;
+    c.dst = {float(x), float(y), float(x + mask.width), float(y + mask.height)};
+    c.colour = colour;
+    c.mask = &mask;
+    c.version = mask.serial;
+    Record(c);
+    return;
+  }
   const RectI px = Intersect({x, y, x + mask.width, y + mask.height}, clip_);
   if (px.empty()) return;
   const Pixel c = Premultiply(colour);
   for (int yy = px.y0; yy < px.y1; ++yy) {
     const std::uint8_t* m = mask.alpha.data() + static_cast<std::size_t>(yy - y) * mask.width - x;
-    Pixel* row = target_.row(yy);
+    Pixel* row = target_->row(yy);
     for (int xx = px.x0; xx < px.x1; ++xx) {
       const std::uint32_t k = m[xx];
       if (k == 0) continue;
       BlendOver(row[xx], Mul255(c.r, k), Mul255(c.g, k), Mul255(c.b, k), Mul255(c.a, k));
     }
   }
+}
+
+void Painter::Append(const DrawList& recorded) {
+  const RectI saved = clip_;
+  for (const DrawCommand& c : recorded.commands) {
+    clip_ = Intersect(c.clip, saved);
+    if (clip_.empty()) continue;
+    if (list_) {
+      if (Intersect(Footprint(c), clip_).empty()) continue;
+      list_->commands.push_back(c);
+      list_->commands.back().clip = clip_;
+      continue;
+    }
+    switch (c.kind) {
+      case DrawCommand::Kind::Image:
+        DrawImage(c.bitmap, c.src, c.dst, c.colour, c.flipX, c.flipY);
+        break;
+      case DrawCommand::Kind::Gradient:
+        FillGradient(c.dst, c.colour, c.colour2);
+        break;
+      case DrawCommand::Kind::Mask:
+        if (c.mask) DrawMask(*c.mask, int(c.dst.x0), int(c.dst.y0), c.colour);
+        break;
+      case DrawCommand::Kind::Radial:
+        DrawFilled(c.bitmap, c.dst, c.colour, c.fill);
+        break;
+    }
+  }
+  clip_ = saved;
 }
 
 }  // namespace engine::gfx

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -7,6 +8,19 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
+namespace {
+float& UiScale() {
+  static float scale = 1.f;
+  return scale;
+}
+}  // namespace
+
+float Canvas::uiScale() {
+  return UiScale();
+}
+void Canvas::SetUiScale(float scale) {
+  UiScale() = std::isfinite(scale) && scale > 0 ? scale : 1.f;
+}
 
 float Canvas::scaleFactor() const {
   const float rw = referenceResolution.x > 0 ? referenceResolution.x : 1280;
@@ -14,7 +28,7 @@ float Canvas::scaleFactor() const {
   const float lw = std::log2(Screen::width() / rw);
   const float lh = std::log2(Screen::height() / rh);
   const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
-  return std::exp2(lw + (lh - lw) * m);
+  return std::exp2(lw + (lh - lw) * m) * UiScale();
 }
 
 bool Canvas::isRootCanvas() const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Bitmap.h"
 #include "engine/log/Log.h"
 
 namespace engine::world {
@@ -75,6 +76,7 @@ void Tilemap::OnDisable() {
 void Tilemap::Paint() const {
   if (painted_) return;
   painted_ = true;
+  version_ = gfx::NewSerial();
   tiles_.clear();
   for (const TileDef& d : palette)
     tiles_.push_back(std::make_shared<const Tile>(Tile{d.name, d.sprite, d.color}));
@@ -119,6 +121,7 @@ void Tilemap::SetTile(Vector3Int cell, std::shared_ptr<const Tile> tile) {
     cells_[cell] = std::move(tile);
   else
     cells_.erase(cell);
+  version_ = gfx::NewSerial();
 }
 
 std::shared_ptr<const Tile> Tilemap::FindTile(std::string_view name) const {
@@ -131,6 +134,7 @@ std::shared_ptr<const Tile> Tilemap::FindTile(std::string_view name) const {
 void Tilemap::ClearAllTiles() {
   Paint();
   cells_.clear();
+  version_ = gfx::NewSerial();
 }
 
 void Tilemap::Reflect(TypeBuilder& t) {

@@ -78,7 +78,7 @@ void DrawTilemap(gfx::Painter& p, const Camera& cam, const Tilemap& map) {
 bool WorldRenderer::Draw(gfx::Painter& painter) {
   Camera* cam = Camera::main();
   if (!cam) return false;
-  painter.FillRect({0, 0, float(painter.target().width()), float(painter.target().height())},
+  painter.FillRect({0, 0, float(painter.width()), float(painter.height())},
                    ui::ToRgba8(cam->backgroundColor));
   items_.clear();
   for (SpriteRenderer* r : SpriteRenderer::all())
@@ -98,12 +98,34 @@ bool WorldRenderer::Draw(gfx::Painter& painter) {
     if (a.order != b.order) return a.order < b.order;
     return a.hierarchy < b.hierarchy;
   });
+  for (auto& [map, layer] : layers_) layer.used = false;
   for (const Item& it : items_) {
-    if (it.tilemap)
-      DrawTilemap(painter, *cam, *static_cast<const Tilemap*>(it.what));
-    else
+    if (!it.tilemap) {
       DrawSprite(painter, *cam, *static_cast<const SpriteRenderer*>(it.what));
+      continue;
+    }
+    const auto& map = *static_cast<const Tilemap*>(it.what);
+    TileLayer& layer = layers_[&map];
+    layer.used = true;
+    const gfx::RectF c00 =
+        ScreenRectOf(*cam, map.CellToWorld({0, 0, 0}), map.CellToWorld({1, 1, 0}));
+    const gfx::RectF c11 =
+        ScreenRectOf(*cam, map.CellToWorld({1, 1, 0}), map.CellToWorld({2, 2, 0}));
+    if (layer.version != map.version() || !(layer.colour == map.color) || !(layer.cell00 == c00) ||
+        !(layer.cell11 == c11) || layer.drawing.width != painter.width() ||
+        layer.drawing.height != painter.height()) {
+      layer.drawing.Reset(painter.width(), painter.height());
+      gfx::Painter recorder(layer.drawing);
+      DrawTilemap(recorder, *cam, map);
+      layer.version = map.version();
+      layer.colour = map.color;
+      layer.cell00 = c00;
+      layer.cell11 = c11;
+    }
+    painter.Append(layer.drawing);
   }
+  // Maps no longer drawn (gone, switched off) are forgotten.
+  std::erase_if(layers_, [](const auto& entry) { return !entry.second.used; });
   return true;
 }
 

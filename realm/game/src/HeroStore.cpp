@@ -1,7 +1,5 @@
 #include "realm/game/HeroStore.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <set>
 
@@ -215,8 +213,9 @@ void HeroStore::AddExplored(std::string_view accountId, const std::vector<Cell>&
   Statement next(db_, "SELECT COALESCE(MAX(seq), -1) + 1 FROM game_explored WHERE account_id = ?");
   next.Bind(1, accountId).Step();
   std::int64_t seq = next.Int(0);
-  Statement add(db_,
-                "INSERT OR IGNORE INTO game_explored(account_id, seq, x, y) VALUES(?, ?, ?, ?)");
+  Statement add(
+      db_,
+      "INSERT INTO game_explored(account_id, seq, x, y) VALUES(?, ?, ?, ?) ON CONFLICT DO NOTHING");
   for (const auto& c : cells) {
     add.Bind(1, accountId).Bind(2, seq).Bind(3, c.x).Bind(4, c.y).Run();
     if (add.Changes() > 0) ++seq;

@@ -171,7 +171,7 @@ std::vector<MailRow> OutboxFromJson(const rapidjson::Document& d) {
 std::vector<AccountRow> AccountsFromDatabase(sqlite3* db) {
   std::vector<AccountRow> rows;
   Statement q(db,
-              "SELECT uid, provider, IFNULL(email, ''), display_name, email_verified, created_at "
+              "SELECT uid, provider, COALESCE(email, ''), display_name, email_verified, created_at "
               "FROM accounts ORDER BY created_at, uid");
   while (q.Step()) {
     rows.push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Int(4) != 0, q.Int(5)});

@@ -43,6 +43,22 @@ void Exec(sqlite3* db, std::string_view sql) {
   }
 }
 
+namespace {
+
+// A schema step in this store's dialect (see Migrate).
+std::string InDialect(std::string step) {
+  const std::pair<std::string_view, std::string_view> spellings[] = {
+      {"{AUTO_ID}", "INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {"{CASE_BLIND_TEXT}", "TEXT COLLATE NOCASE"},
+  };
+  for (const auto& [token, spelling] : spellings)
+    for (auto at = step.find(token); at != std::string::npos; at = step.find(token, at))
+      step.replace(at, token.size(), spelling);
+  return step;
+}
+
+}  // namespace
+
 void Migrate(sqlite3* db, std::string_view moduleName, const std::vector<std::string>& steps) {
   Exec(db,
        "CREATE TABLE IF NOT EXISTS schema_versions ("
@@ -61,7 +77,7 @@ void Migrate(sqlite3* db, std::string_view moduleName, const std::vector<std::st
   for (auto i = static_cast<std::size_t>(version); i < steps.size(); ++i) {
     Exec(db, "BEGIN IMMEDIATE");
     try {
-      Exec(db, steps[i]);
+      Exec(db, InDialect(steps[i]));
       Statement set(db,
                     "INSERT INTO schema_versions(module, version) VALUES(?, ?) "
                     "ON CONFLICT(module) DO UPDATE SET version = excluded.version");

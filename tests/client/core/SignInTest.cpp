@@ -26,7 +26,7 @@ class SignInTest : public SessionFixture {
  protected:
   SignInTest() {
     // The game's own content, with a stand-in loading screen to arrive on.
-    content = dir.path / "content";
+    content = dir.path() / "content";
     fs::create_directories(content / "scenes");
     for (const char* sub : {"ui", "i18n", "prefabs"})
       fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "content" / sub, content / sub);
@@ -107,14 +107,14 @@ class SignInTest : public SessionFixture {
         EXPECT_EQ(text.find(secret), std::string::npos) << file << " holds a secret";
       }
     }
-    engine::log::Init(dir.path);
+    engine::log::Init(dir.path());
   }
 
   fs::path content;
 };
 
 TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByItself) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   OpenAuth();
 
@@ -125,7 +125,7 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
   EXPECT_EQ(Scene(), "Auth") << "registering does not enter the game";
   EXPECT_FALSE(FireAuth::VelmoraToken);
   auto [status, outbox] = realm::testkit::RunRealmCommand(
-      {"admin", "--data-dir", (dir.path / "realm").string(), "outbox"});
+      {"admin", "--data-dir", (dir.path() / "realm").string(), "outbox"});
   EXPECT_EQ(status, 0);
   EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
   EXPECT_NE(outbox.find("ada@example.org"), std::string::npos) << outbox;
@@ -156,7 +156,7 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
 }
 
 TEST_F(SignInTest, FormFailuresShowTheirStatusTextsAndSendNothing) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   OpenAuth();
 
@@ -169,7 +169,7 @@ TEST_F(SignInTest, FormFailuresShowTheirStatusTextsAndSendNothing) {
     return Auth().infoReg->text == "Invalid email or simple password (must be more than 5 chars)";
   }));
   auto [status, accounts] = realm::testkit::RunRealmCommand(
-      {"admin", "--data-dir", (dir.path / "realm").string(), "accounts"});
+      {"admin", "--data-dir", (dir.path() / "realm").string(), "accounts"});
   EXPECT_EQ(accounts.find("bob@example.org"), std::string::npos) << accounts;
 
   Register("bob@example.org", kPassword);
@@ -189,7 +189,7 @@ TEST_F(SignInTest, FormFailuresShowTheirStatusTextsAndSendNothing) {
 }
 
 TEST_F(SignInTest, TestPlayersOfGameServicesAndTheSocialNetworkSignIn) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   OpenAuth();
 
@@ -265,7 +265,7 @@ TEST_F(SignInTest, RememberMeKeepsTheAddressAndThePasswordOnlyWhileOn) {
 }
 
 TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAuth) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   std::atomic<int> status{200};
   HttpPeer server([&](const SeenRequest&) {
@@ -300,7 +300,7 @@ TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAu
 }
 
 TEST_F(SignInTest, ATlsRealmIsTrustedOnlyWithTheMatchingPin) {
-  realm::testkit::RealmProcess realm(dir.path / "realm", {"--tls"});
+  realm::testkit::RealmProcess realm(dir.path() / "realm", {"--tls"});
   ASSERT_TRUE(realm.Field("serverURL").starts_with("https://"));
   UseRealm(realm);
   const std::string pin = realm.Field("certificatePin");

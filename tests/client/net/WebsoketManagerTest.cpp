@@ -10,13 +10,14 @@
 #include "GameFixture.h"
 #include "PumpUntil.h"
 #include "WsPeer.h"
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
-#include "client/core/MainController.h"
+#include "client/net/NetComponents.h"
 #include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "protocol/Json.h"
 
 namespace {
@@ -24,9 +25,9 @@ namespace {
 using engine::GameObject;
 using velmora::Code;
 using velmora::Command;
-using velmora::MainController;
 using velmora::VelmoraMessage;
 using velmora::WebsoketManager;
+using velmora::state::MainController;
 using State = engine::net::WebSocket::State;
 
 std::string Envelope(Command command, Code code, const std::string& extra = "") {
@@ -51,12 +52,16 @@ class InviteRecorder : public engine::Component {
 
 class Session : public velmora_test::GameTest {
  protected:
+  void RegisterComponents() override {
+    engine::ui::RegisterUiComponents();
+    velmora::RegisterNetComponents();
+  }
   void SetUp() override {
     GameTest::SetUp();
     WebsoketManager::OutgoingMessages.clear();
     velmora::Configuration::serverWS = peer_.Url();
-    velmora::FireAuth::id = "acc-1";
-    velmora::FireAuth::VelmoraToken = "tok-1";
+    velmora::state::FireAuth::id = "acc-1";
+    velmora::state::FireAuth::VelmoraToken = "tok-1";
     Open("World");
     auto& holder = GameObject::Create("ResourceManger");
     holder.SetTag("ResourceManger");
@@ -138,7 +143,7 @@ TEST_F(Session, OpensWithAStampedAuthAndPingsEveryFiveSecondsWithNulls) {
   EXPECT_EQ(auth->id, "acc-1");
   EXPECT_NE(peer_.Received()[0].find('\n'), std::string::npos);    // indented
   EXPECT_EQ(peer_.Received()[0].find("null"), std::string::npos);  // nulls left out
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["Connection"]);
 
   const auto pingsBefore = ReceivedWith("\"PING\"").size();
   engine().Advance(10);
@@ -160,8 +165,8 @@ TEST_F(Session, TheAuthReplyFillsTheCharacterAndCompletesTheLoadingList) {
   engine().Step(1);
   ASSERT_TRUE(MainController::character);
   EXPECT_EQ(MainController::character->accountId, "acc-1");
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["GetCharacter"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["GetCharacter"]);
 }
 
 TEST_F(Session, ABurstOfFiveIsAppliedOverFiveFramesInOrder) {
@@ -468,7 +473,7 @@ TEST_F(Session, InvalidTextClosesAndReconnects) {
 }
 
 TEST_F(Session, TheTokenIsNeverLogged) {
-  velmora::FireAuth::VelmoraToken = "secret-session-7f3a";
+  velmora::state::FireAuth::VelmoraToken = "secret-session-7f3a";
   Connect();
   engine().Advance(3);
   peer_.SendText(R"({"command":"PING","code":"SUCCESS","token":"other-secret-91"})");
@@ -482,8 +487,8 @@ TEST_F(Session, TheTokenIsNeverLogged) {
 TEST_F(Session, TextsThatCannotBeSentWaitAndGoOutOnePerFrameOnceOpen) {
   VelmoraMessage first = Message(Command::BATTLE_CANCELLATION, Code::SUCCESS);
   VelmoraMessage second = Message(Command::UPDATE, Code::UPDATE_STATS);
-  MainController::SendHMessage(first);
-  MainController::SendHMessage(second);
+  WebsoketManager::SendHMessage(first);
+  WebsoketManager::SendHMessage(second);
   ASSERT_EQ(WebsoketManager::OutgoingMessages.size(), 2u);
   Connect();
   engine().Step(2);

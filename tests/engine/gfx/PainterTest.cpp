@@ -101,3 +101,86 @@ TEST(Bitmap, MissingFileAndUnwritablePathReportWhy) {
 
 }  // namespace
 }  // namespace engine::gfx
+
+namespace engine::gfx {
+namespace {
+
+// A picture at its own size and untinted takes the row-copy path: opaque pixels replace, clear
+// ones keep the background, see-through ones blend, and the clip still holds.
+TEST(Painter, APictureAtItsOwnSizeCopiesOpaqueBlendsSeeThroughAndKeepsTheClip) {
+  Bitmap src(3, 1);
+  src.at(0, 0) = Premultiply({255, 0, 0, 255});
+  src.at(1, 0) = Premultiply({0, 0, 255, 128});
+  src.at(2, 0) = Premultiply({0, 255, 0, 0});
+  Bitmap b(6, 3);
+  b.Clear({100, 100, 100, 255});
+  Painter p(b);
+  p.SetClip({0, 0, 5, 3});
+  p.DrawImage(&src, {1, 1, 4, 2}, {255, 255, 255, 255});
+  p.DrawImage(&src, {3, 2, 6, 3}, {255, 255, 255, 255});  // its last pixel is clipped away
+  struct Case {
+    int x, y;
+    Rgba8 want;
+  } cases[] = {
+      {1, 1, {255, 0, 0, 255}},     {2, 1, {50, 50, 177, 255}}, {3, 1, {100, 100, 100, 255}},
+      {0, 1, {100, 100, 100, 255}}, {3, 2, {255, 0, 0, 255}},   {4, 2, {50, 50, 177, 255}},
+      {5, 2, {100, 100, 100, 255}},
+  };
+  for (const Case& c : cases) {
+    const Rgba8 got = Unpremultiply(b.at(c.x, c.y));
+    EXPECT_NEAR(got.r, c.want.r, 1) << c.x << "," << c.y;
+    EXPECT_NEAR(got.g, c.want.g, 1) << c.x << "," << c.y;
+    EXPECT_NEAR(got.b, c.want.b, 1) << c.x << "," << c.y;
+  }
+}
+
+TEST(Painter, AnOpaqueFillCoversThePixelsWhoseCentresItCovers) {
+  Bitmap b(4, 4);
+  b.Clear({0, 0, 0, 0});
+  Painter p(b);
+  p.FillRect({0.6f, 0.4f, 3.4f, 2.6f}, {10, 20, 30, 255});
+  // Pixels whose centres are inside: columns 1-2, rows 0-2.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const bool inside = x >= 1 && x <= 2 && y <= 2;
+      EXPECT_EQ(b.at(x, y).a, inside ? 255 : 0) << x << "," << y;
+    }
+  EXPECT_EQ(Unpremultiply(b.at(1, 1)), (Rgba8{10, 20, 30, 255}));
+}
+
+}  // namespace
+}  // namespace engine::gfx
+
+#include "engine/gfx/DrawList.h"
+
+namespace engine::gfx {
+namespace {
+
+// Frames recorded from a few rectangles: which pixels may differ between two of them.
+TEST(DrawList, TheChangedAreaHoldsWhatWasAddedRemovedOrChanged) {
+  auto record = [](std::initializer_list<RectF> rects, int width = 100) {
+    DrawList list;
+    list.Reset(width, 100);
+    Painter p(list);
+    p.FillRect({0, 0, float(width), 100}, {0, 0, 0, 255});
+    for (const RectF& r : rects) p.FillRect(r, {200, 10, 10, 128});
+    return list;
+  };
+  const RectF a{10, 10, 20, 20}, b{50, 50, 60, 70}, c{80, 0, 90, 5};
+  struct Case {
+    DrawList before, after;
+    RectI want;
+  } cases[] = {
+      {record({a, b}), record({a, b}), {}},
+      {record({a, b}), record({a, c, b}), {80, 0, 90, 5}},             // added in the middle
+      {record({a, c, b}), record({a, b}), {80, 0, 90, 5}},             // removed
+      {record({a, b}), record({a, c}), {50, 0, 90, 70}},               // replaced
+      {record({a, b}), record({b, a}), {50, 50, 60, 70}},              // order changed: one moved
+      {record({a}), record({a}, 120), {0, 0, 120, 100}},               // another size
+      {record({a}), record({a, {-50, -50, 500, 3}}), {0, 0, 100, 3}},  // inside the frame
+  };
+  for (const Case& k : cases) EXPECT_EQ(ChangedArea(k.before, k.after), k.want);
+}
+
+}  // namespace
+}  // namespace engine::gfx

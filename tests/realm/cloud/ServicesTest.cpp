@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "CloudTestFixture.h"
+#include "protocol/CloudRoutes.h"
 #include "realm/server/Encoding.h"
 #include "realm/server/Statement.h"
 
@@ -25,6 +26,22 @@ class ServicesTest : public CloudTest {
     std::ofstream(file, std::ios::binary) << content;
   }
 };
+
+// The service clients take their paths from the same table the emulator routes by.
+TEST_F(ServicesTest, EveryRowOfTheCloudRouteTableIsServedAtItsMethodAndPath) {
+  for (const velmora::protocol::CloudRoute& route : velmora::protocol::CloudRoutes()) {
+    const std::string path(route.path);
+    const std::string method = velmora::protocol::MethodName(route.method);
+    const std::vector<std::string> admin = {std::string("X-Admin-Key: ") +
+                                            testkit::InProcessRealm::kAdminKey};
+    const auto a = testkit::Http(realm.cloudPort(), method, path, method == "POST" ? "{}" : "",
+                                 path.starts_with("/admin/") ? admin : std::vector<std::string>{});
+    EXPECT_NE(a.status, 0) << route.name;
+    EXPECT_NE(ErrorCode(a), "not_found") << route.name << " is not routed at " << path;
+    EXPECT_NE(a.status, 405) << route.name << " is not served with " << method;
+    EXPECT_LT(a.status, 500) << route.name << ": " << a.body;
+  }
+}
 
 TEST_F(ServicesTest, RemoteValuesStartWithARandomPassAndFiveAdverts) {
   auto config = Json(Get("/v1/remoteConfig"));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 

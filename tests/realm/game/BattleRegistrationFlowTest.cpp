@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 
 using realm::game::test::RealmHarness;

@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "RealmHarness.h"
 #include "protocol/Json.h"
 #include "protocol/Operations.h"
+#include "realm/testkit/RealmHarness.h"
 
 using namespace realm::game;
 using namespace velmora::protocol;

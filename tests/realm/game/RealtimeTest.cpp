@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "RealmHarness.h"
 #include "protocol/Json.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;

@@ -38,8 +38,8 @@ class CloudStorage : public engine::Component {
   std::string basePath;
   bool isLoaded = false;
   bool _isDownloadProgress = false;
-  // Bundle pipelines still running, over every loading screen.
-  static int runningPipelines;
+  // Bundle pipelines of this screen still running.
+  int runningPipelines = 0;
 
   void Awake() override;
   void Start() override;
@@ -77,8 +77,6 @@ class CloudStorage : public engine::Component {
   engine::Routine RetryAfterPause(std::string bundleName);
 
   engine::net::HttpClient http_;
-  int pump_ = 0;
-  int mine_ = 0;  // pipelines of this screen, taken off the shared count when it goes
   // Bundles whose cached copy this screen has checked against the manifest; only these are
   // opened, so a stale copy is never opened by another bundle's pipeline.
   std::set<std::string, std::less<>> checked_;

@@ -23,6 +23,9 @@ struct Pixel {
 };
 
 Pixel Premultiply(Rgba8 c);
+// A number never handed out before in this process: names one state of a picture, so a copy of
+// it kept elsewhere (a texture) can tell whether it is still current.
+std::uint64_t NewSerial();
 Rgba8 Unpremultiply(Pixel p);
 
 class Bitmap {
@@ -34,11 +37,18 @@ class Bitmap {
   int height() const { return height_; }
   bool empty() const { return width_ <= 0 || height_ <= 0; }
 
-  Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  // Writable access marks the picture changed (a new version).
+  Pixel* row(int y) {
+    version_ = NewSerial();
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   Pixel& at(int x, int y) { return row(y)[x]; }
   const Pixel& at(int x, int y) const { return row(y)[x]; }
   const std::vector<Pixel>& pixels() const { return pixels_; }
+  // Changes whenever the pixels may have changed; two bitmaps never share a version unless one
+  // is an unchanged copy of the other.
+  std::uint64_t version() const { return version_; }
 
   // Keeps the storage when the size does not grow, so a frame buffer resized back and forth does
   // not allocate every frame.
@@ -56,14 +66,17 @@ class Bitmap {
  private:
   int width_ = 0;
   int height_ = 0;
+  std::uint64_t version_ = NewSerial();
   std::vector<Pixel> pixels_;
 };
 
-// An 8-bit coverage mask (glyphs).
+// An 8-bit coverage mask (glyphs). Masks are made once and not changed afterwards; `serial`
+// tells masks apart even when one is freed and another takes its address.
 struct AlphaMask {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> alpha;
+  std::uint64_t serial = NewSerial();
 };
 
 }  // namespace engine::gfx

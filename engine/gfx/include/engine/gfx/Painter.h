@@ -1,11 +1,18 @@
 #pragma once
-// Software rasterizer over a Bitmap: filled and shaded rectangles, stretched and nine-sliced
+// The drawing interface of components: filled and shaded rectangles, stretched and nine-sliced
 // pictures, horizontal/vertical/radial fills, coverage masks (glyphs), all alpha-blended and
 // clipped to one rectangle. Pixel space: origin top-left, y down, right/bottom edges exclusive.
-// A Painter borrows its target; it allocates nothing while drawing.
+//
+// A Painter either rasterizes in software into a Bitmap, or records what it is asked to draw
+// into a DrawList that the renderer plays onto its textures (the frame of the game, in a window
+// and headless). Both give the same picture within rounding. A Painter borrows its target; the
+// rasterizer allocates nothing while drawing.
 #include "engine/gfx/Bitmap.h"
 
 namespace engine::gfx {
+
+struct DrawList;
+struct DrawCommand;
 
 struct RectF {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -45,8 +52,13 @@ struct Fill {
 class Painter {
  public:
   explicit Painter(Bitmap& target);
+  // Records into `list`, whose size it keeps (DrawList::Reset sets it).
+  explicit Painter(DrawList& list);
 
-  Bitmap& target() { return target_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The picture drawn into; an empty picture for a recording painter.
+  Bitmap& target();
   // The clip is always kept inside the target.
   void SetClip(RectI clip);
   void ResetClip();
@@ -64,13 +76,21 @@ class Painter {
   // The part of the picture the fill amount reveals.
   void DrawFilled(const Bitmap* src, RectF dst, Rgba8 tint, const Fill& fill);
   void DrawMask(const AlphaMask& mask, int x, int y, Rgba8 colour);
+  // Draws what another painter recorded (inside that list's clips and this painter's clip).
+  void Append(const DrawList& recorded);
 
  private:
   template <class Coverage>
   void Blit(const Bitmap* src, RectF srcRect, RectF dst, Rgba8 tint, bool flipX, bool flipY,
             const Coverage& coverage);
+  // The common case of a picture at its own size, untinted: row copies, no filtering.
+  void BlitExact(const Bitmap& src, int sx, int sy, RectI px);
+  // Appends a command clipped as the painter is now; false when it would draw nothing.
+  bool Record(const DrawCommand& c);
 
-  Bitmap& target_;
+  Bitmap* target_ = nullptr;
+  DrawList* list_ = nullptr;
+  int width_ = 0, height_ = 0;
   RectI clip_;
 };
 

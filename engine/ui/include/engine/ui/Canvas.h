@@ -16,8 +16,12 @@ class Canvas : public Component {
   Vector2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;
 
-  // Screen pixels per reference pixel for the current screen.
+  // Screen pixels per reference pixel for the current screen, times the player's UI scale.
   float scaleFactor() const;
+  // The player's UI scale (1 by default; the window sets it from the stored preferences) that
+  // makes every canvas larger on big screens.
+  static float uiScale();
+  static void SetUiScale(float scale);
   // Root canvases and overriding nested ones; others belong to the canvas above them.
   bool isRootCanvas() const;
 

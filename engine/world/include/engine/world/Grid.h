@@ -2,6 +2,7 @@
 // Grid and tile maps. A Grid gives cells their size; a Tilemap on the grid's object or below it
 // holds named tiles by integer cell. Cells are counted from the tile map's own origin; world
 // points map to the cell that contains them (floor). Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,12 @@ class Tilemap : public Component {
     Paint();
     return cells_.size();
   }
+  // Changes whenever a cell changes (never the same for two maps), so a drawing of the map can
+  // be kept until then.
+  std::uint64_t version() const {
+    Paint();
+    return version_;
+  }
 
   static const std::vector<Tilemap*>& all();
   void Awake() override;
@@ -106,6 +113,7 @@ class Tilemap : public Component {
   mutable std::vector<std::shared_ptr<const Tile>> tiles_;
   mutable std::unordered_map<Vector3Int, std::shared_ptr<const Tile>> cells_;
   mutable bool painted_ = false;
+  mutable std::uint64_t version_ = 0;
 };
 
 }  // namespace engine::world
