@@ -569,9 +569,12 @@ void BattleController::ReadyToBattle() {
 }
 
 engine::Routine BattleController::ReadyButtonBack() {
+  // A round resolved meanwhile is being played back; its end brings the button back (with the
+  // cooldowns of the new round), so it is not shown in the middle of the playback.
+  const int playbacks = animationRound;
   co_await engine::WaitForSeconds{kReadyButtonBack};
   const ReadinessOfPlayers* mine = MyOwnReadiness();
-  if (mine == nullptr || !mine->isReady) Show(readyButton, true);
+  if (animationRound == playbacks && (mine == nullptr || !mine->isReady)) Show(readyButton, true);
 }
 
 // ---------------------------------------------------------------------------------------------

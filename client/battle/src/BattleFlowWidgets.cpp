@@ -32,14 +32,12 @@ void Say(const TextRef& t, const std::string& text) {
   if (auto* w = t.get()) w->text = text;
 }
 
-// A portrait under a holder, at its origin, at a scale.
-void Portrait(const ObjectRef& holder, int avatarId, float scale) {
+// A portrait filling its holder, at the holder's origin.
+void Portrait(const ObjectRef& holder, int avatarId) {
   GameObject* h = holder.get();
   if (h == nullptr) return;
-  if (GameObject* a = AssetsStorage::GetAvatar(std::to_string(avatarId), &h->transform())) {
+  if (GameObject* a = AssetsStorage::GetAvatar(std::to_string(avatarId), &h->transform()))
     a->transform().SetLocalPosition({0, 0, 0});
-    a->transform().SetLocalScale({scale, scale, 0});
-  }
 }
 
 void Clear(GameObject* content) {
@@ -182,7 +180,7 @@ void BattleResultScript::InitResultButton(const Ptr<VelmoraCharacter>& member,
   row.SetActive(true);
   auto* info = row.GetComponent<BattleResultInfo>();
   if (info == nullptr) return;
-  Portrait(info->Avatart, member->avatarId, 40);
+  Portrait(info->Avatart, member->avatarId);
   Say(info->DamageText, damage);
   Say(info->PlayerName, member->name.value_or(""));
 }
@@ -205,7 +203,7 @@ void PlayerInfo::SetUp(const Ptr<VelmoraCharacter>& c) {
   Character = c;
   if (!avatarLoaded_ && c) {
     avatarLoaded_ = true;
-    Portrait(Avatar, c->avatarId, 45);
+    Portrait(Avatar, c->avatarId);
   }
   if (!c) return;
   Say(HealthText, std::to_string(c->HP) + " / " + std::to_string(c->maxHP));
@@ -232,7 +230,11 @@ void TeamInfo::Reflect(engine::TypeBuilder& t) {
   t.Field("PlayerInfoPref", &TeamInfo::PlayerInfoPref)
       .Field("FirstTeamContent", &TeamInfo::FirstTeamContent)
       .Field("SecondTeamContent", &TeamInfo::SecondTeamContent);
-  t.Method("Refresh", &TeamInfo::Refresh);
+  t.Method("Refresh", &TeamInfo::Refresh).Method("Switch", &TeamInfo::Switch);
+}
+
+void TeamInfo::Switch() {
+  gameObject().SetActive(!gameObject().activeSelf());
 }
 
 void TeamInfo::OnEnable() {

@@ -88,6 +88,8 @@ class TeamInfo : public engine::Component {
   ObjectRef PlayerInfoPref, FirstTeamContent, SecondTeamContent;
   void OnEnable() override;
   void Refresh();
+  // Shows the window when hidden, hides it when shown (the Teams button).
+  void Switch();
   static void Reflect(engine::TypeBuilder& t);
 };
 
