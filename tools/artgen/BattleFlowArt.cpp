@@ -15,7 +15,9 @@ namespace {
 // A ribbon banner: a wide band with folded, notched tails, gold edged.
 Canvas Banner() {
   Canvas c(512, 128);
-  const auto band = [](float x, float y) { return SdBox(x, y, 256, 60, 190, 34, 6); };
+  const auto band = [](float x, float y) {
+    return SdBox(x, y, 256, 60, 190, 34, 6);
+  };
   const auto tails = [](float x, float y) {
     const float left = Cut(SdBox(x, y, 58, 72, 54, 28, 3), SdTriangle(x, y, 0, 44, 0, 100, 30, 72));
     const float right =
@@ -56,7 +58,8 @@ Canvas Coin() {
 
 // A shield badge in the league's metal with a star per league step.
 Canvas League(int step) {
-  static const std::uint32_t metals[] = {0x8a7a6a, 0xb07440, 0xc8ccd4, 0xe0b040, 0x9ad8e0, 0xb060e0};
+  static const std::uint32_t metals[] = {0x8a7a6a, 0xb07440, 0xc8ccd4,
+                                         0xe0b040, 0x9ad8e0, 0xb060e0};
   Canvas c(128, 128);
   const Col metal = Hex(metals[step]);
   const auto shield = [](float x, float y) {
@@ -64,16 +67,20 @@ Canvas League(int step) {
   };
   if (step == 5) c.Glow(64, 64, 60, Hex(0xd090ff), 0.8f);
   c.Shape(shield, metal, 4);
-  c.Shape([](float x, float y) {
-    return Union(SdBox(x, y, 64, 46, 28, 20, 6), SdTriangle(x, y, 38, 56, 90, 56, 64, 100));
-  }, Scale(metal, 0.72f), 2);
+  c.Shape(
+      [](float x, float y) {
+        return Union(SdBox(x, y, 64, 46, 28, 20, 6), SdTriangle(x, y, 38, 56, 90, 56, 64, 100));
+      },
+      Scale(metal, 0.72f), 2);
   const int stars = step + 1;
   for (int i = 0; i < stars; ++i) {
     const float cx = 64 + (static_cast<float>(i) - (stars - 1) / 2.f) * 13, cy = 52;
-    c.Shape([=](float x, float y) {
-      return Union(SdTriangle(x, y, cx - 6, cy + 3, cx + 6, cy + 3, cx, cy - 8),
-                   SdTriangle(x, y, cx - 6, cy - 4, cx + 6, cy - 4, cx, cy + 7));
-    }, Hex(0xfff0b0), 1);
+    c.Shape(
+        [=](float x, float y) {
+          return Union(SdTriangle(x, y, cx - 6, cy + 3, cx + 6, cy + 3, cx, cy - 8),
+                       SdTriangle(x, y, cx - 6, cy - 4, cx + 6, cy - 4, cx, cy + 7));
+        },
+        Hex(0xfff0b0), 1);
   }
   return c;
 }
@@ -88,7 +95,8 @@ bool BattleFlowArt(const fs::path& resources) {
   ok &= Firework().Save(out / "Firework.png");
   ok &= Coin().Save(out / "Coin.png");
   const char* leagues[] = {"NOVICE", "BRONZE", "SILVER", "GOLD", "PLATINUM", "ABSOLUTE"};
-  for (int i = 0; i < 6; ++i) ok &= League(i).Save(out / ("League_" + std::string(leagues[i]) + ".png"));
+  for (int i = 0; i < 6; ++i)
+    ok &= League(i).Save(out / ("League_" + std::string(leagues[i]) + ".png"));
   return ok;
 }
 

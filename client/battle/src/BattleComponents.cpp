@@ -1,9 +1,9 @@
 #include "client/battle/BattleComponents.h"
 
+#include "client/battle/BattlRegistrationButton.h"
 #include "client/battle/BattleController.h"
 #include "client/battle/BattleFlowWidgets.h"
 #include "client/battle/BattleKeys.h"
-#include "client/battle/BattlRegistrationButton.h"
 #include "client/battle/BattleLoader.h"
 #include "client/battle/BattleSkill.h"
 #include "client/battle/Buff.h"
