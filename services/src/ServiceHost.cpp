@@ -27,11 +27,8 @@ ServiceHost::ServiceHost(engine::Engine& engine) : engine_(engine) {
     http_.Pump();
     LocalNotifications::ShowDue();
     ReportUpload::Pump();
-<<<<<<< HEAD
-    Advertising::Advance(engine::Time::unscaledDeltaTime());
-=======
     Messaging::Pump();
->>>>>>> main
+    Advertising::Advance(engine::Time::unscaledDeltaTime());
   });
 }
 
