@@ -272,7 +272,8 @@ void ArenaController::Reflect(engine::TypeBuilder& t) {
       .Field("rate", &ArenaController::rate)
       .Field("League", &ArenaController::League);
   t.Method("RegOnArena", &ArenaController::RegOnArena)
-      .Method("CancelReg", &ArenaController::CancelReg);
+      .Method("CancelReg", &ArenaController::CancelReg)
+      .Method("CancelOnLeave", &ArenaController::CancelOnLeave);
 }
 
 void ArenaController::Update() {
@@ -323,6 +324,10 @@ void ArenaController::CancelReg() {
       ShowMessage("Cancellation failed");
     }
   }));
+}
+
+void ArenaController::CancelOnLeave() {
+  if (APIManager* api = APIManager::Find()) api->StartCoroutine(api->ArenaCancellation());
 }
 
 void ArenaRating::Reflect(engine::TypeBuilder& t) {

@@ -12,6 +12,7 @@
 
 #include "base/Log.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/ArenaRules.h"
 #include "realm/game/ArenaStore.h"
 #include "realm/game/BattleSetup.h"
@@ -223,8 +224,8 @@ Response RegOnArena(Parts& parts, const OperationCall& call) {
   if (!call.request.body.empty()) {
     // The body repeats the type as a JSON text.
     rapidjson::Document body;
-    body.Parse(call.request.body.c_str(), call.request.body.size());
-    if (body.HasParseError() || !body.IsString() ||
+    std::string why;
+    if (!velmora::ReadJson(call.request.body, body, why) || !body.IsString() ||
         velmora::EnumFromName<BattleType>(body.GetString()) != type)
       return Response::Error(400, "bad_body",
                              "The body must be the battle type of the query as a JSON text, "

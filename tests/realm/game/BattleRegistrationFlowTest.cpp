@@ -121,7 +121,7 @@ struct Player {
 };
 
 void Advance(RealmHarness& realm, int seconds) {
-  const Reply r = realm.Post("/admin/clock", R"({"advance":)" + std::to_string(seconds) + "}",
+  const Reply r = realm.Post("/realm-admin/clock", R"({"advance":)" + std::to_string(seconds) + "}",
                              RealmHarness::kAdminKey);
   ASSERT_EQ(r.status, 200) << r.body;
 }

@@ -101,6 +101,8 @@ class ArenaController : public engine::Component {
   void Update() override;
   void RegOnArena(const std::string& battleTypeName);
   void CancelReg();
+  // Leaving the arena cancels its registration (the request outlives the screen).
+  void CancelOnLeave();
   static void Reflect(engine::TypeBuilder& t);
 
  private:
