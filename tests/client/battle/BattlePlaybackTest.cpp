@@ -407,10 +407,11 @@ TEST_F(Battle, TheLocationWindowRegistersForItsMonsterAndPollsItsBoss) {
   ASSERT_TRUE(Requested("/battle/createbattlenpc", 1));
   const auto sent = Requests("/battle/createbattlenpc").front().target;
   EXPECT_NE(sent.find("isBoss=False&locationId=14"), std::string::npos) << sent;
+  // The boss instance asks at once and then every 2 seconds while shown.
+  ASSERT_TRUE(Requested("/battle/getRegistration", 1));
   const std::size_t polls = Requests("/battle/getRegistration").size();
-  EXPECT_GE(polls, 1u);
   engine_->Advance(4.1);
-  EXPECT_GE(Requests("/battle/getRegistration").size(), polls + 2) << "every 2 seconds";
+  EXPECT_TRUE(Requested("/battle/getRegistration", polls + 2)) << "every 2 seconds";
   // Registered: the boss button cancels instead.
   hero->isReqOnBattle = true;
   PushCharacter(*hero);
