@@ -234,5 +234,66 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
   EXPECT_TRUE(counted) << Text(game, "Canvas/LocationInfoWindow/WinCount/Value");
 }
 
+// Signs a new player up and in, as a player would, and waits for the world map.
+void SignUp(GameProcess& game, const std::string& email) {
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+  ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
+  ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", email)), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
+  ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", email)), "");
+  ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
+  ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+}
+
+TEST_F(BattleFlowEndToEnd, TwoPlayersMeetInTheArenaAndLeavingTheArenaCancels) {
+  RealmProcess realm(tmp.path() / "realm");
+  GameProcess ann(tmp.path() / "ann", Settings(realm));
+  GameProcess ben(tmp.path() / "ben", Settings(realm));
+  SignUp(ann, "ann@example.org");
+  ASSERT_TRUE(ReachesScene(ann, "World"));
+  SignUp(ben, "ben@example.org");
+  ASSERT_TRUE(ReachesScene(ben, "World"));
+  const auto toArena = [](GameProcess& game) {
+    return game.Do(R"({"cmd":"call","path":"ScenesManager","component":"ScenesManager",)"
+                   R"("method":"loadScene","arg":"Arena"})");
+  };
+  // Ann registers for one against one and leaves again: her registration is cancelled.
+  ASSERT_EQ(toArena(ann), "");
+  ASSERT_TRUE(ReachesScene(ann, "Arena"));
+  ASSERT_EQ(ann.Do(Click("Canvas/OneToOne")), "");
+  bool waiting = false;
+  for (int i = 0; i < 600 && !waiting; ++i) {
+    waiting = Text(ann, "Canvas/SystemMessage/Msg") == "Wait For Opponents...";
+    ann.Do(R"({"cmd":"step","frames":2})");
+  }
+  ASSERT_TRUE(waiting);
+  ASSERT_EQ(ann.Do(Click("Canvas/Leave")), "");
+  ASSERT_TRUE(ReachesScene(ann, "World"));
+  // Ben registers and finds nobody waiting.
+  ASSERT_EQ(toArena(ben), "");
+  ASSERT_TRUE(ReachesScene(ben, "Arena"));
+  ASSERT_EQ(ben.Do(Click("Canvas/OneToOne")), "");
+  waiting = false;
+  for (int i = 0; i < 600 && !waiting; ++i) {
+    waiting = Text(ben, "Canvas/SystemMessage/Msg") == "Wait For Opponents...";
+    ben.Do(R"({"cmd":"step","frames":2})");
+  }
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(ReachesScene(ben, "Battle", 200)) << "Ann's cancelled registration left no rival";
+  // Ann comes back and registers: the two meet.
+  ASSERT_EQ(toArena(ann), "");
+  ASSERT_TRUE(ReachesScene(ann, "Arena"));
+  ASSERT_EQ(ann.Do(Click("Canvas/OneToOne")), "");
+  ASSERT_TRUE(ReachesScene(ann, "Battle"));
+  ASSERT_TRUE(ReachesScene(ben, "Battle"));
+  auto state = ann.Call(R"({"cmd":"state"})");
+  const auto& battle = state["result"]["battle"];
+  ASSERT_TRUE(battle.IsObject());
+  EXPECT_EQ(std::string(battle["battleType"].GetString()), "ONE_TO_ONE");
+}
+
 }  // namespace
 }  // namespace velmora_e2e
