@@ -51,6 +51,8 @@ GameModule::GameModule(RealmContext& context)
   RegisterBattleOperations(game_, routes_);
   RegisterBattleRegistrationOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
+  RegisterCharacterOperations(game_, routes_);
+  RegisterAvatarOperations(game_, routes_);
   battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {

@@ -41,6 +41,8 @@ class GameModule {
   void Tick() { battles_.Tick(); }
   // Location win counters and reported hero positions (the battle engine counts wins here).
   WorldProgress& world() { return world_; }
+  // What the operations work with (tests set a hero's values through its database).
+  Game& game() { return game_; }
 
  private:
   Response Serve(const velmora::protocol::Operation& op, const Request& request);

@@ -99,7 +99,11 @@ void RegisterBattleOperations(Game& game, OperationRoutes& routes);
 // Registration at hunting locations (monsters, bosses) and in the arena, the spoils of battle,
 // arena ratings and league tables.
 void RegisterBattleRegistrationOperations(Game& game, OperationRoutes& routes);
-// The skill branch a hero chooses once (SetUpSkillBranch).
+// Skill branches, the branch's skills, learning and upgrading them.
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
+// The character sheet: stat points, their reset, restoring health and mana.
+void RegisterCharacterOperations(Game& game, OperationRoutes& routes);
+// Portraits and skins: buying and putting them on.
+void RegisterAvatarOperations(Game& game, OperationRoutes& routes);
 
 }  // namespace realm::game
