@@ -47,6 +47,7 @@ GameModule::GameModule(RealmContext& context)
   RegisterWorldOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
+  RegisterRewardOperations(game_, routes_);
   battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {

@@ -28,6 +28,8 @@ std::optional<velmora::VelmoraCharacter> Game::StoredHero(std::string_view accou
   for (const SkillTemplate* t : KnownSkills(content, hero->skillsBranch, hero->lvl))
     skills.push_back(MakeSkill(*t, 1, 0));
   c.CharactersSkill = std::move(skills);
+  c.premium = std::make_shared<velmora::Premium>(
+      PremiumOfAccount(realm.db, content, accountId, realm.clock.NowSeconds()));
   return c;
 }
 
