@@ -12,6 +12,7 @@
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/rewards/RewardsComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
@@ -51,6 +52,7 @@ void RegisterGameComponents() {
   RegisterBattleComponents();
   RegisterWorldComponents();
   RegisterCharacterComponents();
+  RegisterRewardsComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 
