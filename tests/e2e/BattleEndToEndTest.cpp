@@ -216,7 +216,7 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
     if (auto b = Battle(game);
         b.IsObject() && Int(At(b, {"round"})) == round && !At(b, {"finished"}).IsTrue()) {
       const auto tick = realm::testkit::Http(
-          realm.gamePort(), "POST", "/admin/clock", R"({"advance":31})",
+          realm.gamePort(), "POST", "/realm-admin/clock", R"({"advance":31})",
           {"X-Admin-Key: " + AdminKey(tmp.path() / "realm"), "Content-Type: application/json"});
       ASSERT_EQ(tick.status, 200) << tick.body;
       ASSERT_TRUE(RoundAfter(game, round, false)) << "the round timer resolves round " << round;

@@ -12,6 +12,7 @@
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/inventory/InventoryController.h"
 #include "client/rewards/RewardsComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
@@ -38,6 +39,13 @@ engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   AddRecord(state, "battle", MainController::battle, alloc);
   AddRecord(state, "Party", MainController::Party, alloc);
   AddRecord(state, "PlayerPosition", MainController::PlayerPosition, alloc);
+  rapidjson::Value items;
+  if (const auto& list = InventoryController::inventory) {
+    rapidjson::Document doc(&alloc);
+    doc.Parse(EncodeAs(list));
+    items.CopyFrom(doc, alloc);
+  }
+  state.AddMember("inventory", items, alloc);
   return state;
 }
 
@@ -51,6 +59,7 @@ void RegisterGameComponents() {
   RegisterPresentationComponents();
   RegisterBattleComponents();
   RegisterWorldComponents();
+  RegisterInventoryComponents();
   RegisterCharacterComponents();
   RegisterRewardsComponents();
   engine::driver::SetStateProvider(&GameStateJson);

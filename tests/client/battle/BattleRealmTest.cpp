@@ -162,7 +162,7 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
     }));
     if (!Over() && Held().round == round) {
       ++refused;
-      const auto tick = realm_.Post("/admin/clock", R"({"advance":31})",
+      const auto tick = realm_.Post("/realm-admin/clock", R"({"advance":31})",
                                     realm::game::test::RealmHarness::kAdminKey);
       ASSERT_EQ(tick.status, 200) << tick.body;
       ASSERT_TRUE(Frames([&] { return Over() || Held().round > round; }))
