@@ -48,6 +48,8 @@ void DailyRewardsManager::HandelDailyRevardEvent(const List<Ptr<PlayerGameEvent>
   if (tpl == nullptr || content == nullptr) return;
   for (std::size_t i = 0; i < calendar.days.size(); ++i) {
     DailyRewardsButton& day = engine::Instantiate(*tpl, &content->transform());
+    // Named by day number so each day can be found (the driver, keyboard navigation).
+    day.gameObject().SetName("Day" + std::to_string(calendar.days[i]->gameEvent->conditionCount));
     day.gameObject().SetActive(true);
     engine::Vector3 p = day.transform().localPosition();
     day.transform().SetLocalPosition({p.x, p.y, 0});

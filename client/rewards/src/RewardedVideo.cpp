@@ -57,7 +57,8 @@ void RewardedVideo::GetVideoEvent() {
 
 void RewardedVideo::HandelVideoEvent(const List<Ptr<PlayerGameEvent>>& events) {
   hasEvent_ = events && !events->empty();
-  rewards::Show(AdButton, hasEvent_);
+  // Shown only once the cooldown is over too, so it never sits on top of the timer.
+  rewards::Show(AdButton, hasEvent_ && timeToReward - services::DeviceClock::Now() <= 0);
 }
 
 engine::Routine RewardedVideo::CheckVideo() {
