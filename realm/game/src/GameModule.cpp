@@ -50,6 +50,8 @@ GameModule::GameModule(RealmContext& context)
   RegisterHeroNameOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
+  RegisterCharacterOperations(game_, routes_);
+  RegisterAvatarOperations(game_, routes_);
   RegisterRewardOperations(game_, routes_);
   battles_.Resume();
 

@@ -98,8 +98,12 @@ void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
 void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
-// The skill branch a hero chooses once (SetUpSkillBranch).
+// Skill branches, the branch's skills, learning and upgrading them.
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
+// The character sheet: stat points, their reset, restoring health and mana.
+void RegisterCharacterOperations(Game& game, OperationRoutes& routes);
+// Portraits and skins: buying and putting them on.
+void RegisterAvatarOperations(Game& game, OperationRoutes& routes);
 // Quests, achievements, the daily calendar, chests, the rewarded video and premium.
 void RegisterRewardOperations(Game& game, OperationRoutes& routes);
 // The premium time the hero carries (remaining minutes in endDays).
