@@ -23,7 +23,9 @@ class RewardsEndToEnd : public PlayerSession {
   }
   void OpenRewards() {
     Step(2);
-    if (Shown("Canvas/RenameWindow")) ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
+    if (Shown("Canvas/RenameWindow")) {
+      ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
+    }
     ASSERT_EQ(game->Do(Click("Canvas/BottomBar/Rewards")), "");
     ASSERT_EQ(game->Do(WaitScene("Rewards")), "") << Logs();
   }
