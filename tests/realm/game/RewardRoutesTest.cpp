@@ -5,6 +5,7 @@
 
 #include "client/net/Crypto.h"
 #include "protocol/Json.h"
+#include "realm/game/Battles.h"
 #include "realm/game/GameModule.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/game/PayloadCipher.h"
@@ -215,6 +216,34 @@ TEST(RewardRoutes, PremiumPurchaseAnswersFalseWithoutCrystalsAndShowsOnTheHero) 
   EXPECT_TRUE(p.active);
   EXPECT_EQ(p.endDays, 1440);
   EXPECT_EQ(crystals, 0);
+}
+
+TEST(RewardRoutes, ABattleWonCountsIntoTheQuestsThroughTheEndHook) {
+  Fixture f;
+  realm::game::BattleLineUp lineUp;
+  lineUp.first = {"alice"};
+  lineUp.monsters = {1};
+  lineUp.locationId = 10;
+  lineUp.seed = 3;
+  f.realm.OnLoop([&](realm::game::GameModule& game) { game.battles().FormBattle(lineUp); });
+  // Nobody chooses: the round timer acts for alice until the battle is over.
+  bool over = false;
+  for (int i = 0; i < 400 && !over; ++i) {
+    f.realm.clock().Set(f.realm.clock().now() + std::chrono::seconds(16));
+    f.realm.OnLoop([&](realm::game::GameModule& game) {
+      game.Tick();
+      realm::Statement q(game.db(), "SELECT count(*) FROM battle_battles WHERE finished = 1");
+      over = q.Step() && q.Int(0) > 0;
+    });
+  }
+  ASSERT_TRUE(over);
+  const Reply fought = f.realm.Get(f.As("/event/getEvents", "&kind=BATTLE_NPC"));
+  const auto list = velmora::DecodeList<velmora::PlayerGameEvent>(fought.body);
+  ASSERT_TRUE(list && !list->empty()) << fought.body;
+  for (const auto& e : *list) {
+    ASSERT_TRUE(e && e->gameEvent);
+    EXPECT_EQ(e->currentConditionCount, 1) << "event " << e->gameEvent->id;
+  }
 }
 
 }  // namespace
