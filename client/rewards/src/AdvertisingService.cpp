@@ -1,5 +1,7 @@
 #include "client/rewards/AdvertisingService.h"
 
+#include "client/rewards/RewardRules.h"
+#include "client/state/GameState.h"
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -33,6 +35,7 @@ void AdvertisingService::ShowRewardedVideo(int rewardKey) {
 }
 
 void AdvertisingService::ShowInterstitial() {
+  if (!rewards::AdvertsAllowed(state::MainController::character.get())) return;
   engine::log::Info("Advertising emulator: interstitial shown");
 }
 

@@ -107,4 +107,28 @@ TEST(RewardRules, QuestClaimState) {
   EXPECT_EQ(DescribeQuest("No placeholder.", 5), "No placeholder.");
 }
 
+TEST(RewardRules, NoAdvertsWhilePremiumIsActive) {
+  struct Case {
+    bool premium, active;
+    int minutes;
+    bool noAds, allowed;
+  };
+  const std::vector<Case> cases = {{false, false, 0, false, true},
+                                   {true, true, 90, false, false},
+                                   {true, false, 0, false, true},
+                                   {true, true, 0, false, true},
+                                   {false, false, 0, true, false}};
+  for (const Case& c : cases) {
+    VelmoraCharacter hero;
+    hero.noAds = c.noAds;
+    if (c.premium) {
+      hero.premium = std::make_shared<Premium>();
+      hero.premium->active = c.active;
+      hero.premium->endDays = c.minutes;
+    }
+    EXPECT_EQ(AdvertsAllowed(&hero), c.allowed) << c.premium << c.active << c.minutes << c.noAds;
+  }
+  EXPECT_FALSE(AdvertsAllowed(nullptr));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@ class AdvertisingService {
   using Provider = std::function<void(int rewardKey, std::function<void()> watched)>;
 
   static void ShowRewardedVideo(int rewardKey);
+  // Shows nothing while the hero has premium time or the no-adverts option.
   static void ShowInterstitial();
   // Replaces the provider (tests, a platform network); an empty one restores the emulator.
   static void SetProvider(Provider provider);
