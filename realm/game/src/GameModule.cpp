@@ -53,6 +53,7 @@ GameModule::GameModule(RealmContext& context)
   RegisterSkillBranchOperations(game_, routes_);
   RegisterCharacterOperations(game_, routes_);
   RegisterAvatarOperations(game_, routes_);
+  RegisterRewardOperations(game_, routes_);
   battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {

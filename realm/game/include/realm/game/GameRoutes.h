@@ -31,6 +31,8 @@
 #include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
+struct sqlite3;
+
 namespace realm::game {
 
 // What the handlers work with: the realm's context (database, clock, router, sockets) and the
@@ -105,5 +107,10 @@ void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
 void RegisterCharacterOperations(Game& game, OperationRoutes& routes);
 // Portraits and skins: buying and putting them on.
 void RegisterAvatarOperations(Game& game, OperationRoutes& routes);
+// Quests, achievements, the daily calendar, chests, the rewarded video and premium.
+void RegisterRewardOperations(Game& game, OperationRoutes& routes);
+// The premium time the hero carries (remaining minutes in endDays).
+velmora::Premium PremiumOfAccount(sqlite3* db, const Content& content, std::string_view accountId,
+                                  std::int64_t now);
 
 }  // namespace realm::game
