@@ -44,6 +44,7 @@ GameModule::GameModule(RealmContext& context)
 
   // Each subsystem registers the handlers of its operations.
   RegisterInventoryOperations(game_, routes_);
+  RegisterTradeOperations(game_, routes_);
   RegisterWorldOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);

@@ -89,6 +89,7 @@ class OperationRoutes {
 
 // The subsystems, one file each (src/<Subsystem>Operations.cpp).
 void RegisterInventoryOperations(Game& game, OperationRoutes& routes);
+void RegisterTradeOperations(Game& game, OperationRoutes& routes);
 void RegisterWorldOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
