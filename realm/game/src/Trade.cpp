@@ -21,8 +21,8 @@ struct Bag {
 std::optional<Bag> ReadBag(sqlite3* db, std::string_view accountId) {
   Statement h(db, "SELECT inventory_size, gold, crystals FROM game_heroes WHERE account_id = ?");
   if (!h.Bind(1, accountId).Step()) return std::nullopt;
-  Bag bag{static_cast<int>(h.Int(0)), static_cast<int>(h.Int(1)), static_cast<int>(h.Int(2)), {},
-          0};
+  Bag bag{
+      static_cast<int>(h.Int(0)), static_cast<int>(h.Int(1)), static_cast<int>(h.Int(2)), {}, 0};
   Statement q(db, "SELECT cell, equipped FROM game_items WHERE account_id = ?");
   q.Bind(1, accountId);
   while (q.Step()) {
@@ -95,8 +95,8 @@ TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId) {
 
 TradeStatus Trade::Sell(std::string_view accountId, std::int64_t itemId) {
   Transaction tx(db_);
-  Statement q(db_,
-              "SELECT template_id, equipped, count FROM game_items WHERE id = ? AND account_id = ?");
+  Statement q(
+      db_, "SELECT template_id, equipped, count FROM game_items WHERE id = ? AND account_id = ?");
   if (!q.Bind(1, itemId).Bind(2, accountId).Step()) return TradeStatus::NotOwned;
   if (q.Int(1) != 0) return TradeStatus::Worn;
   const ItemTemplate* t = content_.Item(q.Int(0));

@@ -98,7 +98,8 @@ velmora::Ptr<velmora::Drop> MakeDrop(const Content& content, const Monster& m,
 Response LocationDrops(const Game& game, const OperationCall& call) {
   const std::int64_t id = call.Int64("locationId");
   const Tile* tile = game.content.FindTile(id);
-  if (!tile) return Response::Error(404, "no_location", "There is no location " + std::to_string(id) + ".");
+  if (!tile)
+    return Response::Error(404, "no_location", "There is no location " + std::to_string(id) + ".");
   // Monsters in the location's order, drops in the table's order.
   std::string out = "{";
   bool first = true;
@@ -106,7 +107,8 @@ Response LocationDrops(const Game& game, const OperationCall& call) {
     const auto m = game.content.monsters.find(monsterId);
     if (m == game.content.monsters.end()) continue;
     velmora::List<velmora::Ptr<velmora::Drop>> drops(std::in_place);
-    for (const auto& rule : m->second.drops) drops->push_back(MakeDrop(game.content, m->second, rule));
+    for (const auto& rule : m->second.drops)
+      drops->push_back(MakeDrop(game.content, m->second, rule));
     if (!first) out += ",";
     first = false;
     out += "\"" + std::to_string(monsterId) + "\":" + velmora::EncodeAs(drops);

@@ -167,9 +167,8 @@ TEST_F(Trade, ALocationsDropListKeepsTheMonstersAndTheTablesOrder) {
   auto map = velmora::DecodeAs<velmora::Map<velmora::List<velmora::Ptr<velmora::Drop>>>>(r.body);
   ASSERT_TRUE(map);
   realm::game::Monster monster;
-  realm.OnLoop([&monster](realm::game::GameModule& game) {
-    monster = game.content().monsters.at(3);
-  });
+  realm.OnLoop(
+      [&monster](realm::game::GameModule& game) { monster = game.content().monsters.at(3); });
   ASSERT_FALSE(monster.drops.empty());
   const auto* drops = map->Find("3");
   ASSERT_NE(drops, nullptr);
@@ -191,8 +190,8 @@ TEST_F(Trade, ALocationsDropListKeepsTheMonstersAndTheTablesOrder) {
     std::string query;
     int status;
   };
-  for (const Case& c : {Case{"&locationId=424242", 404}, Case{"&locationId=x", 400},
-                        Case{"", 400}}) {
+  for (const Case& c :
+       {Case{"&locationId=424242", 404}, Case{"&locationId=x", 400}, Case{"", 400}}) {
     const Reply bad = realm.Get(As("/drop/getLocationDrop") + c.query);
     EXPECT_EQ(bad.status, c.status) << c.query << " " << bad.body;
   }

@@ -15,9 +15,9 @@ namespace realm::game {
 enum class TradeStatus {
   Done,
   NoHero,
-  NotForSale,      // no vendor sells that template
-  BagFull,         // no free bag cell for the bought item
-  NotEnoughGold,   // the price is in gold and the hero has less
+  NotForSale,     // no vendor sells that template
+  BagFull,        // no free bag cell for the bought item
+  NotEnoughGold,  // the price is in gold and the hero has less
   NotEnoughCrystals,
   NotOwned,  // selling an item the hero does not own
   Worn,      // worn items are taken off before they are sold
