@@ -137,6 +137,9 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
     ASSERT_TRUE(Until(game, [&] { return Scene(game) == "World"; }));
+    // World may open before the socket's AUTH reply has brought the hero (and its rename window).
+    ASSERT_TRUE(Until(game, [&] { return Strength(game) >= 0; }));
+    game.Do(R"({"cmd":"step","frames":2})");
     game.Do(Click("Canvas/RenameWindow/Later"));
     auto state = game.Call(R"({"cmd":"state"})");
     ASSERT_TRUE(state["result"]["character"].IsObject());
