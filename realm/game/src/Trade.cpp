@@ -15,20 +15,16 @@ namespace {
 struct Bag {
   int size = 0, gold = 0, crystals = 0;
   std::set<int> taken;  // bag cells holding an item
-  int worn = 0;
 };
 
 std::optional<Bag> ReadBag(sqlite3* db, std::string_view accountId) {
   Statement h(db, "SELECT inventory_size, gold, crystals FROM game_heroes WHERE account_id = ?");
   if (!h.Bind(1, accountId).Step()) return std::nullopt;
-  Bag bag{
-      static_cast<int>(h.Int(0)), static_cast<int>(h.Int(1)), static_cast<int>(h.Int(2)), {}, 0};
+  Bag bag{static_cast<int>(h.Int(0)), static_cast<int>(h.Int(1)), static_cast<int>(h.Int(2)), {}};
   Statement q(db, "SELECT cell, equipped FROM game_items WHERE account_id = ?");
   q.Bind(1, accountId);
   while (q.Step()) {
-    if (q.Int(1) != 0)
-      ++bag.worn;
-    else if (q.Int(0) >= 0 && q.Int(0) < bag.size)
+    if (q.Int(1) == 0 && q.Int(0) >= 0 && q.Int(0) < bag.size)
       bag.taken.insert(static_cast<int>(q.Int(0)));
   }
   return bag;
@@ -58,12 +54,6 @@ std::optional<bool> Trade::BagFull(std::string_view accountId) const {
   const auto bag = ReadBag(db_, accountId);
   if (!bag) return std::nullopt;
   return FreeCells(*bag) <= 0;
-}
-
-std::optional<bool> Trade::BagFullForReset(std::string_view accountId) const {
-  const auto bag = ReadBag(db_, accountId);
-  if (!bag) return std::nullopt;
-  return FreeCells(*bag) < bag->worn;
 }
 
 bool Trade::ForSale(std::int64_t templateId) const {

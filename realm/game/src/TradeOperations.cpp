@@ -123,9 +123,6 @@ void RegisterTradeOperations(Game& game, OperationRoutes& routes) {
   routes.Handle("isInventoryFull", [&game](const OperationCall& call) {
     return BoolAnswer(Trade(game.realm.db, game.content).BagFull(call.accountId));
   });
-  routes.Handle("isInventoryFullResetStat", [&game](const OperationCall& call) {
-    return BoolAnswer(Trade(game.realm.db, game.content).BagFullForReset(call.accountId));
-  });
   routes.Handle("BuySellItem",
                 [&game](const OperationCall& call) { return BuyOrSell(game, call); });
   routes.Handle("GetLocatonDrop",

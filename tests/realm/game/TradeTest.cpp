@@ -112,7 +112,6 @@ TEST_F(Trade, RefusedPurchasesAnswerWithTheirCodeAndChangeNothing) {
 
 TEST_F(Trade, AFullBagRefusesAPurchaseAndIsReportedFull) {
   EXPECT_FALSE(Full("/invent/isInventoryFull"));
-  EXPECT_FALSE(Full("/invent/isInventoryFullResetStat"));
   // Split single knives off the two stacks into every free cell: 14 cells.
   for (int cell = 10; cell < 24; ++cell) {
     const Items items = Inventory();
@@ -125,9 +124,6 @@ TEST_F(Trade, AFullBagRefusesAPurchaseAndIsReportedFull) {
     knife.count = 1;
     ASSERT_EQ(realm.Post(As("/invent/updatePosition"), velmora::Encode(knife)).status, 200)
         << "cell " << cell;
-    if (cell == 22) {
-      EXPECT_TRUE(Full("/invent/isInventoryFullResetStat")) << "1 free, 3 worn";
-    }
   }
   EXPECT_TRUE(Full("/invent/isInventoryFull"));
   const std::string before = Snapshot();

@@ -29,9 +29,6 @@ class Trade {
 
   // True when every bag cell holds an item. nullopt without a hero.
   std::optional<bool> BagFull(std::string_view accountId) const;
-  // True when the bag has fewer free cells than the hero wears items (a stat reset takes them
-  // all off). nullopt without a hero.
-  std::optional<bool> BagFullForReset(std::string_view accountId) const;
 
   // Buys one of template `templateId` at the template's own price in its own currency: the money
   // is taken and the item lands in the first free bag cell.
