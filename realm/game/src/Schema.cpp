@@ -86,6 +86,14 @@ const std::vector<std::string>& SchemaSteps() {
            account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
            avatar_id INTEGER NOT NULL,
            PRIMARY KEY(account_id, avatar_id));)",
+      R"(CREATE TABLE game_arena (
+           account_id TEXT PRIMARY KEY REFERENCES game_heroes(account_id),
+           battles INTEGER NOT NULL,
+           wins INTEGER NOT NULL,
+           losses INTEGER NOT NULL);
+         CREATE TABLE game_boss_kills (
+           tile_id INTEGER PRIMARY KEY,
+           killed_at INTEGER NOT NULL);)",
   };
   return steps;
 }

@@ -97,6 +97,9 @@ void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
 void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
+// Registration at hunting locations (monsters, bosses) and in the arena, the spoils of battle,
+// arena ratings and league tables.
+void RegisterBattleRegistrationOperations(Game& game, OperationRoutes& routes);
 // Skill branches, the branch's skills, learning and upgrading them.
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
 // The character sheet: stat points, their reset, restoring health and mana.
