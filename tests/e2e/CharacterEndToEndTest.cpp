@@ -43,16 +43,9 @@ class CharacterEndToEnd : public ::testing::Test {
     }
     return false;
   }
-  static std::string Scene(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"scene"})");
-    return d["result"].IsString() ? d["result"].GetString() : "";
-  }
+  static std::string Scene(GameProcess& game) { return game.Scene(); }
   static bool ReachesScene(GameProcess& game, const std::string& scene) {
-    for (int i = 0; i < 3000; ++i) {
-      if (Scene(game) == scene) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.ReachesScene(scene);
   }
   static std::string Text(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"text","path":")" + path + R"("})");
