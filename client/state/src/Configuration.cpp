@@ -57,8 +57,10 @@ engine::net::CertificateCheck Configuration::CertificatePinCheck() {
 
 void Configuration::Awake() {
   if (engine::PlayerPrefs::GetString("isFirstSign") != "") return;
-  engine::PlayerPrefs::SetFloat("SoundVolume", 0.5f);
-  engine::PlayerPrefs::SetFloat("MusicVolume", 0.5f);
+  // Until the hero is named every start counts as a first one; volumes the player already set
+  // (on the settings screen before naming) are kept, only missing ones get the default.
+  for (const char* key : {"SoundVolume", "MusicVolume"})
+    if (!engine::PlayerPrefs::HasKey(key)) engine::PlayerPrefs::SetFloat(key, 0.5f);
 }
 
 }  // namespace velmora

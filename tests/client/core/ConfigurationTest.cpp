@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora_test {
@@ -60,20 +61,24 @@ TEST_F(ConfigurationTest, TheCertificatePinMatchesItsKeyInEitherLetterCaseAndNot
   Configuration::Reset();
 }
 
-TEST_F(ConfigurationTest, TheFirstStartOnTheDeviceSetsBothVolumesToOneHalf) {
+TEST_F(ConfigurationTest, TheFirstStartSetsMissingVolumesToOneHalfAndKeepsThePlayersOwn) {
   Start();
   struct Case {
     const char* isFirstSign;
+    bool stored;  // the player set 0.8 before this start
     float volume;
   };
-  for (const Case& c : {Case{"", 0.5f}, Case{"false", 0.8f}}) {
-    SCOPED_TRACE(c.isFirstSign);
+  for (const Case& c : {Case{"", false, 0.5f}, Case{"", true, 0.8f}, Case{"false", true, 0.8f}}) {
+    SCOPED_TRACE(std::string(c.isFirstSign) + (c.stored ? " stored" : " none"));
+    engine::PlayerPrefs::DeleteAll();
     engine::PlayerPrefs::SetString("isFirstSign", c.isFirstSign);
-    engine::PlayerPrefs::SetFloat("SoundVolume", 0.8f);
-    engine::PlayerPrefs::SetFloat("MusicVolume", 0.8f);
+    if (c.stored) {
+      engine::PlayerPrefs::SetFloat("SoundVolume", 0.8f);
+      engine::PlayerPrefs::SetFloat("MusicVolume", 0.8f);
+    }
     engine::GameObject::Create("Configuration").AddComponent<Configuration>();
-    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("SoundVolume"), c.volume);
-    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("MusicVolume"), c.volume);
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("SoundVolume", -1), c.volume);
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("MusicVolume", -1), c.volume);
   }
 }
 
