@@ -198,8 +198,9 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
   }
   f.pivot = {parent.pivot.x + localPos.x * parent.scale.x,
              parent.pivot.y + localPos.y * parent.scale.y};
-  if (isRoot && !t.parentObject()) {
-    // A root canvas covers the screen, with or without a RectTransform of its own.
+  if (isRoot && (!t.parentObject() || !t.parent()->isRect())) {
+    // A root canvas covers the screen, with or without a RectTransform of its own, also under a
+    // plain object (a holder kept across screens, wherever it stands in the world).
     f.pivot = parent.pivot;
     f.scale = {canvasScale, canvasScale};
     f.size = {parent.size.x / canvasScale, parent.size.y / canvasScale};
