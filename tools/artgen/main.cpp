@@ -9,6 +9,8 @@
 //   velmora-artgen --world CONTENT_DIR REALM_DATA_DIR [SHEET_PNG]
 // draws the world map's tiles and figures into CONTENT_DIR/world/map and lays the map layers of
 // the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
+//   velmora-artgen --inventory CONTENT_DIR
+// draws the inventory's cell frames, worn-slot silhouettes and drag glow (see InventoryArt.h).
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -21,6 +23,7 @@
 
 #include "BattleArt.h"
 #include "Figures.h"
+#include "InventoryArt.h"
 #include "Pictures.h"
 #include "Sounds.h"
 #include "WorldArt.h"
@@ -229,6 +232,7 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc != 4 && argc != 5) {

@@ -126,8 +126,10 @@ std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std
             ". Build velmora-realm, set realmExecutable, or configure serverURL and serverWS.";
     return nullptr;  // the destructor stops what was started
   }
+  // A value the player set (the file store at another address, say) is kept; the realm fills
+  // only what is unset.
   for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-    engine::Settings::Set(key, text(key));
+    if (!engine::Settings::Get(key)) engine::Settings::Set(key, text(key));
   engine::log::Info("Local realm started at {} (process {})", text("serverURL"), pid);
   return realm;
 }

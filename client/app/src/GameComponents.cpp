@@ -5,12 +5,14 @@
 #include <string>
 
 #include "client/battle/BattleComponents.h"
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/inventory/InventoryController.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
@@ -36,6 +38,13 @@ engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   AddRecord(state, "battle", MainController::battle, alloc);
   AddRecord(state, "Party", MainController::Party, alloc);
   AddRecord(state, "PlayerPosition", MainController::PlayerPosition, alloc);
+  rapidjson::Value items;
+  if (const auto& list = InventoryController::inventory) {
+    rapidjson::Document doc(&alloc);
+    doc.Parse(EncodeAs(list));
+    items.CopyFrom(doc, alloc);
+  }
+  state.AddMember("inventory", items, alloc);
   return state;
 }
 
@@ -49,6 +58,8 @@ void RegisterGameComponents() {
   RegisterPresentationComponents();
   RegisterBattleComponents();
   RegisterWorldComponents();
+  RegisterInventoryComponents();
+  RegisterCharacterComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 

@@ -24,9 +24,9 @@ void ShowObject(engine::Component* c, bool on) {
 }
 
 std::string PerRoundHint() {
-  std::string text = "Only {0} skills per round.";
-  text.replace(text.find("{0}"), 3, std::to_string(Configuration::countSkillsForUse));
-  return text;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about replacing inside the text.
+  return std::string("Only ") + std::to_string(Configuration::countSkillsForUse) +
+         " skills per round.";
 }
 
 }  // namespace

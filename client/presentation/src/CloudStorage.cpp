@@ -88,7 +88,9 @@ void CloudStorage::OnDestroy() {
 }
 
 void CloudStorage::Start() {
-  basePath = engine::Settings::GetOr("cacheDir", engine::Settings::GetOr("dataDir", "."));
+  // The cached copies belong to the data folder that holds their stored hashes: two data
+  // folders never share (or overwrite) each other's bundles.
+  basePath = engine::Settings::GetOr("dataDir", ".");
   log::Info("Path: {}", basePath);
   const std::optional<std::string> cloudURL =
       engine::Settings::GetOr("cloudURL", protocol::kLocalCloudURL);
@@ -196,6 +198,13 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
     log::Info("{}:  Local HASH: {}      Remoute HASH: {}   {}", bundleName, stored, remoteText,
               differ ? "True" : "False");
 
+    if (!differ && CheckLocalFiles(bundleName) && !CachedCopyIntact(bundleName, *remote)) {
+      log::Error(
+          "The cached {} bundle does not match its stored hash (changed or damaged on disk); it "
+          "is removed and downloaded again",
+          bundleName);
+      RemoveLocalFiles(bundleName);
+    }
     if (!differ && CheckLocalFiles(bundleName)) {
       SetStatus("Loading...");
       MarkChecked(bundleName);
@@ -273,6 +282,7 @@ void CloudStorage::EndPipeline(const std::string& bundleName, std::string_view p
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) return;
   SetStatus(fmt::format("{} Retrying in {:g} s...", problem, retryDelay));
+  if (engine::GameObject* choices = RetryChoices.get()) choices->SetActive(true);
   StartCoroutine(RetryAfterPause(bundleName));
 }
 
@@ -342,6 +352,11 @@ void CloudStorage::LoadAllBandelFromLocal() {
   }
 }
 
+bool CloudStorage::CachedCopyIntact(const std::string& name, const Hash128& expected) const {
+  const auto actual = Hash128::OfFile(BundleFile(name));
+  return actual && *actual == expected;
+}
+
 bool CloudStorage::CheckLocalFiles(const std::string& name) const {
   std::error_code ec;
   return fs::is_regular_file(BundleFile(name), ec);
@@ -353,6 +368,11 @@ void CloudStorage::RemoveLocalFiles(const std::string& name) {
   if (ec) log::Warning("The cached bundle {} could not be removed: {}", name, ec.message());
 }
 
+void CloudStorage::QuitGame() {
+  log::Info("The player quit while the bundles were being tried again.");
+  engine::Application::Quit();
+}
+
 std::string CloudStorage::GetBandleName(std::string_view name) {
   if (name == "skillseffects") return "Skills Effects";
   return std::string(name);
@@ -362,9 +382,11 @@ void CloudStorage::Reflect(engine::TypeBuilder& t) {
   t.Field("DownloadInfoText", &CloudStorage::DownloadInfoText)
       .Field("progressBar", &CloudStorage::progressBar)
       .Field("retryDelay", &CloudStorage::retryDelay)
+      .Field("RetryChoices", &CloudStorage::RetryChoices)
       .Field("isLoaded", &CloudStorage::isLoaded)
       .Field("_isDownloadProgress", &CloudStorage::_isDownloadProgress)
       .Field("basePath", &CloudStorage::basePath);
+  t.Method("QuitGame", &CloudStorage::QuitGame);
 }
 
 }  // namespace velmora

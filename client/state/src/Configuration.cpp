@@ -57,8 +57,8 @@ engine::net::CertificateCheck Configuration::CertificatePinCheck() {
 
 void Configuration::Awake() {
   if (engine::PlayerPrefs::GetString("isFirstSign") != "") return;
-  // Until the hero is named every start counts as a first one; volumes the player already set
-  // (on the settings screen before naming) are kept, only missing ones get the default.
+  // The first start on the device: volumes the player has already set (before naming the hero,
+  // say) are kept, so they are not reset on every start until the first rename.
   for (const char* key : {"SoundVolume", "MusicVolume"})
     if (!engine::PlayerPrefs::HasKey(key)) engine::PlayerPrefs::SetFloat(key, 0.5f);
 }

@@ -264,8 +264,9 @@ class Store {
     return it->second;
   }
 
+  // Not registered with the log here: a caller may store a value that is not final yet (a
+  // password being typed), whose pieces would mask every line holding them.
   bool Set(std::string_view key, std::string_view secret) {
-    log::RegisterSecret(secret);
     std::lock_guard lock(mutex_);
     auto it = entries_.find(key);
     if (it != entries_.end() && it->second == secret) return true;

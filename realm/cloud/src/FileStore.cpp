@@ -2,7 +2,6 @@
 
 #include "base/Encoding.h"
 #include "realm/cloud/StorePath.h"
-#include "realm/server/SecretFile.h"
 
 namespace realm::cloud {
 

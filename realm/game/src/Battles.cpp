@@ -143,7 +143,8 @@ std::variant<std::string, FormError> Battles::FormBattle(const BattleLineUp& l) 
   }
 
   StoredBattle stored;
-  stored.id = "b" + base::Hex(RandomBytes(8));
+  stored.id = std::string("b") +
+              base::Hex(RandomBytes(8));  // appended, not inserted: GCC 12 warns falsely otherwise
   stored.seed = l.seed ? *l.seed : RandomSeed();
   stored.type = TypeOf(l, content_);
   stored.locationId = l.locationId;

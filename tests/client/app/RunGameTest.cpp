@@ -150,6 +150,16 @@ TEST_F(RunGameTest, WithoutAServerTheGameRunsItsOwnRealmAndStopsItAtTheEnd) {
   EXPECT_TRUE(fs::exists(tmp.path() / "data" / "realm" / "realm.db"));
   EXPECT_FALSE(fs::exists(tmp.path() / "data" / "realm" / "realm.json"));
 
+  // A file store configured elsewhere is kept: the realm fills only the game server's addresses.
+  {
+    auto o = Options();
+    o.assignments.push_back("cloudURL=http://127.0.0.1:9");
+    ASSERT_EQ(Start(o).status, 0);
+    EXPECT_EQ(engine::Settings::Get("cloudURL"), "http://127.0.0.1:9");
+    EXPECT_TRUE(engine::Settings::Get("serverURL").value_or("").starts_with("http://127.0.0.1:"));
+    EXPECT_TRUE(engine::Settings::Get("serverWS").value_or("").starts_with("ws://127.0.0.1:"));
+  }
+
   // A configured server skips it.
   fs::remove_all(tmp.path() / "data" / "realm");
   auto o = Options();

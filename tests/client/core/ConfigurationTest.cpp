@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace velmora_test {
@@ -61,24 +60,26 @@ TEST_F(ConfigurationTest, TheCertificatePinMatchesItsKeyInEitherLetterCaseAndNot
   Configuration::Reset();
 }
 
-TEST_F(ConfigurationTest, TheFirstStartSetsMissingVolumesToOneHalfAndKeepsThePlayersOwn) {
+TEST_F(ConfigurationTest, TheFirstStartOnTheDeviceSetsBothVolumesToOneHalf) {
   Start();
   struct Case {
     const char* isFirstSign;
-    bool stored;  // the player set 0.8 before this start
+    bool volumesStored;  // 0.8 each, set by the player on an earlier start
     float volume;
   };
+  // A later start before the first rename keeps what the player set.
   for (const Case& c : {Case{"", false, 0.5f}, Case{"", true, 0.8f}, Case{"false", true, 0.8f}}) {
-    SCOPED_TRACE(std::string(c.isFirstSign) + (c.stored ? " stored" : " none"));
-    engine::PlayerPrefs::DeleteAll();
+    SCOPED_TRACE(std::string(c.isFirstSign) + (c.volumesStored ? " stored" : " none"));
     engine::PlayerPrefs::SetString("isFirstSign", c.isFirstSign);
-    if (c.stored) {
+    engine::PlayerPrefs::DeleteKey("SoundVolume");
+    engine::PlayerPrefs::DeleteKey("MusicVolume");
+    if (c.volumesStored) {
       engine::PlayerPrefs::SetFloat("SoundVolume", 0.8f);
       engine::PlayerPrefs::SetFloat("MusicVolume", 0.8f);
     }
     engine::GameObject::Create("Configuration").AddComponent<Configuration>();
-    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("SoundVolume", -1), c.volume);
-    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("MusicVolume", -1), c.volume);
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("SoundVolume"), c.volume);
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("MusicVolume"), c.volume);
   }
 }
 

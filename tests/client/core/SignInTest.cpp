@@ -35,6 +35,8 @@ class SignInTest : public SessionFixture {
     std::ofstream(content / "scenes/LoadScene.scene.json") << R"({"objects":[{"name":"Loading"}]})";
     FireAuth::VelmoraToken.reset();
     FireAuth::id.reset();
+    FireAuth::signInByItself = true;
+    FireAuth::notice.clear();
   }
 
   void UseRealm(const realm::testkit::RealmProcess& r) {
@@ -45,6 +47,8 @@ class SignInTest : public SessionFixture {
   // A new start of the game on the sign-in screen.
   void OpenAuth() {
     Stop();
+    FireAuth::signInByItself = true;  // a new process
+    FireAuth::notice.clear();
     engine::Settings::Set("contentRoot", content.string());
     Start();
     engine::SceneManager::LoadScene("Auth");
@@ -264,6 +268,24 @@ TEST_F(SignInTest, RememberMeKeepsTheAddressAndThePasswordOnlyWhileOn) {
   EXPECT_EQ(Auth().password->text, "");
 }
 
+TEST_F(SignInTest, APasswordTypedLetterByLetterMasksOnlyTheWholePasswordInTheLog) {
+  engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
+  engine::PlayerPrefs::SetString("RememberMe", "True");
+  OpenAuth();
+  const std::string typed = "true-Castle-2231";
+  for (std::size_t n = 1; n <= typed.size(); ++n) {
+    Type("Canvas/Login/Password", typed.substr(0, n));
+    engine().Step(1);
+  }
+  EXPECT_EQ(engine::CredentialStore::Get("pass").value_or(""), typed);
+  const std::string plain = R"({"id":3,"ok":true} Scene "Castle" was loaded)";
+  EXPECT_EQ(engine::log::Redact(plain), plain) << "pieces of the password are no secrets";
+  // Leaving the screen makes it final: from then on it is masked.
+  engine::SceneManager::LoadScene("LoadScene");
+  engine().Step(1);
+  EXPECT_EQ(engine::log::Redact("typed " + typed + "."), "typed ***.");
+}
+
 TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAuth) {
   realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
@@ -297,6 +319,31 @@ TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAu
   EXPECT_FALSE(before);
   EXPECT_EQ(Scene(), "Auth");
   EXPECT_FALSE(FireAuth::VelmoraToken);
+  // The failure is told on the screen the player now sees, and the known cloud user is not
+  // signed in again by itself: no new exchange however long the screen stays.
+  engine().Step(2);
+  EXPECT_EQ(Status(), "Error");
+  const std::size_t exchanges = server.SeenCount();
+  engine().Advance(10);
+  RunUntil([] { return false; }, 0.5);  // real time for a request that would be on its way
+  EXPECT_EQ(server.SeenCount(), exchanges);
+  EXPECT_EQ(Status(), "Error");
+  EXPECT_EQ(Scene(), "Auth");
+
+  // A game server that does not answer at all says so; the player's own sign-in asks again.
+  Auth().serverURL = "http://127.0.0.1:1";
+  Mark();
+  SignIn("eve@example.org", kPassword);
+  ASSERT_TRUE(RunUntil([&] { return Logged("The token exchange failed: "); }));
+  engine().Advance(3.1);
+  engine().Step(2);
+  EXPECT_EQ(Status(), FireAuth::kServerUnreachable);
+
+  // So does a cloud service that cannot be reached: not "Invalid email or password".
+  engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
+  OpenAuth();
+  SignIn("eve@example.org", kPassword);
+  ASSERT_TRUE(WaitStatus(FireAuth::kCloudUnreachable)) << Status();
 }
 
 TEST_F(SignInTest, ATlsRealmIsTrustedOnlyWithTheMatchingPin) {

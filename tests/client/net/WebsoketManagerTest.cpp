@@ -500,6 +500,54 @@ TEST_F(Session, TextsThatCannotBeSentWaitAndGoOutOnePerFrameOnceOpen) {
   EXPECT_TRUE(WebsoketManager::OutgoingMessages.empty());
 }
 
+TEST_F(Session, ChoicesHandedToAConnectionThatDiedSilentlyAreSentAgainAfterReconnecting) {
+  Connect();
+  // Confirmed: the server spoke after the first registration, so it is not sent again.
+  VelmoraMessage confirmed = Message(Command::BATTLE_REGISTRATION, Code::ONE_TO_ONE);
+  WebsoketManager::SendHMessage(confirmed);
+  ASSERT_TRUE(Io([&] { return ReceivedWith("\"ONE_TO_ONE\"").size() == 1; }));
+  peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
+  ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow == 0; }));
+
+  // The server dies; before the client sees the close, three choices are handed over.
+  const auto mark = LogMark();
+  peer_.Kill();
+  VelmoraMessage stat = Message(Command::UPDATE, Code::UPDATE_STATS);
+  stat.stat = velmora::Stats::AGILITY;
+  VelmoraMessage avatar = Message(Command::UPDATE, Code::UPDATE_AVATAR);
+  avatar.character = std::make_shared<velmora::VelmoraCharacter>();
+  avatar.character->avatarId = 4;
+  for (const VelmoraMessage& m :
+       {Message(Command::BATTLE_REGISTRATION, Code::TWO_TO_TWO), stat, avatar})
+    WebsoketManager::SendHMessage(m);
+  const std::size_t before = peer_.Received().size();
+  // The close, the silent reconnection, the new AUTH, then the three again, in order.
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") == 1; }));
+  ASSERT_TRUE(Io([&] { return peer_.Received().size() >= before + 4; })) << peer_.Received().size();
+  const auto received = peer_.Received();
+  std::vector<std::string> after(received.begin() + static_cast<std::ptrdiff_t>(before),
+                                 received.end());
+  ASSERT_GE(after.size(), 4u);
+  EXPECT_NE(after[0].find("\"AUTH\""), std::string::npos) << after[0];
+  EXPECT_NE(after[1].find("\"TWO_TO_TWO\""), std::string::npos) << after[1];
+  EXPECT_NE(after[2].find("\"AGILITY\""), std::string::npos) << after[2];
+  EXPECT_NE(after[3].find("\"avatarId\""), std::string::npos) << after[3];
+  EXPECT_NE(after[3].find("\"token\""), std::string::npos) << "stamped afresh";
+  EXPECT_EQ(ReceivedWith("\"ONE_TO_ONE\"").size(), 1u) << "a confirmed one is not repeated";
+  EXPECT_TRUE(Logged(mark, "Sending again 3 message(s)"));
+
+  // Once the server speaks on the new connection they count as arrived: a later loss sends
+  // nothing again.
+  peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
+  ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow == 0; }));
+  const auto second = LogMark();
+  peer_.Kill();
+  ASSERT_TRUE(Io([&] { return Logged(second, "Connection closed! Abnormal"); }));
+  engine().Advance(5.2);  // the running reconnection tries again five seconds after it began
+  ASSERT_TRUE(Io([&] { return Count(second, "Connection open!") == 1; }));
+  EXPECT_FALSE(Logged(second, "Sending again"));
+}
+
 TEST_F(Session, RestartNoticeShowsItsTextAndQuitsAfterTenSeconds) {
   Connect();
   const auto mark = LogMark();

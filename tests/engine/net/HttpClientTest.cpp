@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempFolder.h"
 #include "HttpPeer.h"
 #include "PumpUntil.h"
+#include "TempFolder.h"
 #include "TestIdentity.h"
 #include "UnusedPort.h"
 #include "engine/net/Query.h"

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "TempFolder.h"
 #include "protocol/Json.h"
 #include "protocol/Operations.h"
 #include "realm/testkit/RealmHarness.h"
@@ -100,13 +101,10 @@ TEST_F(GameModuleTest, ExchangeRefusesForgedExpiredAndForeignTokens) {
   char& c = forged[forged.size() - 10];
   c = c == 'A' ? 'B' : 'A';
   // Signed by another realm's key.
-  const auto otherDir = std::filesystem::temp_directory_path() /
-                        ("velmora-other-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(otherDir);
+  const velmora_test::TempFolder otherDir;
   realm::Clock otherClock;
   const std::string foreign =
-      realm::IdTokens(otherDir, otherClock).Issue("mallory", "", "password");
-  std::filesystem::remove_all(otherDir);
+      realm::IdTokens(otherDir.path(), otherClock).Issue("mallory", "", "password");
 
   const auto refused = [&](const std::string& token) {
     const Reply r = realm.Get("/Authorization/fbverification?token=" + token + "&language=English");
