@@ -76,6 +76,14 @@ class PresentationEndToEnd : public ::testing::Test {
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
     EXPECT_FALSE(Shown(game, kPanel));
   }
+  // Runs frames until the object at the path is hidden (a screen's loading cover).
+  static bool Hidden(GameProcess& game, const std::string& path) {
+    for (int i = 0; i < 2000; ++i) {
+      if (!Shown(game, path)) return true;
+      game.Do(R"({"cmd":"step","frames":3})");
+    }
+    return false;
+  }
   static void NoTips(GameProcess& game) {
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":10})"), "");
     EXPECT_FALSE(Shown(game, kPanel));
@@ -124,12 +132,14 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     ExpectTips(game, "Your bag");
     EXPECT_FALSE(Shown(game, kTipWindow + "/NextButton"));
     CloseTips(game);
+    ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
     ASSERT_EQ(game.Do(Wait("scene", "World")), "");
     NoTips(game);
     ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
     ASSERT_EQ(game.Do(Wait("scene", "Inventory")), "");
     NoTips(game);
+    ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
     ASSERT_EQ(game.Do(Wait("scene", "World")), "");
 
