@@ -84,6 +84,11 @@ class PresentationEndToEnd : public ::testing::Test {
     }
     return false;
   }
+  // How loud the game's mix is over the next stretch of frames.
+  static double Loudness(GameProcess& game, double seconds) {
+    auto d = game.Call(R"({"cmd":"audio","seconds":)" + std::to_string(seconds) + "}");
+    return d["ok"].GetBool() && d["result"].IsObject() ? d["result"]["rms"].GetDouble() : -1;
+  }
   static void NoTips(GameProcess& game) {
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":10})"), "");
     EXPECT_FALSE(Shown(game, kPanel));
@@ -125,6 +130,7 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     EXPECT_FALSE(Shown(game, kTipWindow + "/NextButton"));
     CloseTips(game);
     EXPECT_EQ(PrefInt(game, "Tutorial_World"), 1);
+    EXPECT_GT(Loudness(game, 1), 0.02) << "the world's music plays after the sign-in";
 
     // The inventory's single page, then back to a world that shows no tips again.
     ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
@@ -156,6 +162,8 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
                       R"(/SoundSwitch/Off","on":true})"),
               "");
     EXPECT_EQ(PrefInt(game, "SoundMute"), 1);
+    Loudness(game, 0.1);  // the music's ramp down
+    EXPECT_EQ(Loudness(game, 1), 0) << "mute silences the music";
     ASSERT_EQ(game.Do(std::string(R"({"cmd":"drag","from":")") + kSettings +
                       R"(/SliderMusic","to":")" + kSettings + R"(/FeedbackCaption"})"),
               "");
