@@ -2,6 +2,8 @@
 // built sound bundle and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -96,6 +98,32 @@ TEST_F(SoundTest, TheMusicFollowsTheScreen) {
     EXPECT_EQ(std::stoi(Track(music)), track);
   }
   EXPECT_GT(worldTracks.size(), 1u) << "the world picks its track at random";
+}
+
+TEST_F(SoundTest, EveryGeneratedTrackLoopsWithoutASeam) {
+  for (int id = 0; id <= 14; ++id) {
+    SCOPED_TRACE(id);
+    const auto clip = AssetsStorage::GetMusic(id);
+    ASSERT_TRUE(clip);
+    const auto& pcm = clip->pcm();
+    ASSERT_GT(pcm.size(), 4u);
+    float inside = 0;
+    for (std::size_t i = 2; i < pcm.size(); i += 2)
+      inside = std::max(inside, std::abs(pcm[i] - pcm[i - 2]));
+    // The step from the last sample back to the first is one the music makes anyway.
+    EXPECT_LE(std::abs(pcm[0] - pcm[pcm.size() - 2]), inside);
+    EXPECT_GT(inside, 0.f);
+    // Nor does it dip to silence around the loop point.
+    const std::size_t edge = 2 * 441;  // 10 ms each side
+    auto rms = [&](std::size_t from, std::size_t to) {
+      double sum = 0;
+      for (std::size_t i = from; i < to; ++i) sum += pcm[i] * pcm[i];
+      return std::sqrt(sum / static_cast<double>(to - from));
+    };
+    const double around = std::sqrt(
+        (std::pow(rms(0, edge), 2) + std::pow(rms(pcm.size() - edge, pcm.size()), 2)) / 2);
+    EXPECT_GT(around, 0.4 * rms(0, pcm.size()));
+  }
 }
 
 TEST_F(SoundTest, TheTrackPlayingGoesOnWhenTheSameNumberComesUp) {
