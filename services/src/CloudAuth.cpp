@@ -141,8 +141,14 @@ void CloudAuth::CreateUserWithEmailAndPassword(const std::string& email,
 }
 
 void CloudAuth::SendEmailVerification(DoneCallback done) {
-  if (!S().user) return done(Task<bool>::Failed("no user is signed in"));
-  done(Task<bool>::Done(true));
+  if (!S().user || S().refreshToken.empty())
+    return done(Task<bool>::Failed("no user is signed in"));
+  detail::CloudPost(detail::CloudPath("sendEmailVerification"),
+                    JsonObject({{"refreshToken", S().refreshToken}}),
+                    [done = std::move(done)](CloudAnswer& a) {
+                      if (!a.ok) return done(Task<bool>::Failed(Why(a)));
+                      done(Task<bool>::Done(true));
+                    });
 }
 
 void CloudAuth::SendPasswordResetEmail(const std::string& email, DoneCallback done) {

@@ -103,8 +103,14 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
     ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
     ASSERT_EQ(game.Do(WaitText("Registration success")), "");
-    auto [status, outbox] = realm::testkit::RunRealmCommand(
-        {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"});
+    // The game then asks the cloud service for the verification mail; frames carry the request.
+    std::string outbox;
+    for (int tries = 0; tries < 200 && outbox.find("verify-email") == std::string::npos; ++tries) {
+      ASSERT_EQ(game.Do(R"({"cmd":"step","frames":3})"), "");
+      outbox = realm::testkit::RunRealmCommand(
+                   {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"})
+                   .second;
+    }
     EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
 
     // The password typed a letter at a time with remember-me on (each frame keeps what is

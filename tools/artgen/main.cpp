@@ -22,6 +22,7 @@
 #include <string>
 
 #include "BattleArt.h"
+#include "CharacterArt.h"
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
@@ -236,6 +237,8 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--character")
+    return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;

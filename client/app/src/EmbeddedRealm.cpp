@@ -15,6 +15,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/log/Log.h"
+#include "engine/storage/PrivateFiles.h"
 #include "engine/storage/Settings.h"
 
 namespace velmora {
@@ -72,8 +73,8 @@ bool EmbeddedRealm::Needed() {
 
 std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std::string& error) {
   const fs::path dir = dataDir / "realm";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+  // The realm's folder holds its database and keys: its owner's alone.
+  engine::CreatePrivateFolders(dir);
   const fs::path program = Executable();
   const std::string logFile = (dir / "realm.log").string();
 

@@ -1,8 +1,7 @@
 #include "client/presentation/CloudFileStore.h"
 
-#include <rapidjson/document.h>
-
 #include "engine/net/Query.h"
+#include "protocol/CloudAnswers.h"
 #include "protocol/CloudRoutes.h"
 
 namespace velmora {
@@ -31,14 +30,15 @@ CloudFileStore::Answer CloudFileStore::Read(const engine::net::HttpOperation& op
     }
     return answer;
   }
-  rapidjson::Document doc;
-  doc.Parse(r.body.c_str(), r.body.size());
-  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("url") || !doc["url"].IsString()) {
-    answer.error = "the file store's answer carries no address";
-    return answer;
-  }
-  answer.kind = Answer::Kind::Url;
-  answer.url = doc["url"].GetString();
+  return ReadUrl(r.body);
+}
+
+CloudFileStore::Answer CloudFileStore::ReadUrl(std::string_view body) {
+  protocol::DownloadAddress address = protocol::ReadDownloadAddress(body);
+  Answer answer;
+  answer.kind = address.ok ? Answer::Kind::Url : Answer::Kind::Failed;
+  answer.url = std::move(address.url);
+  answer.error = std::move(address.error);
   return answer;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/storage/CredentialStore.h"
+#include "engine/storage/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -235,8 +236,7 @@ class Store {
     Wipe(entries_);
     persistent_ = false;
     OPENSSL_cleanse(key_.data(), key_.size());
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    CreatePrivateFolders(dir);
     std::string why;
     if (!LoadOrCreateKey(dir, key_, why)) {
       log::Error(

@@ -18,6 +18,7 @@ void Accounts::Register() {
   Route("signInWithPassword", &Accounts::SignInWithPassword);
   Route("verifyEmail", &Accounts::VerifyEmail);
   Route("sendPasswordReset", &Accounts::SendPasswordReset);
+  Route("sendEmailVerification", &Accounts::SendEmailVerification);
   Route("resetPassword", &Accounts::ResetPassword);
   RouteFn("signInWithGameServices", [this](const Request& r) {
     return SignInWithTestProvider(r, "serverCode", "gs:", "gamesservices", "");
@@ -110,15 +111,32 @@ Response Accounts::SignUp(const Request& req) {
     if (!IsUniqueViolation(e)) throw;
     Refuse(409, "email_exists", "An account with this e-mail address exists already.");
   }
-  std::string code = codes_.NewCode(a.uid, "verify");
-  outbox_.Mail(email, "verify-email", "Verify your e-mail address for Velmora",
-               "Welcome to Velmora! Open this address to verify your e-mail address:\n" +
-                   ctx.cloudURL + std::string(velmora::protocol::Cloud("verifyEmail").path) +
-                   "?code=" + code + "\n");
+  // The verification mail goes out when the client asks for it (sendEmailVerification).
   Response answer = Session(a);
   tx.Commit();
   base::log::Info("Account {} created (e-mail sign-up).", a.uid);
   return answer;
+}
+
+void Accounts::MailVerification(const Account& a) {
+  std::string code = codes_.NewCode(a.uid, "verify");
+  outbox_.Mail(a.email, "verify-email", "Verify your e-mail address for Velmora",
+               "Welcome to Velmora! Open this address to verify your e-mail address:\n" +
+                   ctx.cloudURL + std::string(velmora::protocol::Cloud("verifyEmail").path) +
+                   "?code=" + code + "\n");
+}
+
+// A new verification mail for the signed-in account, on the player's request.
+Response Accounts::SendEmailVerification(const Request& req) {
+  auto doc = ParseObject(req);
+  Account a = AccountOfRefreshToken(doc);
+  if (a.provider != "password" || a.email.empty())
+    Refuse(400, "no_email", "This account has no e-mail address to verify.");
+  if (a.emailVerified) Refuse(409, "already_verified", "The e-mail address is verified already.");
+  Transaction tx(db());
+  MailVerification(a);
+  tx.Commit();
+  return Response::Json(200, R"({"sent":true})");
 }
 
 Response Accounts::SignInWithPassword(const Request& req) {

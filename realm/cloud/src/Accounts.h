@@ -47,6 +47,8 @@ class Accounts : public CloudService {
   Account AccountOfRefreshToken(const rapidjson::Document& doc);
   static void CheckPassword(const std::string& password);
   Response SignUp(const Request& req);
+  void MailVerification(const Account& a);
+  Response SendEmailVerification(const Request& req);
   Response SignInWithPassword(const Request& req);
   Response VerifyEmail(const Request& req);
   Response SendPasswordReset(const Request& req);

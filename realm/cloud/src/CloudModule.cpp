@@ -10,6 +10,7 @@
 #include "Outbox.h"
 #include "Push.h"
 #include "RemoteValues.h"
+#include "realm/cloud/PushDelivery.h"
 #include "realm/server/Database.h"
 
 namespace realm::cloud {
@@ -86,6 +87,7 @@ struct CloudModule::Impl {
   Analytics analytics;
   Push push;
   Admin admin;
+  std::unique_ptr<PushDelivery> delivery;
 };
 
 CloudModule::CloudModule(RealmContext& context, CloudOptions options)
@@ -100,6 +102,7 @@ CloudModule::CloudModule(RealmContext& context, CloudOptions options)
            &s.codes, &s.outbox, &s.accounts, &s.remoteValues, &s.fileStore, &s.crashReports,
            &s.analytics, &s.push, &s.admin})
     service->Register();
+  s.delivery = std::make_unique<PushDelivery>(context);
 }
 
 CloudModule::~CloudModule() = default;

@@ -17,6 +17,7 @@
 
 #include "base/Log.h"
 #include "protocol/CloudRoutes.h"
+#include "protocol/JsonReader.h"
 #include "realm/cloud/CloudModule.h"
 #include "realm/server/RealmContext.h"
 #include "realm/server/Statement.h"
@@ -36,12 +37,18 @@ struct Refusal {
   throw Refusal{Response::Error(status, code, message)};
 }
 
-inline rapidjson::Document ParseObject(const Request& request) {
+// The body read with the depth-limited reader; 400 with the reason when it is not JSON.
+inline rapidjson::Document ParseBody(const Request& request) {
   rapidjson::Document doc;
-  doc.Parse(request.body.data(), request.body.size());
-  if (doc.HasParseError() || !doc.IsObject()) {
-    Refuse(400, "invalid_json", "The request body must be a JSON object.");
-  }
+  std::string why;
+  if (!velmora::ReadJson(request.body, doc, why))
+    Refuse(400, "invalid_json", "The request body is not JSON: " + why + ".");
+  return doc;
+}
+
+inline rapidjson::Document ParseObject(const Request& request) {
+  rapidjson::Document doc = ParseBody(request);
+  if (!doc.IsObject()) Refuse(400, "invalid_json", "The request body must be a JSON object.");
   return doc;
 }
 
@@ -154,9 +161,8 @@ class CloudService {
   // The body is one JSON object or an array of them; each is kept as sent.
   template <class Store>
   Response Ingest(const Request& req, Store&& store) {
-    rapidjson::Document doc;
-    doc.Parse(req.body.data(), req.body.size());
-    if (doc.HasParseError() || !(doc.IsObject() || doc.IsArray())) {
+    rapidjson::Document doc = ParseBody(req);
+    if (!(doc.IsObject() || doc.IsArray())) {
       Refuse(400, "invalid_json", "The body must be a JSON object or an array of objects.");
     }
     std::vector<const rapidjson::Value*> items;

@@ -77,6 +77,15 @@ const std::vector<std::string>& SchemaSteps() {
            x INTEGER NOT NULL,
            y INTEGER NOT NULL,
            updated_at INTEGER NOT NULL);)",
+      R"(CREATE TABLE game_skills (
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           skill_id INTEGER NOT NULL,
+           level INTEGER NOT NULL,
+           PRIMARY KEY(account_id, skill_id));
+         CREATE TABLE game_looks (
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           avatar_id INTEGER NOT NULL,
+           PRIMARY KEY(account_id, avatar_id));)",
   };
   return steps;
 }

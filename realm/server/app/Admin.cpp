@@ -127,6 +127,37 @@ struct MailRow {
   std::int64_t created;
 };
 
+struct FeedbackRow {
+  std::int64_t id;
+  std::string account, message;
+  std::int64_t received;
+};
+
+void PrintFeedback(const std::vector<FeedbackRow>& rows) {
+  for (const auto& f : rows) {
+    std::cout << fmt::format("#{}  {}  from {}\n{}\n", f.id, Time(f.received), f.account,
+                             f.message);
+  }
+  std::cout << rows.size() << " feedback message(s)\n";
+}
+
+std::vector<FeedbackRow> FeedbackFromJson(const rapidjson::Document& d) {
+  std::vector<FeedbackRow> rows;
+  if (!d.IsArray()) return rows;
+  for (const auto& f : d.GetArray()) {
+    rows.push_back(
+        {Number(f, "id"), Text(f, "accountId"), Text(f, "message"), Number(f, "receivedAt")});
+  }
+  return rows;
+}
+
+std::vector<FeedbackRow> FeedbackFromDatabase(sqlite3* db) {
+  std::vector<FeedbackRow> rows;
+  Statement q(db, "SELECT id, account_id, message, received_at FROM game_feedback ORDER BY id");
+  while (q.Step()) rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Int(3)});
+  return rows;
+}
+
 void PrintAccounts(const std::vector<AccountRow>& rows) {
   std::cout << fmt::format("{:<30} {:<14} {:<32} {:<8} {:<20} {}\n", "ACCOUNT ID", "PROVIDER",
                            "E-MAIL", "VERIFIED", "NAME", "CREATED (UTC)");
@@ -201,7 +232,7 @@ std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>
 }
 
 int Usage() {
-  std::cerr << "Commands: accounts | outbox | set-remote KEY VALUE | "
+  std::cerr << "Commands: accounts | outbox | feedback | set-remote KEY VALUE | "
                "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | restart-notice\n";
   return 2;
 }
@@ -215,10 +246,10 @@ int NotRunning(const fs::path& dataDir) {
 
 // Reading commands: from the running realm, else straight from its database.
 template <class FromJson, class FromDb, class Print>
-int Read(const fs::path& dataDir, const std::optional<Realm>& realm, const char* path,
-         FromJson fromJson, FromDb fromDb, Print print) {
+int Read(const fs::path& dataDir, const std::optional<Realm>& realm, std::string Realm::*base,
+         const char* path, FromJson fromJson, FromDb fromDb, Print print) {
   if (realm) {
-    if (auto answer = Call(*realm, realm->cloudURL + path, nullptr)) {
+    if (auto answer = Call(*realm, (*realm).*base + path, nullptr)) {
       print(fromJson(ParseAnswer(*answer)));
       return 0;
     }
@@ -232,7 +263,7 @@ int Read(const fs::path& dataDir, const std::optional<Realm>& realm, const char*
     print(fromDb(db.handle()));
   } catch (const std::exception&) {
     std::cerr << "The database in " << dataDir.string()
-              << " has no cloud tables yet; start the realm once.\n";
+              << " has no such table yet; start the realm once.\n";
     return 1;
   }
   return 0;
@@ -247,20 +278,25 @@ int RunAdmin(const fs::path& dataDir, const std::vector<std::string>& command) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   if (name == "accounts" && command.size() == 1) {
-    return Read(dataDir, realm, "/admin/accounts", AccountsFromJson, AccountsFromDatabase,
-                PrintAccounts);
+    return Read(dataDir, realm, &Realm::cloudURL, "/realm-admin/accounts", AccountsFromJson,
+                AccountsFromDatabase, PrintAccounts);
   }
   if (name == "outbox" && command.size() == 1) {
-    return Read(dataDir, realm, "/admin/outbox", OutboxFromJson, OutboxFromDatabase, PrintOutbox);
+    return Read(dataDir, realm, &Realm::cloudURL, "/realm-admin/outbox", OutboxFromJson,
+                OutboxFromDatabase, PrintOutbox);
+  }
+  if (name == "feedback" && command.size() == 1) {
+    return Read(dataDir, realm, &Realm::serverURL, "/realm-admin/feedback", FeedbackFromJson,
+                FeedbackFromDatabase, PrintFeedback);
   }
 
   std::string url;
   std::string body;
   if (name == "set-remote" && command.size() == 3) {
-    if (realm) url = realm->cloudURL + "/admin/remote-config";
+    if (realm) url = realm->cloudURL + "/realm-admin/remote-config";
     body = JsonObject({{"key", command[1]}, {"value", command[2]}});
   } else if (name == "mail" && (command.size() == 4 || command.size() == 5)) {
-    if (realm) url = realm->serverURL + "/admin/mail";
+    if (realm) url = realm->serverURL + "/realm-admin/mail";
     body = JsonObject({{"accountId", command[1]}, {"title", command[2]}, {"message", command[3]}});
     if (command.size() == 5) {
       rapidjson::Document d;
@@ -279,7 +315,7 @@ int RunAdmin(const fs::path& dataDir, const std::vector<std::string>& command) {
       body = buffer.GetString();
     }
   } else if (name == "restart-notice" && command.size() == 1) {
-    if (realm) url = realm->serverURL + "/admin/restart-notice";
+    if (realm) url = realm->serverURL + "/realm-admin/restart-notice";
   } else {
     return Usage();
   }

@@ -4,11 +4,21 @@
 
 #include <stdexcept>
 
+#include "realm/server/SecretFile.h"
 #include "realm/server/Statement.h"
 
 namespace realm {
 
 Database::Database(const std::filesystem::path& file) {
+  // The database holds password hashes and codes: SQLite gives its journal files the mode of
+  // the database file, so a private database file keeps them private as well.
+  KeepPrivate(file);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path journal = file;
+    journal += suffix;
+    std::error_code ec;
+    if (std::filesystem::exists(journal, ec)) KeepPrivate(journal);
+  }
   int rc =
       sqlite3_open_v2(file.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);

@@ -128,6 +128,8 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
   engine().Step(30);
   EXPECT_EQ(Scene(), "Auth") << "registering does not enter the game";
   EXPECT_FALSE(FireAuth::VelmoraToken);
+  // The verification mail is sent when the game asks the cloud service for it.
+  ASSERT_TRUE(RunUntil([&] { return Logged("Verification email sent."); }));
   auto [status, outbox] = realm::testkit::RunRealmCommand(
       {"admin", "--data-dir", (dir.path() / "realm").string(), "outbox"});
   EXPECT_EQ(status, 0);

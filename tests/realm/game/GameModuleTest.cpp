@@ -138,13 +138,9 @@ TEST_F(GameModuleTest, EveryCatalogueOperationIsRoutedAndAnswersWithoutCrashing)
     std::string target = std::string(op.path) + RealmHarness::Auth(alice, "alice");
     for (const auto& q : op.query) target += "&" + std::string(q.key) + "=" + Sample(q.kind);
     const Reply r = op.method == Method::Get ? realm.Get(target) : realm.Post(target, "{}");
-    if (op.path.starts_with("/admin/")) {
-      EXPECT_EQ(r.status, 401) << op.name;  // admin addresses need the admin key
-      continue;
-    }
     EXPECT_NE(ErrorCode(r), "not_found") << op.name;
     EXPECT_TRUE(r.status == 200 || r.status == 400 || r.status == 403 || r.status == 404 ||
-                r.status == 501)
+                r.status == 409 || r.status == 501)
         << op.name << " answered " << r.status << " " << r.body;
     if (r.status == 501) {
       EXPECT_NE(r.body.find("not available yet"), std::string::npos) << r.body;
@@ -348,19 +344,19 @@ TEST_F(GameModuleTest, ATileOfAnUnknownOrMalformedIdIsRefused) {
 TEST_F(GameModuleTest, AdminMailNeedsTheKeyAndAnExistingHero) {
   const std::string letter =
       R"({"accountId":"alice","title":"Tithe","message":"For you.","rewards":[{"type":"GOLD","count":5}]})";
-  EXPECT_EQ(realm.Post("/admin/mail", letter).status, 401);
-  const Reply ok = realm.Post("/admin/mail", letter, RealmHarness::kAdminKey);
+  EXPECT_EQ(realm.Post("/realm-admin/mail", letter).status, 401);
+  const Reply ok = realm.Post("/realm-admin/mail", letter, RealmHarness::kAdminKey);
   EXPECT_EQ(ok.status, 200) << ok.body;
   EXPECT_NE(ok.body.find("\"id\""), std::string::npos);
   EXPECT_EQ(realm
-                .Post("/admin/mail", R"({"accountId":"nobody","title":"a","message":"b"})",
+                .Post("/realm-admin/mail", R"({"accountId":"nobody","title":"a","message":"b"})",
                       RealmHarness::kAdminKey)
                 .status,
             404);
   EXPECT_EQ(
       realm
           .Post(
-              "/admin/mail",
+              "/realm-admin/mail",
               R"({"accountId":"alice","title":"a","message":"b","rewards":[{"type":"ITEM","item":5}]})",
               RealmHarness::kAdminKey)
           .status,

@@ -90,9 +90,17 @@ class OperationRoutes {
 // The subsystems, one file each (src/<Subsystem>Operations.cpp).
 void RegisterInventoryOperations(Game& game, OperationRoutes& routes);
 void RegisterWorldOperations(Game& game, OperationRoutes& routes);
+// SendFeedback, and GET /realm-admin/feedback for the maintainers.
+void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
+// RenameCharacter.
+void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
-// The skill branch a hero chooses once (SetUpSkillBranch).
+// Skill branches, the branch's skills, learning and upgrading them.
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
+// The character sheet: stat points, their reset, restoring health and mana.
+void RegisterCharacterOperations(Game& game, OperationRoutes& routes);
+// Portraits and skins: buying and putting them on.
+void RegisterAvatarOperations(Game& game, OperationRoutes& routes);
 
 }  // namespace realm::game
