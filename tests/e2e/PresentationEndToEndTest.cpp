@@ -175,6 +175,11 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     ASSERT_EQ(game.Do(Click(std::string(kSettings) + "/Send")), "");
     EXPECT_EQ(Text(game, std::string(kSettings) + "/Message"), "") << "the line is sent";
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":30})"), "");
+    // The realm keeps it for its maintainers, who list it with the admin command.
+    const auto [status, listed] = realm::testkit::RunRealmCommand(
+        {"admin", "--data-dir", (tmp.path() / "realm").string(), "feedback"});
+    EXPECT_EQ(status, 0) << listed;
+    EXPECT_NE(listed.find("The castle tune is lovely"), std::string::npos) << listed;
     ASSERT_EQ(game.Do(Click(std::string(kSettings) + "/Back")), "");
     ASSERT_EQ(game.Do(Wait("scene", "World")), "");
     NoTips(game);
