@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kRate = 22050;
 constexpr float kTau = 6.2831853f;
+constexpr int kVictoryTune = 6;
 
 void Put16(std::string& out, std::uint16_t v) {
   out.push_back(static_cast<char>(v & 255));
@@ -173,7 +174,8 @@ std::string SoundWav(SoundKind kind, int id) {
 std::string MusicWav(int id, float seconds) {
   Rng rng(static_cast<std::uint32_t>(id * 104729 + 17));
   const float root = 110.f * std::pow(2.f, rng.Int(0, 7) / 12.f);
-  const float bpm = 72 + rng.Int(0, 5) * 12 + (id >= 2 && id <= 5 ? 30 : 0);  // battles run faster
+  // Battles and the victory run faster.
+  const float bpm = 72 + rng.Int(0, 5) * 12 + ((id >= 2 && id <= 5) || id == kVictoryTune ? 30 : 0);
   static const int progressions[4][4] = {{0, 8, 3, 10}, {0, 5, 8, 7}, {0, 10, 8, 7}, {0, 3, 5, 7}};
   const auto& prog = progressions[id % 4];
   const float beat = 60.f / bpm;
@@ -183,7 +185,9 @@ std::string MusicWav(int id, float seconds) {
     const float t = static_cast<float>(i) / kRate;
     const int bar = static_cast<int>(t / (beat * 4)) % 4;
     const float chordRoot = root * std::pow(2.f, prog[bar] / 12.f);
-    const float minor[3] = {1.f, std::pow(2.f, 3 / 12.f), std::pow(2.f, 7 / 12.f)};
+    // Tune 6 is the victory: a major chord where the others are minor.
+    const float third = id == kVictoryTune ? 4.f : 3.f;
+    const float minor[3] = {1.f, std::pow(2.f, third / 12.f), std::pow(2.f, 7 / 12.f)};
     float pad = 0;
     for (float m : minor) pad += std::sin(kTau * chordRoot * 2 * m * t) * 0.18f;
     const float beatPos = std::fmod(t, beat) / beat;
