@@ -150,7 +150,7 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     ASSERT_EQ(game.Do(Wait("scene", "World")), "");
 
     // The settings, from the gear of the world: mute, the music slider, a feedback line.
-    ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Settings")), "");
+    ASSERT_EQ(game.Do(Click("Canvas/SettingsButton")), "");
     ASSERT_EQ(game.Do(Wait("scene", "Settings")), "");
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
     EXPECT_EQ(Text(game, std::string(kSettings) + "/Version"), "Version: 1.0.8");

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "BattleArt.h"
+#include "BattleFlowArt.h"
 #include "CharacterArt.h"
 #include "Figures.h"
 #include "InventoryArt.h"
@@ -162,6 +163,7 @@ bool Resources(const Seed& s, const fs::path& out) {
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
   ok &= BattleArt(heroSkins, monsters, out);
+  ok &= BattleFlowArt(out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {
     const int id = Int(tile, "backgroundId");

@@ -13,6 +13,7 @@
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
 #include "client/inventory/InventoryController.h"
+#include "client/rewards/RewardsComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
@@ -60,6 +61,7 @@ void RegisterGameComponents() {
   RegisterWorldComponents();
   RegisterInventoryComponents();
   RegisterCharacterComponents();
+  RegisterRewardsComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 

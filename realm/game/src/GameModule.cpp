@@ -49,9 +49,11 @@ GameModule::GameModule(RealmContext& context)
   RegisterFeedbackOperations(game_, routes_);
   RegisterHeroNameOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
+  RegisterBattleRegistrationOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
   RegisterCharacterOperations(game_, routes_);
   RegisterAvatarOperations(game_, routes_);
+  RegisterRewardOperations(game_, routes_);
   battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {

@@ -25,6 +25,8 @@ std::optional<velmora::VelmoraCharacter> Game::StoredHero(std::string_view accou
   if (!hero) return std::nullopt;
   auto c = MakeCharacter(content, *hero, heroes.Items(accountId), heroes.Consumables(accountId));
   c.CharactersSkill = HeroSkills(content, realm.db, accountId, hero->skillsBranch);
+  c.premium = std::make_shared<velmora::Premium>(
+      PremiumOfAccount(realm.db, content, accountId, realm.clock.NowSeconds()));
   return c;
 }
 

@@ -113,10 +113,14 @@ const velmora::ReadinessOfPlayers* ReadinessOf(const Battle& b, const std::strin
   return nullptr;
 }
 
-// A pushed record as a replay gives it back: without the timer and the readiness.
+// A pushed record as a replay gives it back: without the timer, the readiness and the spoils
+// (rolled when the battle ends, not part of its rounds).
 std::string Normalized(Battle b) {
   b.timer.reset();
   b.roundInfo.reset();
+  b.goldDrop.reset();
+  b.itemDrop.reset();
+  b.consumablesDrop.reset();
   return velmora::Encode(b, {.ignoreNulls = true});
 }
 

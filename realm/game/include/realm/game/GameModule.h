@@ -43,6 +43,8 @@ class GameModule {
   WorldProgress& world() { return world_; }
   // What the operations work with (tests set a hero's values through its database).
   Game& game() { return game_; }
+  // The realm database (tests read and seed it on the event thread).
+  sqlite3* db() const { return context_.db; }
 
  private:
   Response Serve(const velmora::protocol::Operation& op, const Request& request);
