@@ -5,6 +5,8 @@
 
 #include "client/net/APIManager.h"
 #include "client/presentation/MusicController.h"
+#include "client/rewards/AdvertisingService.h"
+#include "client/rewards/RewardedVideo.h"
 #include "client/state/Configuration.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -19,6 +21,14 @@ engine::Ref<GameSettings> GameSettings::instance;
 
 void GameSettings::Start() {
   if (instance.get() == nullptr) instance = this;
+  // A video watched to the end pays by its key: 0 is this screen's payout while it is open;
+  // anything else (or key 0 with no settings screen) goes to the rewarded-video button's.
+  AdvertisingService::SetWatchedHandler([] {
+    GameSettings* settings = instance.get();
+    if (settings != nullptr && PlayerPrefs::GetInt("RewardKey", -1) == 0)
+      return settings->Rewarded();
+    RewardedVideo::PayFinishedVideo();
+  });
   if (auto* version = Version.get())
     version->text = std::string("Version: ") + Configuration::clientVersion;
   if (auto* s = SliderSound.get()) s->SetValueWithoutNotify(PlayerPrefs::GetFloat("SoundVolume"));
@@ -83,13 +93,11 @@ void GameSettings::SendFeedback() {
 }
 
 void GameSettings::ShowAd() {
-  engine::log::Info("ShowAd: no advertising service is connected; no video is shown");
+  AdvertisingService::ShowInterstitial();
 }
 
 void GameSettings::ShowRewardedAd() {
-  // The advertising service stores the payout key before it shows a rewarded video.
-  PlayerPrefs::SetInt("RewardKey", 0);
-  engine::log::Info("ShowRewardedAd: no advertising service is connected; no video is shown");
+  AdvertisingService::ShowRewardedVideo(0);
 }
 
 void GameSettings::Rewarded() {

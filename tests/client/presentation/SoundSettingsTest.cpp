@@ -286,12 +286,16 @@ TEST_F(SettingsTest, TheSoundSliderLeavesTheMusicAloneAndTheMusicSliderTheSounds
   EXPECT_FLOAT_EQ(button.GetComponent<AudioSource>()->volume, 0.2f);
 }
 
-TEST_F(SettingsTest, TheRewardedVideoEntryAsksForThePayoutOfThisScreen) {
+TEST_F(SettingsTest, TheRewardedVideoEntryIsPaidByThisScreen) {
   auto& s = Settings();
-  PlayerPrefs::SetInt("RewardKey", 1);
-  s.ShowRewardedAd();
-  EXPECT_EQ(PlayerPrefs::GetInt("RewardKey"), 0);
   EXPECT_EQ(velmora::GameSettings::instance.get(), &s);
+  PlayerPrefs::SetInt("RewardKey", 1);
+  PlayerPrefs::SetInt("BattleCount", 3);
+  const auto mark = LogMark();
+  s.ShowRewardedAd();  // the advertising emulator reports the video watched at once
+  EXPECT_EQ(PlayerPrefs::GetInt("RewardKey"), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("BattleCount"), 0) << "the payout ran";
+  EXPECT_TRUE(Logged(mark, "Failed")) << "no server here to pay the crystals";
 }
 
 }  // namespace
