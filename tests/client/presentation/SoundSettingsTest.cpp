@@ -196,7 +196,7 @@ TEST_F(SoundTest, AClosingButtonIsHeardInFullAfterItsWindowIsGone) {
 }
 
 // The settings screen built from its widgets, with a music player and a button in the scene.
-class SettingsTest : public SoundTest {
+class GameSettingsTest : public SoundTest {
  protected:
   velmora::GameSettings& Settings() {
     auto& root = engine::GameObject::Create("Settings");
@@ -229,7 +229,7 @@ class SettingsTest : public SoundTest {
   }
 };
 
-TEST_F(SettingsTest, TheScreenShowsTheStoredSettingsAndTheVersion) {
+TEST_F(GameSettingsTest, TheScreenShowsTheStoredSettingsAndTheVersion) {
   struct Case {
     int mute;
     float sound, music;
@@ -251,7 +251,7 @@ TEST_F(SettingsTest, TheScreenShowsTheStoredSettingsAndTheVersion) {
   }
 }
 
-TEST_F(SettingsTest, TheSwitchMutesEverySourceAtOnceAndEveryLaterOne) {
+TEST_F(GameSettingsTest, TheSwitchMutesEverySourceAtOnceAndEveryLaterOne) {
   Open("World");
   auto& music = Music();
   auto& button = ClickButton(1, false);
@@ -269,7 +269,7 @@ TEST_F(SettingsTest, TheSwitchMutesEverySourceAtOnceAndEveryLaterOne) {
   EXPECT_FALSE(button.GetComponent<AudioSource>()->mute);
 }
 
-TEST_F(SettingsTest, TheSoundSliderLeavesTheMusicAloneAndTheMusicSliderTheSounds) {
+TEST_F(GameSettingsTest, TheSoundSliderLeavesTheMusicAloneAndTheMusicSliderTheSounds) {
   PlayerPrefs::SetFloat("MusicVolume", 0.5f);
   PlayerPrefs::SetFloat("SoundVolume", 0.5f);
   Open("World");
@@ -286,7 +286,7 @@ TEST_F(SettingsTest, TheSoundSliderLeavesTheMusicAloneAndTheMusicSliderTheSounds
   EXPECT_FLOAT_EQ(button.GetComponent<AudioSource>()->volume, 0.2f);
 }
 
-TEST_F(SettingsTest, TheRewardedVideoEntryIsPaidByThisScreen) {
+TEST_F(GameSettingsTest, TheRewardedVideoEntryIsPaidByThisScreen) {
   auto& s = Settings();
   EXPECT_EQ(velmora::GameSettings::instance.get(), &s);
   PlayerPrefs::SetInt("RewardKey", 1);
