@@ -2,8 +2,8 @@
 
 #include "client/rewards/RewardRules.h"
 #include "client/state/GameState.h"
-#include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "services/Advertising.h"
 
 namespace velmora {
 
@@ -30,13 +30,14 @@ void AdvertisingService::ShowRewardedVideo(int rewardKey) {
     CurrentProvider()(rewardKey, done);
     return;
   }
-  engine::log::Info("Advertising emulator: rewarded video {} watched to the end", rewardKey);
-  done();
+  services::Advertising::Show(services::AdKind::Rewarded, [done](services::AdOutcome outcome) {
+    if (outcome == services::AdOutcome::Completed) done();
+  });
 }
 
 void AdvertisingService::ShowInterstitial() {
   if (!rewards::AdvertsAllowed(state::MainController::character.get())) return;
-  engine::log::Info("Advertising emulator: interstitial shown");
+  services::Advertising::Show(services::AdKind::Interstitial);
 }
 
 void AdvertisingService::SetProvider(Provider provider) {

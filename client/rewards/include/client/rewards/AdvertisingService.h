@@ -1,8 +1,9 @@
 #pragma once
 // The advertising service as the rewards screens use it: show a rewarded video for a reward key
 // (stored under "RewardKey" first), an interstitial, and the notice of a video watched to the
-// end. Until a platform provider is installed the built-in emulator reports every rewarded video
-// as watched at once. Main thread only.
+// end. Until a platform provider is installed the videos are the advertising service's local
+// stand-in (services::Advertising), and a rewarded video pays only when played to its end. Main
+// thread only.
 #include <functional>
 
 namespace velmora {
