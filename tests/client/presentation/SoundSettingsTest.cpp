@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "client/presentation/GameSettings.h"
 #include "client/presentation/MusicController.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/rewards/AdvertisingService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -291,8 +293,11 @@ TEST_F(GameSettingsTest, TheRewardedVideoEntryIsPaidByThisScreen) {
   EXPECT_EQ(velmora::GameSettings::instance.get(), &s);
   PlayerPrefs::SetInt("RewardKey", 1);
   PlayerPrefs::SetInt("BattleCount", 3);
+  // A provider that shows every video to its end at once, as a patient player would watch it.
+  velmora::AdvertisingService::SetProvider([](int, std::function<void()> watched) { watched(); });
   const auto mark = LogMark();
-  s.ShowRewardedAd();  // the advertising emulator reports the video watched at once
+  s.ShowRewardedAd();
+  velmora::AdvertisingService::SetProvider(nullptr);
   EXPECT_EQ(PlayerPrefs::GetInt("RewardKey"), 0);
   EXPECT_EQ(PlayerPrefs::GetInt("BattleCount"), 0) << "the payout ran";
   EXPECT_TRUE(Logged(mark, "Failed")) << "no server here to pay the crystals";
