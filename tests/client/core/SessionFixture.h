@@ -17,6 +17,7 @@
 #include "client/core/CoreComponents.h"
 #include "client/core/SessionComponents.h"
 #include "client/net/NetComponents.h"
+#include "client/presentation/PresentationComponents.h"
 #include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -45,6 +46,8 @@ class SessionFixture : public ::testing::Test {
     velmora::RegisterCoreComponents();
     velmora::RegisterNetComponents();
     velmora::RegisterSessionComponents();
+    // The network holder of the sign-in screen also carries the music and the tips.
+    velmora::RegisterPresentationComponents();
     services::DeviceClock::Set([this] { return now; });
     Mark();
   }
