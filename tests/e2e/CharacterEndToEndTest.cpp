@@ -42,15 +42,15 @@ class CharacterEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
+  static bool ShownNow(GameProcess& game, const std::string& path) {
+    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
+           d["result"][0]["activeInHierarchy"].GetBool();
+  }
+  // Runs frames until the object exists and is shown (rounds = 1: whether it is shown now).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 3000) {
-    for (int i = 0; i < rounds; ++i) {
-      auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-      if (d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-          d["result"][0]["activeInHierarchy"].GetBool())
-        return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    if (rounds <= 1) return ShownNow(game, path);
+    return game.StepUntil([&] { return ShownNow(game, path); }, rounds);
   }
   static std::string Scene(GameProcess& game) { return game.Scene(); }
   static bool ReachesScene(GameProcess& game, const std::string& scene) {
@@ -63,10 +63,7 @@ class CharacterEndToEnd : public ::testing::Test {
   }
   // Runs frames until the label reads `want` (the realm's push takes real time).
   static bool Reads(GameProcess& game, const std::string& path, const std::string& want) {
-    for (int i = 0; i < 1500; ++i) {
-      if (Text(game, path) == want) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
+    if (game.StepUntil([&] { return Text(game, path) == want; }, 1500)) return true;
     ADD_FAILURE() << path << " reads " << Text(game, path) << ", not " << want;
     return false;
   }
@@ -180,7 +177,10 @@ class CharacterEndToEnd : public ::testing::Test {
   void FinishBattle(GameProcess& game, const std::string& back) {
     for (int i = 0; i < 40 && !Shown(game, "Canvas/afterBattleWindow", 1); ++i) {
       if (Shown(game, "Canvas/SkillPanel/ReadyButton", 1)) {
-        ASSERT_EQ(game.Do(Click("Canvas/SkillPanel/ReadyButton")), "");
+        // The screen's cover may still be fading out; the round timer then chooses instead.
+        const std::string clicked = game.Do(Click("Canvas/SkillPanel/ReadyButton"));
+        ASSERT_TRUE(clicked.empty() || clicked.find("is covered by") != std::string::npos)
+            << clicked;
       }
       const auto tick = Admin("/realm-admin/clock", R"({"advance":31})");
       ASSERT_EQ(tick.status, 200) << tick.body;
@@ -243,8 +243,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   EXPECT_EQ(Text(game, "Canvas/AskRenew/Question"),
             "Restore full HP and MP : 0 crystals\n Renew HP and MP?");
   ASSERT_EQ(game.Do(Click("Canvas/AskRenew/Yes")), "");
-  for (int i = 0; i < 1500 && Shown(game, "Canvas/AskRenew", 1); ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Shown(game, "Canvas/AskRenew", 1)); }, 1500);
   EXPECT_FALSE(Shown(game, "Canvas/AskRenew", 1));
 
   // Looks: at level 1 only the first portrait is open; the carousel shows every skin with its
@@ -277,8 +276,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
   EXPECT_EQ(Text(game, "Canvas/ResetBranch/Title"), "Apply branch?");
   ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
-  for (int i = 0; i < 1500 && Hero(game, "skillsBranch") != 6; ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 6); }, 1500);
   ASSERT_EQ(Hero(game, "skillsBranch"), 6);
 
   // Open the branch: the first cell's skill is shown at once; learn it for 50 gold.
@@ -292,8 +290,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   ASSERT_EQ(game.Do(Click(details + "Upgrade")), "");
   ASSERT_TRUE(Reads(game, details + "UpgradeCountRow/Value", "1 / 3"));
   EXPECT_EQ(Text(game, details + "UpgradeCostRow/Value"), "100") << "the next level's price";
-  for (int i = 0; i < 1500 && Hero(game, "goldCount") == gold; ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "goldCount") == gold); }, 1500);
   EXPECT_EQ(Hero(game, "goldCount"), gold - 50);
   Screenshot(game, "skills.png");
 }
@@ -316,7 +313,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   if (HasFatalFailure()) return;
   FinishBattle(game, "World");
   if (HasFatalFailure()) return;
-  for (int i = 0; i < 1500 && Hero(game, "lvl") < 2; ++i) game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "lvl") < 2); }, 1500);
   ASSERT_EQ(Hero(game, "lvl"), 2);
 
   // The sheet offers the new points; two go to agility.
@@ -334,8 +331,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Portrait")), "");
   ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/2", 5));
   ASSERT_EQ(game.Do(Click("Canvas/PortraitWindow/Window/Grid/2")), "");
-  for (int i = 0; i < 1500 && Hero(game, "avatarId") != 2; ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "avatarId") != 2); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 2);
 
   // Dune Strider (level 2, agility 7) is bought for 150 gold and worn.
@@ -350,12 +346,13 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
                     R"(","component":"AvatarPanel","method":"BuyAvatar"})"),
             "");
   ASSERT_TRUE(Shown(game, strider + "Apply"));
+  // The pushed hero with the new purse may come after the purchase's answer.
+  game.StepUntil([&] { return Hero(game, "goldCount") == gold - 150; }, 1500);
   EXPECT_EQ(Hero(game, "goldCount"), gold - 150);
   ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
                     R"(","component":"AvatarPanel","method":"Applay"})"),
             "");
-  for (int i = 0; i < 1500 && Hero(game, "avatarId") != 10; ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "avatarId") != 10); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 10);
 
   // The world's bar shows the new look.
@@ -377,8 +374,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Toggle_6")), "");
   ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
   ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
-  for (int i = 0; i < 1500 && Hero(game, "skillsBranch") != 6; ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 6); }, 1500);
   ASSERT_EQ(Hero(game, "skillsBranch"), 6);
   EXPECT_EQ(Hero(game, "crystals"), 300) << "the first choice is free";
   ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Open")), "");
@@ -404,8 +400,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
   EXPECT_EQ(Text(game, "Canvas/ResetBranch/Title"), "It will cost you:");
   ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
-  for (int i = 0; i < 1500 && Hero(game, "skillsBranch") != 2; ++i)
-    game.Do(R"({"cmd":"step","frames":2})");
+  game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 2); }, 1500);
   ASSERT_EQ(Hero(game, "skillsBranch"), 2);
   EXPECT_EQ(Hero(game, "crystals"), 50);
 }
