@@ -32,7 +32,7 @@ std::filesystem::path GameModule::ContentDir(const std::filesystem::path& dataDi
 GameModule::GameModule(RealmContext& context)
     : context_(context),
       content_(LoadContent(ContentDir(context.dataDir))),
-      mailbox_(context.db),
+      mailbox_(context.db, &content_),
       heroes_(context.db, content_, mailbox_),
       world_(context.db),
       sessions_(context.db),
@@ -47,6 +47,8 @@ GameModule::GameModule(RealmContext& context)
   RegisterWorldOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
+  RegisterSocialOperations(game_, routes_);
+  RegisterMailOperations(game_, routes_);
   battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {

@@ -94,5 +94,9 @@ void RegisterWorldOperations(Game& game, OperationRoutes& routes);
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
 // The skill branch a hero chooses once (SetUpSkillBranch).
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
+// Chat, friends and party: their operations, socket pushes and the admin's chat ban.
+void RegisterSocialOperations(Game& game, OperationRoutes& routes);
+// Mail: letters, reading, deleting and taking attachments.
+void RegisterMailOperations(Game& game, OperationRoutes& routes);
 
 }  // namespace realm::game
