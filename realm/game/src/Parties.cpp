@@ -117,19 +117,15 @@ PartyChange Parties::Drop(PartyState& party, std::string_view accountId) {
   party.members.erase(std::string(accountId));
   partyOf_.erase(std::string(accountId));
   change.dropped.emplace_back(accountId);
-  int accepted = 0;
-  for (const auto& [account, m] : party.members) accepted += m.accepted ? 1 : 0;
-  const bool pending = party.members.size() > static_cast<std::size_t>(accepted);
-  // A party lives while two members joined, or while its leader still waits for an answer.
-  const bool leaderStays = party.members.contains(party.leaderId);
-  if (accepted >= 2 || (leaderStays && pending)) {
-    if (!leaderStays) {
-      for (const auto& [account, m] : party.members)
-        if (m.accepted) {
-          party.leaderId = account;
-          break;
-        }
-    }
+  if (!party.members.contains(party.leaderId)) {
+    for (const auto& [account, m] : party.members)
+      if (m.accepted) {
+        party.leaderId = account;
+        break;
+      }
+  }
+  // A party lives while it has a joined member (its leader) and someone else, joined or invited.
+  if (party.members.contains(party.leaderId) && party.members.size() >= 2) {
     change.party = party;
     return change;
   }
