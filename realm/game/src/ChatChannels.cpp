@@ -103,31 +103,37 @@ void ChatChannels::Remember(const velmora::ChatMessage& message) {
   const std::string key = ChannelKey(message);
   if (key.empty()) return;
   auto& channel = history_[key];
-  channel.push_back(message);
+  channel.push_back({++seq_, message});
   while (channel.size() > limits_.historyPerChannel) channel.pop_front();
 }
 
 std::vector<velmora::ChatMessage> ChatChannels::History(std::string_view accountId,
                                                         std::string_view language,
                                                         std::string_view partyId) const {
-  std::vector<velmora::ChatMessage> out;
-  const auto add = [&](const std::string& key) {
-    if (auto it = history_.find(key); it != history_.end())
-      out.insert(out.end(), it->second.begin(), it->second.end());
+  std::vector<const Kept*> kept;
+  const auto add = [&](const std::deque<Kept>& channel) {
+    for (const Kept& k : channel) kept.push_back(&k);
   };
-  add("general");
-  add("local:" + std::string(language));
-  if (!partyId.empty()) add("party:" + std::string(partyId));
+  const auto channel = [&](const std::string& key) {
+    if (auto it = history_.find(key); it != history_.end()) add(it->second);
+  };
+  channel("general");
+  channel("local:" + std::string(language));
+  if (!partyId.empty()) channel("party:" + std::string(partyId));
   const std::string me(accountId);
-  for (const auto& [key, channel] : history_) {
+  for (const auto& [key, messages] : history_) {
     if (!key.starts_with("private:")) continue;
     const auto nl = key.find('\n');
-    if (key.substr(8, nl - 8) == me || key.substr(nl + 1) == me)
-      out.insert(out.end(), channel.begin(), channel.end());
+    if (key.substr(8, nl - 8) == me || key.substr(nl + 1) == me) add(messages);
   }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    return a.createDate < b.createDate;
+  std::sort(kept.begin(), kept.end(), [](const Kept* a, const Kept* b) {
+    return a->message.createDate != b->message.createDate
+               ? a->message.createDate < b->message.createDate
+               : a->seq < b->seq;
   });
+  std::vector<velmora::ChatMessage> out;
+  out.reserve(kept.size());
+  for (const Kept* k : kept) out.push_back(k->message);
   return out;
 }
 

@@ -59,7 +59,7 @@ class Social {
   void Send(const std::string& accountId, const velmora::VelmoraMessage& message);
   void ExpireInvitations();
   std::vector<ChatListener> Listeners() const;
-  void Moved(const std::string& accountId);
+  void Moved(const std::string& accountId, Cell cell);
 
   Game& game_;
   ChatChannels chat_;
@@ -67,6 +67,7 @@ class Social {
   Parties parties_;
   std::set<std::string, std::less<>> online_;
   std::map<std::string, std::string, std::less<>> languages_;  // last language a player used
+  std::map<std::string, Cell, std::less<>> lastCell_;          // last cell relayed per hero
 };
 
 Response Refused(int status, const std::string& code, const std::string& reason) {
@@ -123,7 +124,12 @@ void Social::Send(const std::string& accountId, const velmora::VelmoraMessage& m
 }
 
 Response Social::SendChat(const OperationCall& call) {
-  const auto sent = velmora::Decode<velmora::ChatMessage>(call.request.body);
+  velmora::Ptr<velmora::ChatMessage> sent;
+  try {
+    sent = velmora::Decode<velmora::ChatMessage>(call.request.body);
+  } catch (const std::exception& e) {
+    return Refused(400, "bad_body", std::string("The body is not a ChatMessage: ") + e.what());
+  }
   if (!sent) return Refused(400, "bad_body", "The body must be the JSON of a ChatMessage.");
   const auto hero = game_.heroes.Hero(call.accountId);
   if (!hero) return Refused(404, "no_hero", "This account has no hero yet.");
@@ -389,7 +395,11 @@ Response Social::RemoveMember(const OperationCall& call) {
   return Bool(true);
 }
 
-void Social::Moved(const std::string& accountId) {
+void Social::Moved(const std::string& accountId, Cell cell) {
+  // Only a change of cell is news for the companions.
+  const auto last = lastCell_.find(accountId);
+  if (last != lastCell_.end() && last->second == cell) return;
+  lastCell_[accountId] = cell;
   const PartyState* party = parties_.Of(accountId);
   if (party == nullptr || parties_.MemberParty(accountId).empty()) return;
   PushParty(*party);
@@ -433,7 +443,7 @@ void Social::Register(const std::shared_ptr<Social>& self, OperationRoutes& rout
                         [self](const Request& r) { return self->ChatBan(r); });
   game.realtime.OnSignedIn([self](const std::string& a) { self->SignedIn(a); });
   game.realtime.OnSignedOut([self](const std::string& a) { self->SignedOut(a); });
-  game.world.OnMoved([self](const std::string& a, Cell) { self->Moved(a); });
+  game.world.OnMoved([self](const std::string& a, Cell c) { self->Moved(a, c); });
 }
 
 }  // namespace

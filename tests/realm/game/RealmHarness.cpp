@@ -1,5 +1,7 @@
 #include "RealmHarness.h"
 
+#include "realm/server/Statement.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -139,6 +141,15 @@ void RealmHarness::OnLoop(const std::function<void(GameModule&)>& fn) {
   std::promise<void> done;
   impl_->loop.Post([&] {
     fn(impl_->module);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void RealmHarness::Sql(const std::string& statement, const std::string& text) {
+  std::promise<void> done;
+  impl_->loop.Post([&] {
+    realm::Statement(impl_->db.handle(), statement).Bind(1, text).Run();
     done.set_value();
   });
   done.get_future().wait();

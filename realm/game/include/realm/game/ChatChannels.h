@@ -67,7 +67,12 @@ class ChatChannels {
   static std::string ChannelKey(const velmora::ChatMessage& message);
 
   ChatLimits limits_;
-  std::map<std::string, std::deque<velmora::ChatMessage>, std::less<>> history_;
+  struct Kept {
+    std::int64_t seq = 0;  // arrival order, for messages of the same millisecond
+    velmora::ChatMessage message;
+  };
+  std::map<std::string, std::deque<Kept>, std::less<>> history_;
+  std::int64_t seq_ = 0;
   std::map<std::string, std::deque<std::int64_t>, std::less<>> sent_;  // account -> send times
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // Parties in memory: a leader, members who accepted and invited players who have not answered
-// yet. An invitation expires `inviteSeconds` after it was sent (on the realm's clock); a party
-// left with fewer than two members is dissolved. A restarted realm has no parties. Every change
-// is returned as a PartyChange so the caller can push it. Thread: the realm's event thread only.
+// yet. An invitation expires `kInviteSeconds` after it was sent (on the realm's clock); a party
+// left without a joined leader and one more member is dissolved. A restarted realm has no
+// parties. Every change is returned as a PartyChange so the caller can push it. Thread: the
+// realm's event thread only.
 #include <cstdint>
 #include <map>
 #include <optional>
