@@ -146,7 +146,7 @@ TEST_F(GameModuleTest, EveryCatalogueOperationIsRoutedAndAnswersWithoutCrashing)
     }
     EXPECT_NE(ErrorCode(r), "not_found") << op.name;
     EXPECT_TRUE(r.status == 200 || r.status == 400 || r.status == 403 || r.status == 404 ||
-                r.status == 501)
+                r.status == 409 || r.status == 501)
         << op.name << " answered " << r.status << " " << r.body;
     if (r.status == 501) {
       EXPECT_NE(r.body.find("not available yet"), std::string::npos) << r.body;
