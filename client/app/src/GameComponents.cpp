@@ -10,6 +10,7 @@
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/social/SocialComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
@@ -47,6 +48,7 @@ void RegisterGameComponents() {
   RegisterNetComponents();
   RegisterPresentationComponents();
   RegisterWorldComponents();
+  RegisterSocialComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 
