@@ -22,6 +22,7 @@
 #include "Figures.h"
 #include "Pictures.h"
 #include "Sounds.h"
+#include "SocialArt.h"
 #include "WorldArt.h"
 
 namespace fs = std::filesystem;
@@ -225,6 +226,7 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc != 4 && argc != 5) {
