@@ -20,8 +20,9 @@
 namespace velmora {
 
 std::string ChatLanguage() {
+  // Without a language the platform can name, the chat speaks English.
   std::string name = services::SystemLanguageName();
-  return name.empty() ? "English" : name;
+  return name.empty() || name == "Unknown" ? "English" : name;
 }
 
 void Chat::Reflect(engine::TypeBuilder& t) {
@@ -75,7 +76,25 @@ void Chat::OnEnable() {
   if (auto* counter = engine::GameObject::FindObjectOfType<ChatMessageCount>()) counter->Hide();
 }
 
+void Chat::ShowChannel() {
+  const std::pair<ChatType, const engine::Ref<engine::GameObject>*> channels[] = {
+      {ChatType::GENERAL, &messagesContentGeneral},
+      {ChatType::LOCAL, &messagesContentLocal},
+      {ChatType::PRIVATE, &messagesContentFriends},
+      {ChatType::PARTY, &messagesContentParty}};
+  for (const auto& [type, container] : channels) {
+    social::Show(*container, type == Type);
+    if (type != Type) continue;
+    engine::ui::ScrollRect* scroll = ScrollMsg.get();
+    engine::GameObject* shown = container->get();
+    if (scroll && shown)
+      if (auto* rect = shown->GetComponent<engine::RectTransform>(); rect && scroll->content.get() != rect)
+        scroll->content = rect;
+  }
+}
+
 void Chat::Update() {
+  ShowChannel();
   DrawQueued();
   KeepPartyList();
   if (!MainController::Party && social::ChildCount(messagesContentParty) > 0) DropPartyChannel();

@@ -80,6 +80,8 @@ class Chat : public engine::Component, public state::Chat {
 
  private:
   void DrawQueued();
+  // Shows the container of the selected channel and scrolls it.
+  void ShowChannel();
   void KeepPartyList();
   void DropPartyChannel();
   bool IsFriend(const std::string& accountId) const;
