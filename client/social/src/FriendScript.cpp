@@ -34,7 +34,11 @@ void FriendScript::ShowOnly(const engine::Ref<engine::GameObject>& panel) {
 }
 
 void FriendScript::SetOnline(bool online) {
-  if (engine::ui::Toggle* t = Toogle.get()) t->SetIsOnWithoutNotify(online);
+  engine::ui::Toggle* t = Toogle.get();
+  if (t == nullptr) return;
+  t->SetIsOnWithoutNotify(online);
+  // The lit dot is its own object, so the state is visible to the automation driver as well.
+  if (engine::ui::Graphic* lit = t->graphic.get()) lit->gameObject().SetActive(online);
 }
 
 void FriendScript::SetUp(const Ptr<VelmoraCharacter>& character,

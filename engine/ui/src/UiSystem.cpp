@@ -198,8 +198,9 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
   }
   f.pivot = {parent.pivot.x + localPos.x * parent.scale.x,
              parent.pivot.y + localPos.y * parent.scale.y};
-  if (isRoot && !t.parentObject()) {
-    // A root canvas covers the screen, with or without a RectTransform of its own.
+  if (isRoot && (!t.parentObject() || !(parts.canvas && parts.canvas->overrideSorting))) {
+    // A root canvas covers the screen, with or without a RectTransform of its own, also under
+    // a plain object (a kept-alive holder); only an overriding nested canvas keeps its place.
     f.pivot = parent.pivot;
     f.scale = {canvasScale, canvasScale};
     f.size = {parent.size.x / canvasScale, parent.size.y / canvasScale};
