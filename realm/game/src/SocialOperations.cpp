@@ -31,6 +31,7 @@ class Social {
   // The socket sessions tell who is online.
   void SignedIn(const std::string& accountId) {
     online_.insert(accountId);
+    if (!languages_.contains(accountId)) languages_[accountId] = Language(accountId);
     if (const PartyState* p = parties_.Of(accountId); p != nullptr) PushParty(*p);
   }
   void SignedOut(const std::string& accountId) { online_.erase(accountId); }
