@@ -55,7 +55,9 @@ SecretFilter& SecretFilter::Instance() {
 }
 
 void SecretFilter::Add(std::string_view secret) {
-  if (secret.empty()) return;
+  // A text this short is no secret anyone could use (the cloud service takes no password under
+  // six characters), and masking it would garble every line holding those letters.
+  if (secret.size() < kMinimumLength) return;
   std::string forms[] = {std::string(secret), PercentEncode(secret, HexCase::Upper, false),
                          PercentEncode(secret, HexCase::Lower, false),
                          PercentEncode(secret, HexCase::Upper, true), JsonEscape(secret)};

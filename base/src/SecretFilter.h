@@ -10,6 +10,8 @@ namespace base::log::detail {
 class SecretFilter {
  public:
   static SecretFilter& Instance();
+  // Shorter texts are not registered.
+  static constexpr std::size_t kMinimumLength = 6;
 
   void Add(std::string_view secret);
   std::string Redact(std::string_view text) const;

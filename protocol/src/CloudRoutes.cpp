@@ -13,6 +13,7 @@ const std::vector<CloudRoute>& CloudRoutes() {
       {"signInWithPassword", P, "/v1/accounts/signInWithPassword"},
       {"verifyEmail", G, "/v1/accounts/verifyEmail"},
       {"sendPasswordReset", P, "/v1/accounts/sendPasswordReset"},
+      {"sendEmailVerification", P, "/v1/accounts/sendEmailVerification"},
       {"resetPassword", P, "/v1/accounts/resetPassword"},
       {"signInWithGameServices", P, "/v1/accounts/signInWithGameServices"},
       {"signInWithSocial", P, "/v1/accounts/signInWithSocial"},
@@ -27,10 +28,12 @@ const std::vector<CloudRoute>& CloudRoutes() {
       {"crashlog", P, "/v1/crashlog"},
       {"analytics", P, "/v1/analytics"},
       {"pushRegister", P, "/v1/push/register"},
+      {"pushSocket", G, "/v1/push/socket"},  // a WebSocket: the device's push channel
       // The realm's admin pages
-      {"adminAccounts", G, "/admin/accounts"},
-      {"adminOutbox", G, "/admin/outbox"},
-      {"adminRemoteConfig", P, "/admin/remote-config"},
+      {"adminAccounts", G, "/realm-admin/accounts"},
+      {"adminOutbox", G, "/realm-admin/outbox"},
+      {"adminRemoteConfig", P, "/realm-admin/remote-config"},
+      {"adminPush", P, "/realm-admin/push"},
   };
   return table;
 }

@@ -19,10 +19,13 @@ namespace velmora {
 namespace wire {
 namespace {
 
-// Full precision keeps doubles exact across a round trip. Text is checked for UTF-8 only where a
-// string is kept (IsUtf8), which costs far less than checking every byte inside the parser. The
-// reader refuses deep nesting before the recursive parser descends (Handler::kMaxDepth).
-constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
+// Numbers arrive as their text and are converted here (Handler::RawNumber): std::from_chars is
+// exact, so doubles survive a round trip, and RapidJSON's own full-precision conversion reads out
+// of bounds on a fraction of a few hundred zeros. Text is checked for UTF-8 only where a string is
+// kept (IsUtf8), which costs far less than checking every byte inside the parser. The reader
+// refuses deep nesting before the recursive parser descends (Handler::kMaxDepth).
+constexpr unsigned kParseFlags =
+    rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 template <class T>
     struct IsRecord : std::bool_constant < requires {
@@ -184,6 +187,35 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
     return Dispatch({.kind = Event::BigUnsigned, .bigUnsigned = u});
   }
   bool Double(double d) { return Dispatch({.kind = Event::Double, .number = d}); }
+  // A number as the parser found it (valid JSON number syntax): integers that fit travel as
+  // integers, everything else as the nearest double; a magnitude beyond double's range fails.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const std::string_view text(s, n);
+    const char* end = s + n;
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+      std::int64_t i = 0;
+      if (auto r = std::from_chars(s, end, i); r.ec == std::errc() && r.ptr == end) return Int64(i);
+      std::uint64_t u = 0;
+      if (auto r = std::from_chars(s, end, u); r.ec == std::errc() && r.ptr == end)
+        return Uint64(u);
+    }
+    double d = 0;
+    const auto r = std::from_chars(s, end, d);
+    if (r.ptr != end || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) {
+      error_ = std::string(typeName_) + ": a number that cannot be read: " + Excerpt(text);
+      return false;
+    }
+    if (r.ec == std::errc::result_out_of_range) {
+      // Out of range both ways: too small reads as the nearest value (0 or a subnormal), too big
+      // is an error as it was for RapidJSON's own conversion.
+      d = std::strtod(std::string(text).c_str(), nullptr);
+      if (std::isinf(d)) {
+        error_ = std::string(typeName_) + ": a number too big for a double: " + Excerpt(text);
+        return false;
+      }
+    }
+    return Double(d);
+  }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     return Dispatch({.kind = Event::String, .text = {s, n}});
   }

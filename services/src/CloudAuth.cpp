@@ -1,5 +1,7 @@
 #include "services/CloudAuth.h"
 
+#include <cstdint>
+
 #include "CloudRequest.h"
 #include "engine/log/Log.h"
 #include "engine/storage/CredentialStore.h"
@@ -21,6 +23,19 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+// Counts sign-outs: an answer to a request sent before one is dropped, so a sign-in or token
+// answer still on its way cannot sign the player in again after the sign-out.
+std::uint64_t& SignOuts() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
+template <class T>
+Task<T> FailedAnswer(const CloudAnswer& a, std::string why) {
+  return a.code == "network" ? Task<T>::Unreachable(std::move(why))
+                             : Task<T>::Failed(std::move(why));
 }
 
 CloudUser UserFrom(const rapidjson::Value& o) {
@@ -55,8 +70,9 @@ bool TakeSession(const CloudAnswer& a) {
 
 void SessionRequest(const std::string& path, const std::string& body,
                     CloudAuth::UserCallback done) {
-  detail::CloudPost(path, body, [done = std::move(done)](CloudAnswer& a) {
-    if (!a.ok) return done(Task<CloudUser>::Failed(Why(a)));
+  detail::CloudPost(path, body, [done = std::move(done), at = SignOuts()](CloudAnswer& a) {
+    if (at != SignOuts()) return done(Task<CloudUser>::Failed("signed out meanwhile"));
+    if (!a.ok) return done(FailedAnswer<CloudUser>(a, Why(a)));
     if (!TakeSession(a))
       return done(Task<CloudUser>::Failed("the sign-in answer of the cloud service is incomplete"));
     done(Task<CloudUser>::Done(*S().user));
@@ -125,8 +141,14 @@ void CloudAuth::CreateUserWithEmailAndPassword(const std::string& email,
 }
 
 void CloudAuth::SendEmailVerification(DoneCallback done) {
-  if (!S().user) return done(Task<bool>::Failed("no user is signed in"));
-  done(Task<bool>::Done(true));
+  if (!S().user || S().refreshToken.empty())
+    return done(Task<bool>::Failed("no user is signed in"));
+  detail::CloudPost(detail::CloudPath("sendEmailVerification"),
+                    JsonObject({{"refreshToken", S().refreshToken}}),
+                    [done = std::move(done)](CloudAnswer& a) {
+                      if (!a.ok) return done(Task<bool>::Failed(Why(a)));
+                      done(Task<bool>::Done(true));
+                    });
 }
 
 void CloudAuth::SendPasswordResetEmail(const std::string& email, DoneCallback done) {
@@ -159,10 +181,12 @@ void CloudAuth::GetIdToken(bool forceRefresh, TokenCallback done) {
   if (!forceRefresh && !S().idToken.empty()) return done(Task<std::string>::Done(S().idToken));
   const std::string refresh = S().refreshToken;
   detail::CloudPost(detail::CloudPath("token"), JsonObject({{"refreshToken", refresh}}),
-                    [done = std::move(done), refresh](CloudAnswer& a) {
+                    [done = std::move(done), refresh, at = SignOuts()](CloudAnswer& a) {
+                      if (at != SignOuts())
+                        return done(Task<std::string>::Failed("signed out meanwhile"));
                       if (!a.ok) {
                         if (a.status == 401 && S().refreshToken == refresh) Forget();
-                        return done(Task<std::string>::Failed(Why(a)));
+                        return done(FailedAnswer<std::string>(a, Why(a)));
                       }
                       if (!TakeSession(a))
                         return done(Task<std::string>::Failed(
@@ -173,6 +197,7 @@ void CloudAuth::GetIdToken(bool forceRefresh, TokenCallback done) {
 
 void CloudAuth::SignOut() {
   const std::string refresh = S().refreshToken;
+  ++SignOuts();
   Forget();
   if (refresh.empty()) return;
   detail::CloudPost(detail::CloudPath("signOut"), JsonObject({{"refreshToken", refresh}}),

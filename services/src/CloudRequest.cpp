@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/log/Log.h"
 #include "engine/storage/Settings.h"
 #include "protocol/CloudRoutes.h"
 #include "protocol/LocalRealm.h"
@@ -16,28 +17,17 @@ std::string CloudPath(std::string_view name) {
 
 namespace {
 
-CloudAnswer Read(const engine::net::HttpResponse& r) {
-  CloudAnswer a;
-  a.status = r.status;
+CloudAnswer Read(const engine::net::HttpResponse& r, const std::string& path) {
   if (r.result == engine::net::HttpResponse::Result::NetworkError) {
+    CloudAnswer a;
+    a.status = r.status;
     a.code = "network";
     a.message = "the cloud service did not answer (" + r.error + ")";
     return a;
   }
-  a.json.Parse(r.body.c_str(), r.body.size());
-  const bool object = !a.json.HasParseError() && a.json.IsObject();
-  if (r.Ok() && object) {
-    a.ok = true;
-    return a;
-  }
-  if (object) {
-    a.code = Text(a.json, "error");
-    a.message = Text(a.json, "message");
-  }
-  if (a.code.empty()) a.code = r.Ok() ? "invalid_answer" : "http_" + std::to_string(r.status);
-  if (a.message.empty())
-    a.message = r.Ok() ? "the cloud service's answer could not be read"
-                       : "the cloud service answered with status " + std::to_string(r.status);
+  CloudAnswer a = ReadAnswer(r.status, r.Ok(), r.body);
+  if (a.code == "invalid_answer")
+    engine::log::Warning("The cloud service's answer to {} was not read: {}", path, a.message);
   return a;
 }
 
@@ -52,11 +42,13 @@ void Send(engine::net::HttpRequest request, CloudCallback done) {
     done(a);
     return;
   }
+  std::string path = request.url;
   request.url = base + request.url;
-  host->http().Send(std::move(request), [done = std::move(done)](engine::net::HttpResponse r) {
-    CloudAnswer a = Read(r);
-    done(a);
-  });
+  host->http().Send(std::move(request),
+                    [done = std::move(done), path = std::move(path)](engine::net::HttpResponse r) {
+                      CloudAnswer a = Read(r, path);
+                      done(a);
+                    });
 }
 
 }  // namespace
@@ -94,13 +86,6 @@ std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>
   }
   w.EndObject();
   return out.GetString();
-}
-
-std::string Text(const rapidjson::Value& object, const char* key) {
-  if (!object.IsObject()) return "";
-  auto it = object.FindMember(key);
-  if (it == object.MemberEnd() || !it->value.IsString()) return "";
-  return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
 }  // namespace services::detail

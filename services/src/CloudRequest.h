@@ -34,6 +34,11 @@ void CloudGet(const std::string& path, CloudCallback done);
 
 // A JSON object text from key/value texts.
 std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>> members);
+// Reads an answer body that arrived with `status` (`httpOk`: a 2xx status). An unreadable body
+// (not JSON, nested too deep, not an object) is a failed answer with the code "invalid_answer"
+// and the reason in `message`. Pure: no log, no network.
+CloudAnswer ReadAnswer(long status, bool httpOk, std::string_view body);
+
 // A text member of an object, or "".
 std::string Text(const rapidjson::Value& object, const char* key);
 

@@ -24,6 +24,7 @@ ServiceHost::ServiceHost(engine::Engine& engine) : engine_(engine) {
     http_.Pump();
     LocalNotifications::ShowDue();
     ReportUpload::Pump();
+    Messaging::Pump();
   });
 }
 

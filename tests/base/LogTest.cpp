@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "TempFolder.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
 
@@ -17,18 +18,7 @@ namespace elog = engine::log;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "velmora-log-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using TempDir = velmora_test::TempFolder;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -73,11 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"Whole", {"tok123"}, "a tok123 b tok123", "a *** b ***"},
         RedactCase{
             "PercentEncodedUpperHex", {"p@ss word/+"}, "q=p%40ss%20word%2F%2B&x=1", "q=***&x=1"},
-        RedactCase{"PercentEncodedLowerHex", {"k/y=1"}, "q=k%2fy%3d1", "q=***"},
+        RedactCase{"PercentEncodedLowerHex", {"k/y=1z"}, "q=k%2fy%3d1z", "q=***"},
         RedactCase{"FormEncoded", {"two words!"}, "body=two+words%21", "body=***"},
         RedactCase{"JsonEscaped", {"qu\"ote\\d"}, R"({"p":"qu\"ote\\d"})", R"({"p":"***"})"},
-        RedactCase{"OverlappingSecrets", {"abcd", "cdef"}, "xabcdefx", "x***x"},
+        RedactCase{"OverlappingSecrets", {"abcd12", "12cdef"}, "xabcd12cdefx", "x***x"},
         RedactCase{"EmptySecretIsIgnored", {""}, "nothing to hide", "nothing to hide"},
+        // A few letters are no secret worth hiding: masking them would garble every line.
+        RedactCase{"AShortTextIsNoSecret",
+                   {"t", "tr", "tru", "true", "Sc", "Castl"},
+                   R"({"ok":true} Scene "Castle" loaded)",
+                   R"({"ok":true} Scene "Castle" loaded)"},
+        RedactCase{"SixCharactersAreASecret", {"Castle"}, R"(Scene "Castle")", R"(Scene "***")"},
         RedactCase{"APrefixOfASecretIsKept",
                    {"zzsecretzz"},
                    "zzsecretz is not the secret",
@@ -91,7 +87,7 @@ TEST(LogSinks, ARegisteredSecretReachesNoSinkWholeOrUrlEncoded) {
   elog::RegisterSecret(secret);
 
   testing::internal::CaptureStderr();
-  elog::Init(dir.path);
+  elog::Init(dir.path());
   elog::Info("token is " + secret);
   elog::Warning("request https://x/y?token={}&accountId=7", encoded);
   elog::Error("failed with {}", secret);
@@ -111,10 +107,10 @@ TEST(LogSinks, ARegisteredSecretReachesNoSinkWholeOrUrlEncoded) {
 
   const std::pair<const char*, std::string> sinks[] = {
       {"console", console},
-      {"velmora.log", ReadFile(dir.path / "velmora.log")},
+      {"velmora.log", ReadFile(dir.path() / "velmora.log")},
       {"ring", ring},
-      {"crashlog.jsonl", ReadFile(dir.path / "crashlog.jsonl")},
-      {"analytics.jsonl", ReadFile(dir.path / "analytics.jsonl")}};
+      {"crashlog.jsonl", ReadFile(dir.path() / "crashlog.jsonl")},
+      {"analytics.jsonl", ReadFile(dir.path() / "analytics.jsonl")}};
   for (const auto& [name, text] : sinks) {
     EXPECT_EQ(text.find("Sg7"), std::string::npos) << name << ":\n" << text;
     EXPECT_EQ(text.find("Tok"), std::string::npos) << name << ":\n" << text;
@@ -124,7 +120,7 @@ TEST(LogSinks, ARegisteredSecretReachesNoSinkWholeOrUrlEncoded) {
 
 TEST(CrashLogSink, AnExceptionEntryCarriesTheCustomKeysAndUserIdSetBeforeIt) {
   TempDir dir;
-  elog::Init(dir.path);
+  elog::Init(dir.path());
   engine::CrashLog::SetCustomKey("MainController", "stack text");
   engine::CrashLog::SetUserId("account-42");
   engine::CrashLog::Log("a log line");
@@ -132,7 +128,7 @@ TEST(CrashLogSink, AnExceptionEntryCarriesTheCustomKeysAndUserIdSetBeforeIt) {
   engine::Analytics::LogEvent("level_up", {{"level", "5"}});
   elog::Shutdown();
 
-  auto crash = JsonLines(dir.path / "crashlog.jsonl");
+  auto crash = JsonLines(dir.path() / "crashlog.jsonl");
   ASSERT_EQ(crash.size(), 4u);
   EXPECT_STREQ(crash[0]["type"].GetString(), "key");
   EXPECT_STREQ(crash[1]["type"].GetString(), "user");
@@ -144,7 +140,7 @@ TEST(CrashLogSink, AnExceptionEntryCarriesTheCustomKeysAndUserIdSetBeforeIt) {
   EXPECT_STREQ(ex["userId"].GetString(), "account-42");
   for (const auto& d : crash) EXPECT_TRUE(d.HasMember("time"));
 
-  auto events = JsonLines(dir.path / "analytics.jsonl");
+  auto events = JsonLines(dir.path() / "analytics.jsonl");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_STREQ(events[0]["event"].GetString(), "level_up");
   EXPECT_STREQ(events[0]["params"]["level"].GetString(), "5");
@@ -153,23 +149,23 @@ TEST(CrashLogSink, AnExceptionEntryCarriesTheCustomKeysAndUserIdSetBeforeIt) {
 TEST(CrashLogSink, ReportsAppendAcrossRunsInTheSameFolder) {
   TempDir dir;
   for (int run = 0; run < 2; ++run) {
-    elog::Init(dir.path);
+    elog::Init(dir.path());
     engine::CrashLog::Log("run " + std::to_string(run));
     elog::Info("run {}", run);
     elog::Shutdown();
   }
-  EXPECT_EQ(JsonLines(dir.path / "crashlog.jsonl").size(), 2u);
-  const auto text = ReadFile(dir.path / "velmora.log");
+  EXPECT_EQ(JsonLines(dir.path() / "crashlog.jsonl").size(), 2u);
+  const auto text = ReadFile(dir.path() / "velmora.log");
   EXPECT_NE(text.find("run 0"), std::string::npos);
   EXPECT_NE(text.find("run 1"), std::string::npos);
 }
 
 TEST(LogSinks, AWarningWritesOutTheLinesBeforeItAtOnce) {
   TempDir dir;
-  elog::Init(dir.path);
+  elog::Init(dir.path());
   elog::Info("an info line before the warning");
   elog::Warning("the warning itself");
-  const auto text = ReadFile(dir.path / "velmora.log");
+  const auto text = ReadFile(dir.path() / "velmora.log");
   EXPECT_NE(text.find("an info line before the warning"), std::string::npos) << text;
   EXPECT_NE(text.find("the warning itself"), std::string::npos) << text;
   elog::Shutdown();
@@ -184,10 +180,10 @@ TEST(LogSinks, ALongTextIsCutInTheFileWithItsLengthAndKeptWholeInTheRing) {
   for (int i = 0; i < 10; ++i) accents += "\xc3\xa9";
   const std::string text = std::string(2040, 'a') + secret + accents + std::string(3000, 'b');
   const std::size_t redacted = 2040 + 3 + accents.size() + 3000;
-  elog::Init(dir.path);
+  elog::Init(dir.path());
   elog::Info(text);
   elog::Shutdown();
-  const auto file = ReadFile(dir.path / "velmora.log");
+  const auto file = ReadFile(dir.path() / "velmora.log");
   EXPECT_EQ(file.find("cut-secret"), std::string::npos);
   EXPECT_EQ(file.find("bbbb"), std::string::npos) << "the tail is cut";
   // The cut falls inside a character, so it ends before it.

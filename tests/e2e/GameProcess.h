@@ -113,6 +113,10 @@ class GameProcess {
   // Asks the game to quit and waits for its exit status.
   int Quit() {
     Do(R"({"cmd":"quit"})");
+    return WaitExit();
+  }
+  // Waits (a bounded time) for the game to end by itself; its exit status, or -1.
+  int WaitExit() {
     int status = 0;
     for (int i = 0; i < 3000; ++i) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {

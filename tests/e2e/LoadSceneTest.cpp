@@ -112,12 +112,19 @@ bool ReachesScene(velmora_test::DriverClient& driver, const std::string& scene) 
 class LoadSceneEndToEnd : public ::testing::Test {
  protected:
   std::unique_ptr<GameProcess> StartGame() {
-    auto game = std::make_unique<GameProcess>(
-        std::vector<std::string>{"--headless", "--driver", "0", "--scene", "LoadScene",
-                                 "--data-dir", (dir.path() / "game").string(), "--set",
-                                 "cloudURL=http://127.0.0.1:" + std::to_string(realm.cloudPort()),
-                                 "--set", "cacheDir=" + (dir.path() / "cache").string()});
-    return game;
+    // Every address names the realm of this test, so no realm of the game's own is started.
+    std::vector<std::string> args{"--headless",
+                                  "--driver",
+                                  "0",
+                                  "--scene",
+                                  "LoadScene",
+                                  "--data-dir",
+                                  (dir.path() / "game").string()};
+    for (const char* key : {"serverURL", "serverWS", "cloudURL"}) {
+      args.push_back("--set");
+      args.push_back(std::string(key) + "=" + realm.Field(key));
+    }
+    return std::make_unique<GameProcess>(args);
   }
 
   realm::testkit::TempDir dir;
@@ -159,7 +166,7 @@ TEST_F(LoadSceneEndToEnd, FirstStartDownloadsTheBundlesAndTheSecondOnlyChecksMan
     EXPECT_EQ(game->Wait(), 0);
   }
   for (const char* name : {"items", "sound", "skills"}) {
-    EXPECT_TRUE(fs::exists(dir.path() / "cache" / (std::string(name) + ".bundle"))) << name;
+    EXPECT_TRUE(fs::exists(dir.path() / "game" / (std::string(name) + ".bundle"))) << name;
   }
   {
     auto game = StartGame();

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 using realm::testkit::RealmProcess;
 
 constexpr const char* kEmail = "wren@example.org";
-constexpr const char* kPassword = "wren-secret-42";
+// Typed a letter at a time below: "t", "tr", "tru", "true"... must never mask the driver's own
+// answers ("ok":true) or anything else but the whole password.
+constexpr const char* kPassword = "true-wren-secret-42";
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file);
@@ -101,12 +103,26 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
     ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
     ASSERT_EQ(game.Do(WaitText("Registration success")), "");
-    auto [status, outbox] = realm::testkit::RunRealmCommand(
-        {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"});
+    // The game then asks the cloud service for the verification mail; frames carry the request.
+    std::string outbox;
+    for (int tries = 0; tries < 200 && outbox.find("verify-email") == std::string::npos; ++tries) {
+      ASSERT_EQ(game.Do(R"({"cmd":"step","frames":3})"), "");
+      outbox = realm::testkit::RunRealmCommand(
+                   {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"})
+                   .second;
+    }
     EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
 
-    // A wrong password; then remember-me on and off again before leaving.
+    // The password typed a letter at a time with remember-me on (each frame keeps what is
+    // typed); then a wrong one; then remember-me on and off again before leaving.
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
+    const std::string password = kPassword;
+    for (std::size_t n = 1; n <= password.size(); ++n) {
+      ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", password.substr(0, n))), "");
+      ASSERT_EQ(game.Do(R"({"cmd":"step","frames":1})"), "");
+    }
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":false})"), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", "not-the-password")), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
     ASSERT_EQ(game.Do(WaitText("Invalid email or password")), "");
@@ -139,16 +155,26 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
     EXPECT_EQ(Pref(game, "email"), kEmail);
     EXPECT_EQ(game.Quit(), 0);
   }
-  // No password, ID token (a JWT), refresh, push or session token (long hex) in any log file.
+  // No password in any file of the data folder; no ID token (a JWT), refresh, push or session
+  // token (long hex) in any file the game writes (downloaded bundles hold the store's bytes).
   const std::regex longHex("[0-9a-fA-F]{40,}");
-  for (const char* file : {"velmora.log", "crashlog.jsonl", "analytics.jsonl"}) {
-    const std::string text = ReadFile(data / file);
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string file = entry.path().string();
+    const std::string text = ReadFile(entry.path());
     EXPECT_EQ(text.find(kPassword), std::string::npos) << file;
     EXPECT_EQ(text.find("not-the-password"), std::string::npos) << file;
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".bundle" || ext == ".part") continue;
     EXPECT_EQ(text.find("eyJ"), std::string::npos) << file;
     EXPECT_FALSE(std::regex_search(text, longHex)) << file;
   }
-  EXPECT_NE(ReadFile(data / "velmora.log").find("User id: "), std::string::npos);
+  EXPECT_GE(files, 3) << "the logs at least";
+  const std::string log = ReadFile(data / "velmora.log");
+  EXPECT_NE(log.find("User id: "), std::string::npos);
+  EXPECT_EQ(log.find("tru***"), std::string::npos) << "no piece of the password was masked";
 }
 
 // Registration and sign-in played from the keyboard: Enter on the privacy notice, Tab between

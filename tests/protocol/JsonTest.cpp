@@ -347,6 +347,33 @@ TEST(JsonRead, NumbersKeepTheirExactValues) {
   EXPECT_EQ(again->attack, item->attack);
 }
 
+// Found by fuzzing the realm: a fraction of a few hundred zeros made the parser's full-precision
+// conversion read out of bounds (a crash of the realm and of the client alike).
+TEST(JsonRead, LongNumbersReadAsTheirNearestValue) {
+  const std::string zeros(600, '0');
+  struct Case {
+    std::string number;
+    double attack;
+  };
+  const Case cases[] = {
+      {"0." + zeros, 0.0},
+      {"0." + zeros + "1", 0.0},
+      {"1." + zeros + "1", 1.0},
+      {"-0." + zeros + "5e300", -5e-301},
+      {"1" + zeros.substr(0, 300), 1e300},
+      {"18446744073709551616", 18446744073709551616.0},  // past every integer type
+      {"4.9e-330", 0.0},                                 // below the smallest subnormal
+  };
+  for (const Case& c : cases) {
+    auto item = Decode<Item>(R"({"attack":)" + c.number + "}");
+    ASSERT_TRUE(item) << c.number;
+    EXPECT_EQ(item->attack, c.attack) << c.number.substr(0, 40);
+  }
+  EXPECT_NE(MessageOf([&] { Decode<Item>(R"({"attack":1e400})"); }).find("too big"),
+            std::string::npos);
+  EXPECT_EQ(Decode<Item>(R"({"base_item_id":-9223372036854775808})")->base_item_id, INT64_MIN);
+}
+
 TEST(JsonRead, DateTimesReadIso8601AndWriteUtc) {
   struct Case {
     const char* text;

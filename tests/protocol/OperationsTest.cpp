@@ -77,6 +77,15 @@ TEST(OperationTableTest, QueryValuesAreCheckedByTheirKind) {
     EXPECT_EQ(ValidValue(c.kind, c.value), c.valid) << int(c.kind) << " " << c.value;
 }
 
+// The realm's admin-key guard covers "/realm-admin/": a game operation there would answer 401 to
+// every player (as SendFeedback at "/admin/feedback" once did under an "/admin/" guard).
+TEST(OperationTableTest, NoOperationLivesUnderTheAdminPrefix) {
+  for (const Operation& op : Operations())
+    EXPECT_FALSE(op.path.starts_with("/realm-admin/")) << op.name;
+  ASSERT_TRUE(FindOperation("SendFeedback"));
+  EXPECT_EQ(FindOperation("SendFeedback")->path, "/admin/feedback");
+}
+
 TEST(CloudRouteTableTest, NamesAndAddressesAreUniqueAndUnknownNamesAreRefused) {
   std::set<std::string> names, addresses;
   for (const CloudRoute& route : CloudRoutes()) {
@@ -84,7 +93,8 @@ TEST(CloudRouteTableTest, NamesAndAddressesAreUniqueAndUnknownNamesAreRefused) {
     EXPECT_TRUE(
         addresses.insert(std::string(MethodName(route.method)) + std::string(route.path)).second)
         << route.name;
-    EXPECT_TRUE(route.path.starts_with("/v1/") || route.path.starts_with("/admin/")) << route.name;
+    EXPECT_TRUE(route.path.starts_with("/v1/") || route.path.starts_with("/realm-admin/"))
+        << route.name;
     EXPECT_EQ(&Cloud(route.name), &route);
   }
   EXPECT_THROW(Cloud("nothing"), std::logic_error);

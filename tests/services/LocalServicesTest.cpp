@@ -1,7 +1,7 @@
 // The services that need no peer: language names, translations, web addresses, test players.
 #include <gtest/gtest.h>
 
-#include "../engine/storage/TempDir.h"
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
 #include "services/Browser.h"
@@ -29,12 +29,12 @@ TEST(SystemLanguage, LocalesGiveTheLanguagesEnglishName) {
 }
 
 TEST(Translation, KeysComeFromTheTableOfTheLanguageThenEnglishThenTheKeyItself) {
-  TempDir dir;
-  std::filesystem::create_directories(dir.path / "i18n");
-  std::ofstream(dir.path / "i18n" / "en.json") << R"({"A": "a in English", "B": "b in English"})";
-  std::ofstream(dir.path / "i18n" / "ru.json") << R"({"A": "a по-русски"})";
+  TempFolder dir;
+  std::filesystem::create_directories(dir.path() / "i18n");
+  std::ofstream(dir.path() / "i18n" / "en.json") << R"({"A": "a in English", "B": "b in English"})";
+  std::ofstream(dir.path() / "i18n" / "ru.json") << R"({"A": "a по-русски"})";
   engine::EngineOptions options;
-  options.contentRoot = dir.path;  // the tables are read from the engine's content folder
+  options.contentRoot = dir.path();  // the tables are read from the engine's content folder
   engine::Engine engine(options);
   services::Translation::Load("ru");
   EXPECT_EQ(services::Translation::Translate("A"), "a по-русски");

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../engine/storage/TempDir.h"
 #include "HttpPeer.h"
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
@@ -26,9 +26,9 @@ class ReportUploadTest : public ::testing::Test {
           return PeerAnswer{status.load(), R"({"stored":1})"};
         }) {
     engine::Settings::Clear();
-    engine::Settings::Set("dataDir", dir.path.string());
+    engine::Settings::Set("dataDir", dir.path().string());
     engine::Settings::Set("cloudURL", peer.BaseUrl());
-    engine::log::Init(dir.path);
+    engine::log::Init(dir.path());
     Start();
   }
   ~ReportUploadTest() override {
@@ -57,7 +57,7 @@ class ReportUploadTest : public ::testing::Test {
     return true;
   }
 
-  TempDir dir;
+  TempFolder dir;
   std::atomic<int> status{200};
   HttpPeer peer;
   std::unique_ptr<engine::Engine> engine;

@@ -9,6 +9,8 @@
 //   velmora-artgen --world CONTENT_DIR REALM_DATA_DIR [SHEET_PNG]
 // draws the world map's tiles and figures into CONTENT_DIR/world/map and lays the map layers of
 // the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
+//   velmora-artgen --inventory CONTENT_DIR
+// draws the inventory's cell frames, worn-slot silhouettes and drag glow (see InventoryArt.h).
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include <sstream>
 #include <string>
 
+#include "BattleArt.h"
 #include "Figures.h"
+#include "InventoryArt.h"
 #include "Pictures.h"
 #include "Sounds.h"
 #include "SocialArt.h"
@@ -153,6 +157,7 @@ bool Resources(const Seed& s, const fs::path& out) {
   for (int id : avatars)
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
+  ok &= BattleArt(heroSkins, monsters, out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {
     const int id = Int(tile, "backgroundId");
@@ -187,14 +192,16 @@ bool Resources(const Seed& s, const fs::path& out) {
   return ok;
 }
 
-// Pastes the picture at (x, y) of the sheet.
-void Paste(Canvas& sheet, const fs::path& file, int x, int y) {
+// Pastes the picture at (x, y) of the sheet; one taller than maxHeight is shrunk to fit.
+void Paste(Canvas& sheet, const fs::path& file, int x, int y, int maxHeight = 0) {
   std::string error;
   auto b = engine::gfx::Bitmap::Load(file, &error);
   if (!b) return;
-  for (int py = 0; py < b->height(); ++py)
-    for (int px = 0; px < b->width(); ++px) {
-      const auto c = engine::gfx::Unpremultiply(b->at(px, py));
+  const float k = maxHeight > 0 && b->height() > maxHeight ? float(b->height()) / maxHeight : 1.f;
+  const int w = static_cast<int>(b->width() / k), h = static_cast<int>(b->height() / k);
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      const auto c = engine::gfx::Unpremultiply(b->at(int(px * k), int(py * k)));
       sheet.Blend(x + px, y + py, {c.r / 255.f, c.g / 255.f, c.b / 255.f}, c.a / 255.f);
     }
 }
@@ -214,7 +221,7 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
     Paste(sheet, bundles / "skills" / (std::to_string(id) + ".png"), 8 + (i++) * 100, 212);
   i = 0;
   for (int id : {1, 2, 5, 8, 101, 102, 103, 201})
-    Paste(sheet, resources / "Skins" / (std::to_string(id) + ".png"), 8 + (i++) * 158, 312);
+    Paste(sheet, resources / "Skins" / (std::to_string(id) + ".png"), 8 + (i++) * 158, 312, 240);
   Paste(sheet, resources / "Background/1.png", 8, 560);
   i = 0;
   for (int id : {1, 2, 101, 203})
@@ -226,6 +233,7 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;

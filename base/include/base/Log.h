@@ -43,8 +43,9 @@ void Error(fmt::format_string<A...> f, A&&... a) {
   Error(std::string_view(fmt::format(f, std::forward<A>(a)...)));
 }
 
-// Tokens, passwords and server codes are registered as soon as they are known. Registering the
-// same secret again is harmless; an empty text is ignored.
+// Tokens, passwords and server codes are registered once they are final (never a password half
+// typed). Registering the same secret again is harmless; a text shorter than six characters is
+// ignored, since masking a few letters would garble every line that holds them.
 void RegisterSecret(std::string_view secret);
 // The text with every registered secret (and its URL-encoded and JSON-escaped forms) replaced by
 // "***". Overlapping secrets are covered by one "***".

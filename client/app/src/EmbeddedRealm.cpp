@@ -15,6 +15,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/log/Log.h"
+#include "engine/storage/PrivateFiles.h"
 #include "engine/storage/Settings.h"
 
 namespace velmora {
@@ -72,8 +73,8 @@ bool EmbeddedRealm::Needed() {
 
 std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std::string& error) {
   const fs::path dir = dataDir / "realm";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+  // The realm's folder holds its database and keys: its owner's alone.
+  engine::CreatePrivateFolders(dir);
   const fs::path program = Executable();
   const std::string logFile = (dir / "realm.log").string();
 
@@ -126,8 +127,10 @@ std::unique_ptr<EmbeddedRealm> EmbeddedRealm::Start(const fs::path& dataDir, std
             ". Build velmora-realm, set realmExecutable, or configure serverURL and serverWS.";
     return nullptr;  // the destructor stops what was started
   }
+  // A value the player set (the file store at another address, say) is kept; the realm fills
+  // only what is unset.
   for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-    engine::Settings::Set(key, text(key));
+    if (!engine::Settings::Get(key)) engine::Settings::Set(key, text(key));
   engine::log::Info("Local realm started at {} (process {})", text("serverURL"), pid);
   return realm;
 }

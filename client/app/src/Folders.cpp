@@ -1,7 +1,11 @@
 #include "client/app/Folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#include "engine/storage/PrivateFiles.h"
 
 namespace velmora {
 
@@ -46,17 +50,14 @@ std::optional<Folders> ResolveFolders(const std::optional<fs::path>& dataDir,
 }
 
 std::string CreateFolders(const Folders& folders) {
-  // A data folder made here is the user's alone; one that exists is left as it is (the secret
-  // files in it are 0600 themselves).
+  // A data folder made here is the user's alone, and so is each folder made above it; one that
+  // exists is left as it is (the secret files in it are 0600 themselves).
+  if (!engine::CreatePrivateFolders(folders.data))
+    return "cannot create the folder " + folders.data.string() + ": " + std::strerror(errno);
   std::error_code ec;
-  const bool dataExisted = fs::exists(folders.data, ec);
-  for (const fs::path* p : {&folders.data, &folders.config, &folders.cache}) {
+  for (const fs::path* p : {&folders.config, &folders.cache}) {
     fs::create_directories(*p, ec);
     if (ec) return "cannot create the folder " + p->string() + ": " + ec.message();
-  }
-  if (!dataExisted) {
-    fs::permissions(folders.data, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec) return "cannot restrict the data folder " + folders.data.string() + ": " + ec.message();
   }
   return "";
 }

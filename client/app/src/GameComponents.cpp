@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "client/battle/BattleComponents.h"
+#include "client/character/CharacterComponents.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/MainController.h"
 #include "client/core/SessionComponents.h"
 #include "client/net/Json.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
+#include "client/inventory/InventoryController.h"
 #include "client/social/SocialComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
@@ -36,6 +39,13 @@ engine::driver::Value GameStateJson(engine::driver::Allocator& alloc) {
   AddRecord(state, "battle", MainController::battle, alloc);
   AddRecord(state, "Party", MainController::Party, alloc);
   AddRecord(state, "PlayerPosition", MainController::PlayerPosition, alloc);
+  rapidjson::Value items;
+  if (const auto& list = InventoryController::inventory) {
+    rapidjson::Document doc(&alloc);
+    doc.Parse(EncodeAs(list));
+    items.CopyFrom(doc, alloc);
+  }
+  state.AddMember("inventory", items, alloc);
   return state;
 }
 
@@ -47,7 +57,10 @@ void RegisterGameComponents() {
   RegisterSessionComponents();
   RegisterNetComponents();
   RegisterPresentationComponents();
+  RegisterBattleComponents();
   RegisterWorldComponents();
+  RegisterInventoryComponents();
+  RegisterCharacterComponents();
   RegisterSocialComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }

@@ -8,19 +8,15 @@
 #include "client/core/MainController.h"
 #include "client/core/RemoteConfig.h"
 #include "client/core/VelmoraCertificate.h"
-#include "client/net/Json.h"
+#include "client/net/TokenExchange.h"
 #include "client/net/WebsoketManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/CrashLog.h"
 #include "engine/log/Log.h"
-#include "engine/net/HttpOperation.h"
-#include "engine/net/Query.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/PlayerPrefs.h"
-#include "services/ServiceHost.h"
-#include "services/SystemLanguage.h"
 #include "services/TestPlayers.h"
 
 namespace velmora {
@@ -66,6 +62,11 @@ void FireAuth::Start() {
     if (auto* f = login.get()) f->SetText(rememberedLogin_);
     if (auto* f = password.get()) f->SetText(rememberedPassword_);
   }
+  // What ended the last session (a failure, a refusal) is told on the screen the player sees.
+  if (!notice.empty()) {
+    SetStatus(notice);
+    notice.clear();
+  }
   if (services::GameServices::IsAuthenticated()) services::GameServices::SignOut();
   services::GameServices::Configure(true, false);
   services::GameServices::Initialize();
@@ -83,7 +84,13 @@ engine::Routine FireAuth::StartServices() {
   }
   CloudMessaging::Init();
   RemoteConfig::InitializeRemoteConfig();
-  if (services::CloudAuth::CurrentUser()) getToken();
+  if (!services::CloudAuth::CurrentUser()) co_return;
+  if (signInByItself) {
+    getToken();
+  } else {
+    engine::log::Info(
+        "Not signing in by itself after a failure or a sign-out; waiting for the player.");
+  }
 }
 
 void FireAuth::Update() {
@@ -95,6 +102,8 @@ void FireAuth::Update() {
 
 void FireAuth::OnDestroy() {
   if (remember_) {
+    // The password as the screen closes is final.
+    engine::log::RegisterSecret(rememberedPassword_);
     RememberCredentials(rememberedLogin_, rememberedPassword_);
   } else {
     RememberCredentials("", "");
@@ -129,6 +138,7 @@ void FireAuth::SignedIn(const services::CloudUser& result, const char* statusTex
 }
 
 void FireAuth::sign() {
+  signInByItself = true;  // the player asks
   StartCoroutine(
       SignIn(services::CloudAuth::SignInWithEmailAndPassword(Text(login), Text(password)),
              "Success", "Invalid email or password"));
@@ -142,7 +152,7 @@ engine::Routine FireAuth::SignIn(services::Awaitable<services::Task<services::Cl
     engine::log::Info("SignInWithCredentialAsync was canceled.");
   } else if (task.IsFaulted()) {
     engine::log::Error("SignInWithCredentialAsync encountered an error: {}", task.error);
-    if (failureText != nullptr) SetStatus(failureText);
+    if (failureText != nullptr) SetStatus(task.unreachable ? kCloudUnreachable : failureText);
   } else {
     SignedIn(task.result, statusText);
   }
@@ -209,6 +219,7 @@ engine::Routine FireAuth::ResetPassword(std::string address) {
 }
 
 void FireAuth::gamesAuth() {
+  signInByItself = true;  // the player asks
   services::GameServices::Activate();
   StartCoroutine(GamesSignIn());
 }
@@ -228,6 +239,7 @@ void FireAuth::gamesCredentialAuth(const std::string& code) {
 }
 
 void FireAuth::socialAuth(const std::string& accessToken) {
+  signInByItself = true;  // the player asks (through the social-network login)
   StartCoroutine(SignIn(services::CloudAuth::SignInWithSocialToken(accessToken), nullptr, nullptr));
 }
 
@@ -271,46 +283,28 @@ engine::Routine FireAuth::TakeToken() {
 
 engine::Routine FireAuth::setTokenOnVelmoraServer(std::string token) {
   engine::log::Info("TokenOnVelmoraServe");
-  engine::log::RegisterSecret(token);
-  services::ServiceHost* host = services::ServiceHost::Current();
-  if (host == nullptr) {
-    engine::log::Error("The game's services are not running; the sign-in cannot go on.");
-    co_return;
-  }
-  const std::string language = services::SystemLanguageName();
-  engine::net::HttpRequest request;
-  request.url = serverURL +
-                "/Authorization/fbverification?token=" + engine::net::PercentEncode(token) +
-                "&language=" + engine::net::PercentEncode(language);
-  request.timeout = std::chrono::seconds(30);
   const VelmoraCertificate certificate(Configuration::certificatePin);
-  request.certificateCheck = [certificate](std::span<const std::uint8_t> der) {
-    return certificate.ValidateCertificate(der);
-  };
-  engine::log::Info("GET {}/Authorization/fbverification?language={}", serverURL, language);
-  auto exchange = host->http().Start(std::move(request));
-  co_await exchange;
+  auto exchange = std::make_shared<TokenExchange>();
+  // Made before the wait: no temporaries inside the co_await expression.
+  engine::Routine exchanging = ExchangeToken(
+      serverURL, std::move(token),
+      [certificate](std::span<const std::uint8_t> der) {
+        return certificate.ValidateCertificate(der);
+      },
+      exchange);
+  co_await std::move(exchanging);
 
-  const engine::net::HttpResponse& answer = exchange->response();
-  if (!answer.Ok()) {
-    engine::log::Error(
-        "The token exchange failed: {}",
-        answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
+  if (exchange->outcome == TokenExchange::Outcome::Failed) {
+    // Not again by itself: the player signs in when the server is back, instead of a new try
+    // every 3 seconds that resets the form. The new sign-in screen tells what happened.
+    signInByItself = false;
+    notice = exchange->unreachable ? kServerUnreachable : "Error";
     co_await engine::WaitForSeconds{3};
     engine::SceneManager::LoadScene("Auth");
-    SetStatus("Error");
     co_return;
   }
-  Ptr<AuthorizationMSG> message;
-  try {
-    message = DecodeAuthorization(answer.body);
-  } catch (const DecodeError& e) {
-    engine::log::Error("The token exchange's answer cannot be read: {}", e.what());
-    co_return;
-  }
-  if (!message || message->status != Code::SUCCESS || !message->message) co_return;
-  engine::log::RegisterSecret(*message->message);
-  VelmoraToken = *message->message;
+  if (exchange->outcome != TokenExchange::Outcome::Success) co_return;
+  VelmoraToken = exchange->token;
   engine::log::Info("Session token received; connecting the real-time session");
   if (WebsoketManager* ws = WebsoketManager::Find())
     ws->AuthWs();

@@ -29,8 +29,17 @@ bool LastLocationIsFirstCastle() {
   return std::trunc(PlayerPrefs::GetFloat(prefs::kLastLocationId)) == 1.0f;
 }
 
+// "PreviousScene" := the current screen, keeping the current screen's own return address as
+// loadScene does: without it, Back on the screen the vendor returns to would find
+// "PreviousScene" naming that screen and nothing stored under its name, a dead end.
+void RememberReturn(const std::string& current) {
+  const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
+  if (current != previous) PlayerPrefs::SetString(current, previous);
+  PlayerPrefs::SetString(prefs::kPreviousScene, current);
+}
+
 void LoadVendorScreen(int vendorId) {
-  PlayerPrefs::SetString(prefs::kPreviousScene, CurrentScene());
+  RememberReturn(CurrentScene());
   PlayerPrefs::SetInt(prefs::kVendorId, vendorId);
   engine::SceneManager::LoadScene("Vendor");
 }
@@ -56,15 +65,16 @@ void ScenesManager::loadScene(const std::string& scenename) {
     PlayerPrefs::SetString(prefs::kArenaQuit, current);
   if (scenename == prefs::kArenaQuit) {
     const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
-    if (previous == "World" || previous == "Castle")
-      engine::SceneManager::LoadScene(previous);
-    else
-      engine::SceneManager::LoadScene(PlayerPrefs::GetString(prefs::kArenaQuit));
+    const std::string exit = previous == "World" || previous == "Castle"
+                                 ? previous
+                                 : PlayerPrefs::GetString(prefs::kArenaQuit);
+    // The arena is left for good: Back on the exit goes on from the exit's own return address
+    // ("PreviousScene" naming the exit), never back into the arena.
+    PlayerPrefs::SetString(prefs::kPreviousScene, exit);
+    engine::SceneManager::LoadScene(exit);
     return;
   }
-  const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
-  if (current != previous) PlayerPrefs::SetString(current, previous);
-  PlayerPrefs::SetString(prefs::kPreviousScene, current);
+  RememberReturn(current);
   engine::SceneManager::LoadScene(scenename);
   if (current == "Battle") {
     MainController::battle = nullptr;
@@ -119,7 +129,10 @@ void ScenesManager::LoadArenaVendor() {
 }
 
 void ScenesManager::logout() {
+  // The sign-in screen stays until the player signs in again, in this run and the next.
+  FireAuth::signInByItself = false;
   services::CloudAuth::SignOut();
+  engine::log::Info("Signed out of the cloud service.");
   if (engine::GameObject* holder = engine::GameObject::FindWithTag("ResourceManger")) {
     if (auto* ws = holder->GetComponent<WebsoketManager>()) ws->CloseSocket();
     engine::Object::Destroy(holder);

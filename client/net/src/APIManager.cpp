@@ -81,6 +81,23 @@ AnswerHandler WhenPresent(std::string operation, Decode decode, std::function<vo
                      });
 }
 
+// The server's refusal of a name as the rename window shows it: never a success (an error
+// status is no success, whatever its body says), with the server's reason when it gives one.
+Ptr<ResponseBase> RenameRefusal(long status, std::string_view body) {
+  Ptr<ResponseBase> answer;
+  try {
+    answer = Decode<ResponseBase>(body);
+  } catch (const DecodeError& e) {
+    engine::log::Error("RenameCharacter: the refusal's reason could not be read ({})", e.what());
+  }
+  if (!answer) answer = std::make_shared<ResponseBase>();
+  if (answer->code == Code::SUCCESS) answer->code = Code::ERROR;
+  if (!answer->description || answer->description->empty())
+    answer->description = "The name was not accepted (status " + std::to_string(status) +
+                          "). Please try another one.";
+  return answer;
+}
+
 template <class R>
 bool IsPresent(const Ptr<R>& value) {
   return value != nullptr;
@@ -294,9 +311,18 @@ engine::Routine APIManager::ReadyAllAnimation(std::string battleId, Callback<boo
 
 engine::Routine APIManager::RenameCharacter(Callback<Ptr<ResponseBase>> callback,
                                             std::string Name) {
+  // A refused name comes with an error status whose body says why; the rename window shows it.
+  // No answer at all calls back with none, so the window can say so.
+  RefusalHandler refused = [callback](long status, std::string_view body) {
+    if (callback) callback(RenameRefusal(status, body));
+  };
+  std::function<void()> failed = [callback] {
+    if (callback) callback(nullptr);
+  };
   return RunRequest(
       http_, Frame("RenameCharacter", {std::move(Name)}, AccountId()),
-      ToCallback<Ptr<ResponseBase>>("RenameCharacter", &Decode<ResponseBase>, std::move(callback)));
+      ToCallback<Ptr<ResponseBase>>("RenameCharacter", &Decode<ResponseBase>, callback),
+      std::move(failed), std::move(refused));
 }
 
 engine::Routine APIManager::RenewHPandMP(Callback<bool> callback) {

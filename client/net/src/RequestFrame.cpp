@@ -1,5 +1,8 @@
 #include "client/net/RequestFrame.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "client/state/Configuration.h"
 #include "client/state/GameState.h"
 #include "engine/log/Log.h"
@@ -22,6 +25,14 @@ engine::net::QueryParams SessionQuery(const RequestFrame& frame, bool withToken)
   return params;
 }
 
+bool UsesTls(std::string_view address) {
+  constexpr std::string_view kScheme = "https://";
+  return address.size() >= kScheme.size() &&
+         std::equal(kScheme.begin(), kScheme.end(), address.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
 std::string_view MethodName(HttpMethod method) {
   return method == HttpMethod::Post ? "POST" : "GET";
 }
@@ -30,6 +41,9 @@ engine::net::HttpRequest MakeRequest(const RequestFrame& frame, const std::strin
   engine::net::HttpRequest request;
   request.method = frame.method;
   request.url = address;
+  // Operations go to the same server as the token exchange and the socket, and are pinned the
+  // same way (the check only matters, and only costs a fresh connection, over TLS).
+  if (UsesTls(address)) request.certificateCheck = Configuration::CertificatePinCheck();
   if (frame.method == HttpMethod::Post) {
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = frame.body;
@@ -81,7 +95,8 @@ std::string LoggedAddress(const RequestFrame& frame) {
 }
 
 engine::Routine RunRequest(std::weak_ptr<engine::net::HttpClient> http, RequestFrame frame,
-                           AnswerHandler answer, std::function<void()> failed) {
+                           AnswerHandler answer, std::function<void()> failed,
+                           RefusalHandler refused) {
   const std::string address = OperationAddress(frame);
   const std::string logged = LoggedAddress(frame);
   for (;;) {
@@ -99,7 +114,11 @@ engine::Routine RunRequest(std::weak_ptr<engine::net::HttpClient> http, RequestF
     const HttpResponse& response = request->response();
     if (!response.Ok()) {
       LogFailure(frame, logged, response);
-      if (failed) failed();
+      if (refused && response.result == HttpResponse::Result::HttpError) {
+        refused(response.status, response.body);
+      } else if (failed) {
+        failed();
+      }
       co_return;
     }
     LogAnswer(frame.answerLog, response.body);

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "client/net/TokenExchange.h"
 #include "client/state/Configuration.h"
 #include "client/state/GameState.h"
 #include "engine/core/Engine.h"
@@ -14,6 +15,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
 #include "protocol/Json.h"
+#include "services/CloudAuth.h"
 
 namespace velmora {
 
@@ -26,6 +28,10 @@ constexpr float kWindowSeconds = 10;
 constexpr float kBackgroundSeconds = 45;
 constexpr float kRebootSeconds = 10;
 constexpr std::size_t kShortFrame = 100;
+// The close code with which the game server refuses a session (its token is not valid any more).
+constexpr int kSessionRefused = 1008;
+// Messages kept for sending again after a lost connection; the oldest goes first beyond this.
+constexpr std::size_t kMaxUnconfirmed = 64;
 
 constexpr const char* kRebootText =
     "<color=#D03A39>Server rebooting in 10 seconds... </color> \n  We try to improve game for you "
@@ -92,9 +98,10 @@ std::string WithoutToken(std::string text) {
   return engine::log::Redact(text);
 }
 
+// The socket goes to the game server and is pinned like its operations. Unpinned, a wss address
+// is checked against the system's certificate authorities.
 engine::net::WebSocket::Options SocketOptions() {
   engine::net::WebSocket::Options options;
-  // Unpinned, a wss address is checked against the system's certificate authorities.
   options.certificateCheck = Configuration::CertificatePinCheck();
   return options;
 }
@@ -174,6 +181,14 @@ void WebsoketManager::OnOpen() {
   auth.token = state::FireAuth::VelmoraToken;
   engine::log::Info("{}", EnumName(auth.command));
   SendVelmoraMessage(auth);
+  // What was handed to the connection that died after the last frame it brought may never have
+  // arrived: sent again behind the new AUTH (the server takes a repeated registration as one).
+  if (unconfirmed_.empty()) return;
+  std::deque<VelmoraMessage> again;
+  again.swap(unconfirmed_);
+  engine::log::Info("Sending again {} message(s) the lost connection may have dropped",
+                    again.size());
+  for (const VelmoraMessage& message : again) SendVelmoraMessage(message);
 }
 
 void WebsoketManager::OnError(const std::string& error) {
@@ -188,7 +203,50 @@ void WebsoketManager::OnClose(int code) {
   const std::string name = CloseCodeName(code);
   engine::log::Error("Connection closed! {}", name);
   engine::CrashLog::RecordException("Connection closed! Status:" + name);
-  if (_silentRutine.isDone()) _silentRutine = StartCoroutine(SilentReconect());
+  if (code == kSessionRefused) {
+    // Reconnecting with the same token would be refused for ever: a fresh token first.
+    if (!_silentRutine.isDone()) StopCoroutine(_silentRutine);
+    _silentRutine = {};
+    if (renewal_.isDone()) renewal_ = StartCoroutine(RenewSession());
+    return;
+  }
+  if (_silentRutine.isDone() && renewal_.isDone()) _silentRutine = StartCoroutine(SilentReconect());
+}
+
+engine::Routine WebsoketManager::RenewSession() {
+  if (renewed_) {
+    engine::log::Error(
+        "The game server refused the session again, with a fresh token; back to the sign-in "
+        "screen.");
+    state::FireAuth::EndSession(state::FireAuth::kSessionRefused);
+    co_return;
+  }
+  renewed_ = true;
+  engine::log::Info("The game server refused the session; exchanging a fresh ID token once.");
+  auto idToken = std::make_shared<std::optional<services::Task<std::string>>>();
+  services::CloudAuth::GetIdToken(
+      true, [idToken](const services::Task<std::string>& task) { *idToken = task; });
+  while (!idToken->has_value()) co_await engine::NextFrame{};
+  if (!(*idToken)->IsCompleted()) {
+    engine::log::Error(
+        "No fresh ID token for the refused session ({}); back to the sign-in screen.",
+        (*idToken)->error);
+    state::FireAuth::EndSession(state::FireAuth::kSessionRefused);
+    co_return;
+  }
+  auto exchange = std::make_shared<TokenExchange>();
+  // Made before the wait: no temporaries inside the co_await expression.
+  engine::Routine exchanging = ExchangeToken(Configuration::serverURL, (*idToken)->result,
+                                             Configuration::CertificatePinCheck(), exchange);
+  co_await std::move(exchanging);
+  if (exchange->outcome != TokenExchange::Outcome::Success) {
+    engine::log::Error("The refused session could not be renewed; back to the sign-in screen.");
+    state::FireAuth::EndSession(state::FireAuth::kSessionRefused);
+    co_return;
+  }
+  state::FireAuth::VelmoraToken = exchange->token;
+  engine::log::Info("Session renewed; connecting the real-time session again");
+  AuthWs();
 }
 
 void WebsoketManager::OnMessage(const std::string& text) {
@@ -200,6 +258,7 @@ void WebsoketManager::OnMessage(const std::string& text) {
     SetShown(ReconnctWindow, false);
     _canCncel = false;
     TimeToReconectWindow = 0;
+    unconfirmed_.clear();  // the connection was alive after everything handed to it
     if (message->command != Command::PING) IncomingMessages.push_back(std::move(*message));
   } catch (const std::exception& e) {
     engine::log::Error("A real-time frame is not a message and was dropped: {}", e.what());
@@ -213,14 +272,20 @@ void WebsoketManager::SendVelmoraMessage(const VelmoraMessage& message) {
   stamped.id = state::FireAuth::id;
   stamped.token = state::FireAuth::VelmoraToken;
   if (stamped.token) engine::log::RegisterSecret(*stamped.token);
-  SendWebSocketMessage(EncodeAs(stamped, {.ignoreNulls = true, .indent = true}));
+  const bool handed =
+      SendWebSocketMessage(EncodeAs(stamped, {.ignoreNulls = true, .indent = true}));
+  // A text not handed over waits in OutgoingMessages; AUTH: every open sends its own.
+  if (!handed || message.command == Command::AUTH) return;
+  if (unconfirmed_.size() == kMaxUnconfirmed) unconfirmed_.pop_front();
+  unconfirmed_.push_back(message);
 }
 
-void WebsoketManager::SendWebSocketMessage(const std::string& text) {
-  if (websocket && websocket->SendText(text)) return;
+bool WebsoketManager::SendWebSocketMessage(const std::string& text) {
+  if (websocket && websocket->SendText(text)) return true;
   OutgoingMessages.push_back(text);
   engine::CrashLog::RecordException(
       "A real-time message could not be handed to the socket; it is queued to be sent again.");
+  return false;
 }
 
 void WebsoketManager::SendHMessage(const VelmoraMessage& message) {
@@ -296,9 +361,17 @@ void WebsoketManager::RunComand(const VelmoraMessage& message) {
 }
 
 void WebsoketManager::ApplyAuth(const VelmoraMessage& message) {
+  // A refusal is followed by the refusing close; it does not take the held hero away.
+  if (!message.character && message.code != Code::SUCCESS) {
+    engine::log::Error("The game server refused the session ({}).", EnumName(message.code));
+    return;
+  }
   state::MainController::character = message.character;
   // The loading list's step for the character is done once it has come.
-  if (message.character) state::LoadingScript::loadingList["GetCharacter"] = true;
+  if (message.character) {
+    state::LoadingScript::loadingList["GetCharacter"] = true;
+    renewed_ = false;  // the session stands; a later refusal may renew it again
+  }
 }
 
 void WebsoketManager::ApplyBattle(const VelmoraMessage& message) {

@@ -1,7 +1,5 @@
 #include "client/presentation/CloudFileStore.h"
 
-#include <rapidjson/document.h>
-
 #include "engine/net/Query.h"
 #include "protocol/CloudRoutes.h"
 
@@ -31,15 +29,7 @@ CloudFileStore::Answer CloudFileStore::Read(const engine::net::HttpOperation& op
     }
     return answer;
   }
-  rapidjson::Document doc;
-  doc.Parse(r.body.c_str(), r.body.size());
-  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("url") || !doc["url"].IsString()) {
-    answer.error = "the file store's answer carries no address";
-    return answer;
-  }
-  answer.kind = Answer::Kind::Url;
-  answer.url = doc["url"].GetString();
-  return answer;
+  return ReadUrl(r.body);
 }
 
 }  // namespace velmora

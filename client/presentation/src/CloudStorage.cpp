@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 namespace log = engine::log;
 using engine::assets::Hash128;
 
-int CloudStorage::runningPipelines = 0;
-
 namespace {
 
 struct BundleInfo {
@@ -82,18 +80,17 @@ bool MoveIntoPlace(const fs::path& part, const fs::path& path) {
 }  // namespace
 
 void CloudStorage::Awake() {
-  if (auto* engine = engine::Engine::Current()) pump_ = engine->AddPump([this] { http_.Pump(); });
+  AddPump([this] { http_.Pump(); });
 }
 
 void CloudStorage::OnDestroy() {
-  if (auto* engine = engine::Engine::Current(); engine && pump_ != 0) engine->RemovePump(pump_);
-  pump_ = 0;
-  runningPipelines -= mine_;
-  mine_ = 0;
+  runningPipelines = 0;
 }
 
 void CloudStorage::Start() {
-  basePath = engine::Settings::GetOr("cacheDir", engine::Settings::GetOr("dataDir", "."));
+  // The cached copies belong to the data folder that holds their stored hashes: two data
+  // folders never share (or overwrite) each other's bundles.
+  basePath = engine::Settings::GetOr("dataDir", ".");
   log::Info("Path: {}", basePath);
   const std::optional<std::string> cloudURL =
       engine::Settings::GetOr("cloudURL", protocol::kLocalCloudURL);
@@ -130,7 +127,6 @@ void CloudStorage::SetStatus(std::string text) {
 
 engine::Routine CloudStorage::GetCloudURLManifest(std::string path, std::string bundleName) {
   ++runningPipelines;
-  ++mine_;
   auto request = storage->GetDownloadUrl(path);
   co_await request;
   const auto answer = CloudFileStore::Read(*request);
@@ -202,6 +198,13 @@ engine::Routine CloudStorage::SaveAndDownloadTexTure(std::string manifestUrl, st
     log::Info("{}:  Local HASH: {}      Remoute HASH: {}   {}", bundleName, stored, remoteText,
               differ ? "True" : "False");
 
+    if (!differ && CheckLocalFiles(bundleName) && !CachedCopyIntact(bundleName, *remote)) {
+      log::Error(
+          "The cached {} bundle does not match its stored hash (changed or damaged on disk); it "
+          "is removed and downloaded again",
+          bundleName);
+      RemoveLocalFiles(bundleName);
+    }
     if (!differ && CheckLocalFiles(bundleName)) {
       SetStatus("Loading...");
       MarkChecked(bundleName);
@@ -276,10 +279,10 @@ engine::Routine CloudStorage::DownloadProgress(
 
 void CloudStorage::EndPipeline(const std::string& bundleName, std::string_view problem) {
   --runningPipelines;
-  --mine_;
   const BundleInfo* info = Find(bundleName);
   if (info == nullptr || *info->slot != nullptr) return;
   SetStatus(fmt::format("{} Retrying in {:g} s...", problem, retryDelay));
+  if (engine::GameObject* choices = RetryChoices.get()) choices->SetActive(true);
   StartCoroutine(RetryAfterPause(bundleName));
 }
 
@@ -349,6 +352,11 @@ void CloudStorage::LoadAllBandelFromLocal() {
   }
 }
 
+bool CloudStorage::CachedCopyIntact(const std::string& name, const Hash128& expected) const {
+  const auto actual = Hash128::OfFile(BundleFile(name));
+  return actual && *actual == expected;
+}
+
 bool CloudStorage::CheckLocalFiles(const std::string& name) const {
   std::error_code ec;
   return fs::is_regular_file(BundleFile(name), ec);
@@ -360,6 +368,11 @@ void CloudStorage::RemoveLocalFiles(const std::string& name) {
   if (ec) log::Warning("The cached bundle {} could not be removed: {}", name, ec.message());
 }
 
+void CloudStorage::QuitGame() {
+  log::Info("The player quit while the bundles were being tried again.");
+  engine::Application::Quit();
+}
+
 std::string CloudStorage::GetBandleName(std::string_view name) {
   if (name == "skillseffects") return "Skills Effects";
   return std::string(name);
@@ -369,9 +382,11 @@ void CloudStorage::Reflect(engine::TypeBuilder& t) {
   t.Field("DownloadInfoText", &CloudStorage::DownloadInfoText)
       .Field("progressBar", &CloudStorage::progressBar)
       .Field("retryDelay", &CloudStorage::retryDelay)
+      .Field("RetryChoices", &CloudStorage::RetryChoices)
       .Field("isLoaded", &CloudStorage::isLoaded)
       .Field("_isDownloadProgress", &CloudStorage::_isDownloadProgress)
       .Field("basePath", &CloudStorage::basePath);
+  t.Method("QuitGame", &CloudStorage::QuitGame);
 }
 
 }  // namespace velmora

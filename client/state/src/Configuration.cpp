@@ -57,8 +57,10 @@ engine::net::CertificateCheck Configuration::CertificatePinCheck() {
 
 void Configuration::Awake() {
   if (engine::PlayerPrefs::GetString("isFirstSign") != "") return;
-  engine::PlayerPrefs::SetFloat("SoundVolume", 0.5f);
-  engine::PlayerPrefs::SetFloat("MusicVolume", 0.5f);
+  // The first start on the device: volumes the player has already set (before naming the hero,
+  // say) are kept, so they are not reset on every start until the first rename.
+  for (const char* key : {"SoundVolume", "MusicVolume"})
+    if (!engine::PlayerPrefs::HasKey(key)) engine::PlayerPrefs::SetFloat(key, 0.5f);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "client/state/GameState.h"
 
 #include "client/state/Configuration.h"
+#include "engine/core/SceneManager.h"
 
 namespace velmora {
 
@@ -15,6 +16,15 @@ Ptr<WorldPosition> MainController::PlayerPosition;
 
 std::optional<std::string> FireAuth::VelmoraToken;
 std::optional<std::string> FireAuth::id;
+bool FireAuth::signInByItself = true;
+std::string FireAuth::notice;
+
+void FireAuth::EndSession(const std::string& message) {
+  VelmoraToken.reset();
+  signInByItself = false;
+  notice = message;
+  engine::SceneManager::LoadScene("Auth");
+}
 
 std::map<std::string, bool> LoadingScript::loadingList;
 
@@ -44,6 +54,8 @@ void GameState::Reset() {
   state::Chat::prevChatMessages.clear();
   state::FireAuth::VelmoraToken.reset();
   state::FireAuth::id.reset();
+  state::FireAuth::signInByItself = true;
+  state::FireAuth::notice.clear();
   state::LoadingScript::loadingList.clear();
   state::Singleton::InstanceResourceManager = nullptr;
   state::WebsoketManager::serverURL.clear();

@@ -2,12 +2,37 @@
 
 #include <openssl/evp.h>
 
+#include <fstream>
+#include <memory>
+#include <vector>
+
 namespace engine::assets {
 
 Hash128 Hash128::Of(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+  Hash128 h;
+  for (std::size_t i = 0; i < h.bytes.size(); ++i) h.bytes[i] = digest[i];
+  return h;
+}
+
+std::optional<Hash128> Hash128::OfFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+  std::vector<char> piece(std::size_t{1} << 20);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0 && EVP_DigestUpdate(ctx.get(), piece.data(), static_cast<std::size_t>(got)) != 1)
+      return std::nullopt;
+  }
+  if (in.bad() || !in.eof()) return std::nullopt;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return std::nullopt;
   Hash128 h;
   for (std::size_t i = 0; i < h.bytes.size(); ++i) h.bytes[i] = digest[i];
   return h;

@@ -226,6 +226,9 @@ class LinkOf final : public detail::Link {
       core_.Fail("could not connect to " + core_.Peer() + ": " + ec.message());
       return;
     }
+    // Messages are small and each one matters now: none waits for the last one's acknowledgement.
+    error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (kSecure) {
       StartTls();
     } else {

@@ -1,4 +1,5 @@
 #include "engine/storage/CredentialStore.h"
+#include "engine/storage/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -235,8 +236,7 @@ class Store {
     Wipe(entries_);
     persistent_ = false;
     OPENSSL_cleanse(key_.data(), key_.size());
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    CreatePrivateFolders(dir);
     std::string why;
     if (!LoadOrCreateKey(dir, key_, why)) {
       log::Error(
@@ -264,8 +264,9 @@ class Store {
     return it->second;
   }
 
+  // Not registered with the log here: a caller may store a value that is not final yet (a
+  // password being typed), whose pieces would mask every line holding them.
   bool Set(std::string_view key, std::string_view secret) {
-    log::RegisterSecret(secret);
     std::lock_guard lock(mutex_);
     auto it = entries_.find(key);
     if (it != entries_.end() && it->second == secret) return true;

@@ -9,6 +9,7 @@
 
 #include "base/Statement.h"
 #include "engine/log/Log.h"
+#include "engine/storage/PrivateFiles.h"
 
 namespace engine {
 namespace {
@@ -31,9 +32,14 @@ class Store {
   bool Open(const std::filesystem::path& dataDir) {
     std::lock_guard lock(mutex_);
     CloseLocked();
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
+    CreatePrivateFolders(dataDir);
     where_ = (dataDir / "prefs.sqlite3").string();
+    // SQLite gives the journal files the mode of the database file.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::error_code ec;
+      const std::filesystem::path file = where_ + suffix;
+      if (*suffix == '\0' || std::filesystem::exists(file, ec)) KeepPrivate(file);
+    }
     if (OpenLocked(where_)) return true;
     log::Error(
         "Stored preferences in {} cannot be opened ({}). This session keeps preferences in "

@@ -89,6 +89,12 @@ struct UiParts {
   }
 };
 
+// No canvas on any object above: the canvas is drawn over the whole screen.
+bool TopLevel(const Canvas& canvas) {
+  const GameObject* parent = canvas.gameObject().transform().parentObject();
+  return parent == nullptr || parent->GetComponentInParent<Canvas>(true) == nullptr;
+}
+
 gfx::RectF ToScreen(Vector2 min, Vector2 max) {
   const float h = static_cast<float>(Screen::height());
   return {min.x, h - max.y, max.x, h - min.y};
@@ -124,7 +130,9 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
   const float s = canvas.scaleFactor();
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   Frame screen{{w / 2, h / 2}, {1, 1}, {w, h}, {0.5f, 0.5f}};
-  const bool root = o.transform().parentObject() == nullptr || !canvas.overrideSorting;
+  // A canvas with no canvas above it covers the screen wherever it sits in the tree (under a
+  // kept-alive holder object, say); a nested canvas that overrides the sorting keeps its place.
+  const bool root = TopLevel(canvas);
   if (o.transform().isRect() && root) {
     // An overlay canvas always covers the screen.
     auto& rt = static_cast<RectTransform&>(o.transform());
@@ -150,11 +158,12 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
       blocks = blocks && g->blocksRaycasts;
     }
   Walk(o, parent, {0, 0, Screen::width(), Screen::height()}, alpha, blocks, canvas.sortingOrder, s,
-       true);
+       true, false, root);
 }
 
 void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
-                    int sortingOrder, float canvasScale, bool isRoot, bool viewport) {
+                    int sortingOrder, float canvasScale, bool isRoot, bool viewport,
+                    bool coversScreen) {
   if (!o.activeInHierarchy()) return;
   const UiParts parts(o);
   if (!isRoot)
@@ -198,9 +207,8 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
   }
   f.pivot = {parent.pivot.x + localPos.x * parent.scale.x,
              parent.pivot.y + localPos.y * parent.scale.y};
-  if (isRoot && (!t.parentObject() || !(parts.canvas && parts.canvas->overrideSorting))) {
-    // A root canvas covers the screen, with or without a RectTransform of its own, also under
-    // a plain object (a kept-alive holder); only an overriding nested canvas keeps its place.
+  if (isRoot && coversScreen) {
+    // A root canvas covers the screen, with or without a RectTransform of its own.
     f.pivot = parent.pivot;
     f.scale = {canvasScale, canvasScale};
     f.size = {parent.size.x / canvasScale, parent.size.y / canvasScale};

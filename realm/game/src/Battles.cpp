@@ -9,6 +9,7 @@
 #include "base/Encoding.h"
 #include "base/Log.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/Realtime.h"
 #include "realm/server/Encoding.h"
@@ -143,7 +144,8 @@ std::variant<std::string, FormError> Battles::FormBattle(const BattleLineUp& l) 
   }
 
   StoredBattle stored;
-  stored.id = "b" + base::Hex(RandomBytes(8));
+  stored.id = std::string("b") +
+              base::Hex(RandomBytes(8));  // appended, not inserted: GCC 12 warns falsely otherwise
   stored.seed = l.seed ? *l.seed : RandomSeed();
   stored.type = TypeOf(l, content_);
   stored.locationId = l.locationId;
@@ -549,18 +551,21 @@ std::optional<std::vector<velmora::Battle>> Battles::Replay(std::string_view bat
 // ---- admin ----
 
 void Battles::RegisterAdmin(Router& router) {
-  router.Add("POST", "/admin/battle/form", [this](const Request& r) { return AdminForm(r); });
-  router.Add("POST", "/admin/clock", [this](const Request& r) { return AdminClock(r); });
-  router.Add("GET", "/admin/battle/replay", [this](const Request& r) { return AdminReplay(r); });
+  router.Add("POST", "/realm-admin/battle/form", [this](const Request& r) { return AdminForm(r); });
+  router.Add("POST", "/realm-admin/clock", [this](const Request& r) { return AdminClock(r); });
+  router.Add("GET", "/realm-admin/battle/replay",
+             [this](const Request& r) { return AdminReplay(r); });
 }
 
 Response Battles::AdminForm(const Request& request) {
   rapidjson::Document d;
-  d.Parse(request.body.c_str(), request.body.size());
+  std::string why;
+  if (!velmora::ReadJson(request.body, d, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
   const char* usage =
       "Send {\"first\": [account ids], \"second\": [account ids], \"monsters\": [monster ids], "
       "\"seed\": number, \"locationId\": number}.";
-  if (d.HasParseError() || !d.IsObject()) return Response::Error(400, "bad_body", usage);
+  if (!d.IsObject()) return Response::Error(400, "bad_body", usage);
   BattleLineUp l;
   for (const char* key : {"first", "second"}) {
     if (!d.HasMember(key)) continue;
@@ -593,8 +598,10 @@ Response Battles::AdminForm(const Request& request) {
 
 Response Battles::AdminClock(const Request& request) {
   rapidjson::Document d;
-  d.Parse(request.body.c_str(), request.body.size());
-  if (d.HasParseError() || !d.IsObject() || !d.HasMember("advance") || !d["advance"].IsInt64() ||
+  std::string why;
+  if (!velmora::ReadJson(request.body, d, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
+  if (!d.IsObject() || !d.HasMember("advance") || !d["advance"].IsInt64() ||
       d["advance"].GetInt64() < 0 || d["advance"].GetInt64() > 86400 * 365)
     return Response::Error(400, "bad_body",
                            "Send {\"advance\": seconds} (0 to a year) to move the realm's clock.");

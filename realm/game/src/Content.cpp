@@ -260,6 +260,7 @@ void LoadItems(Content& c, const std::filesystem::path& dir) {
     t.buyPrice = e.Int32("buyPrice", t.price);
     t.sellPrice = e.Int32("sellPrice", 0);
     t.currency = e.Enum("currencyType", kCurrency, 0);
+    t.maxStack = e.Int32("maxStack", 1, 1);
     std::array<const char*, 25> bonusNames{};
     for (std::size_t i = 0; i < 6; ++i) bonusNames[i] = kBaseStatNames[i];
     for (std::size_t i = 0; i < 19; ++i) bonusNames[6 + i] = kCombatNames[i];

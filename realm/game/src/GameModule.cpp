@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/Schema.h"
 #include "realm/server/Database.h"
 
@@ -45,6 +46,8 @@ GameModule::GameModule(RealmContext& context)
   // Each subsystem registers the handlers of its operations.
   RegisterInventoryOperations(game_, routes_);
   RegisterWorldOperations(game_, routes_);
+  RegisterFeedbackOperations(game_, routes_);
+  RegisterHeroNameOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
   RegisterSocialOperations(game_, routes_);
@@ -58,12 +61,13 @@ GameModule::GameModule(RealmContext& context)
   context_.router.Add("GET", "/Authorization/fbverification",
                       [this](const Request& r) { return Exchange(r); });
   context_.router.AddSocket("/test", realtime_.Handler());
-  context_.router.Add("POST", "/admin/restart-notice", [this](const Request&) {
+  context_.router.Add("POST", "/realm-admin/restart-notice", [this](const Request&) {
     const int n = realtime_.RestartNotice();
     base::log::Info("Restart notice sent to {} socket sessions", n);
     return Response::Json(200, "{\"notified\":" + std::to_string(n) + "}");
   });
-  context_.router.Add("POST", "/admin/mail", [this](const Request& r) { return AdminMail(r); });
+  context_.router.Add("POST", "/realm-admin/mail",
+                      [this](const Request& r) { return AdminMail(r); });
   base::log::Info("Game server ready: {} items, {} world tiles, {} monsters from {}",
                   content_.items.size(), content_.tiles.size(), content_.monsters.size(),
                   ContentDir(context_.dataDir).string());
@@ -116,7 +120,9 @@ Response GameModule::Exchange(const Request& request) {
 
 Response GameModule::AdminMail(const Request& request) {
   rapidjson::Document doc;
-  doc.Parse(request.body.c_str(), request.body.size());
+  std::string why;
+  if (!velmora::ReadJson(request.body, doc, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
   const auto text = [&](const char* key) -> std::optional<std::string> {
     if (!doc.IsObject() || !doc.HasMember(key) || !doc[key].IsString()) return std::nullopt;
     return std::string(doc[key].GetString(), doc[key].GetStringLength());
@@ -124,7 +130,7 @@ Response GameModule::AdminMail(const Request& request) {
   const auto account = text("accountId");
   const auto title = text("title");
   const auto message = text("message");
-  if (doc.HasParseError() || !account || !title || !message)
+  if (!account || !title || !message)
     return Response::Error(400, "bad_body",
                            "Send {\"accountId\", \"title\", \"message\", \"rewards\"?: [{\"type\": "
                            "\"GOLD\", \"count\": 10}, {\"type\": \"ITEM\", \"item\": 1001}]}.");

@@ -1,7 +1,5 @@
 #include "realm/game/HeroStore.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <set>
 
@@ -133,8 +131,32 @@ void HeroStore::SetPlace(std::int64_t itemId, int cell, bool equipped) {
   q.Bind(1, cell).Bind(2, equipped).Bind(3, itemId).Run();
 }
 
+namespace {
+
+// Every worn item still meets its requirements with the stats of the whole worn set, less its own
+// bonus.
+bool WornSetHolds(const Content& content, const HeroRow& hero, const std::vector<OwnedItem>& worn) {
+  const BaseStats stats = WornStats(content, hero.stats, worn);
+  for (const auto& it : worn) {
+    const ItemTemplate* t = content.Item(it.templateId);
+    if (t == nullptr) continue;
+    BaseStats without = stats;
+    for (std::size_t i = 0; i < 6; ++i) without[i] -= t->bonus[i];
+    if (!MeetsRequirements(*t, hero.lvl, without)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void HeroStore::SetCount(std::int64_t itemId, int count) {
+  Statement q(db_, "UPDATE game_items SET count = ? WHERE id = ?");
+  q.Bind(1, count).Bind(2, itemId).Run();
+}
+
 MoveResult HeroStore::MoveItem(std::string_view accountId, std::int64_t itemId, int cell,
-                               bool equip) {
+                               bool equip, int count) {
+  if (count < 0) return {MoveStatus::BadCount};
   Transaction tx(db_);
   const auto hero = Hero(accountId);
   if (!hero) return {MoveStatus::NotOwned};
@@ -144,24 +166,33 @@ MoveResult HeroStore::MoveItem(std::string_view accountId, std::int64_t itemId, 
   if (mover == items.end()) return {MoveStatus::NotOwned};
   const ItemTemplate* tmpl = content_.Item(mover->templateId);
   if (tmpl == nullptr) return {MoveStatus::NotOwned};  // its template left the content
+  if (count > mover->count) return {MoveStatus::CountBeyondStack};
+  const int moving = count == 0 ? mover->count : count;
+  const bool whole = moving == mover->count;
 
-  const auto occupied = [&](int c) {
-    return std::any_of(items.begin(), items.end(),
-                       [&](const OwnedItem& it) { return !it.equipped && it.cell == c; });
+  const auto occupant = [&](int c) {
+    return std::find_if(items.begin(), items.end(), [&](const OwnedItem& it) {
+      return !it.equipped && it.cell == c && it.id != itemId;
+    });
   };
   const int oldCell = mover->equipped ? -1 : mover->cell;
 
   if (equip) {
+    if (!whole) return {MoveStatus::CountBeyondStack};
     if (mover->equipped) return {MoveStatus::Moved};
     std::vector<OwnedItem> staying;
     std::vector<OwnedItem> displaced;
     for (const auto& it : items) {
       const ItemTemplate* t = content_.Item(it.templateId);
       const bool clash = it.equipped && t != nullptr && SlotsClash(t->itemType, tmpl->itemType);
-      (clash ? displaced : staying).push_back(it);
+      if (it.equipped) (clash ? displaced : staying).push_back(it);
     }
     if (!MeetsRequirements(*tmpl, hero->lvl, WornStats(content_, hero->stats, staying)))
       return {MoveStatus::RequirementsNotMet};
+    std::vector<OwnedItem> after = staying;
+    after.push_back(*mover);
+    after.back().equipped = true;
+    if (!WornSetHolds(content_, *hero, after)) return {MoveStatus::DependedOn};
     std::set<int> taken;
     for (const auto& it : items)
       if (!it.equipped && it.id != itemId && it.cell >= 0) taken.insert(it.cell);
@@ -182,10 +213,40 @@ MoveResult HeroStore::MoveItem(std::string_view accountId, std::int64_t itemId, 
   }
 
   if (cell < 0 || cell >= hero->inventorySize) return {MoveStatus::CellOutOfRange};
-  if (cell != oldCell && occupied(cell)) {
+  if (mover->equipped) {
+    if (!whole) return {MoveStatus::CountBeyondStack};
+    std::vector<OwnedItem> after;
     for (const auto& it : items)
-      if (!it.equipped && it.cell == cell && it.id != itemId) SetPlace(it.id, oldCell, false);
+      if (it.equipped && it.id != itemId) after.push_back(it);
+    if (!WornSetHolds(content_, *hero, after)) return {MoveStatus::DependedOn};
   }
+  const auto other = occupant(cell);
+  const bool sameKind = other != items.end() && other->templateId == mover->templateId &&
+                        tmpl->maxStack > 1 && !mover->equipped;
+  if (sameKind && cell != oldCell) {
+    if (other->count + moving > tmpl->maxStack) return {MoveStatus::StackFull};
+    SetCount(other->id, other->count + moving);
+    if (whole) {
+      Statement del(db_, "DELETE FROM game_items WHERE id = ?");
+      del.Bind(1, itemId).Run();
+    } else {
+      SetCount(itemId, mover->count - moving);
+    }
+    tx.Commit();
+    return {MoveStatus::Moved};
+  }
+  if (!whole) {
+    if (cell == oldCell) return {MoveStatus::Moved};
+    if (other != items.end()) return {MoveStatus::CellTaken};
+    Statement split(db_,
+                    "INSERT INTO game_items(account_id, template_id, cell, equipped, count) "
+                    "VALUES(?, ?, ?, 0, ?)");
+    split.Bind(1, accountId).Bind(2, mover->templateId).Bind(3, cell).Bind(4, moving).Run();
+    SetCount(itemId, mover->count - moving);
+    tx.Commit();
+    return {MoveStatus::Moved};
+  }
+  if (cell != oldCell && other != items.end()) SetPlace(other->id, oldCell, false);
   SetPlace(itemId, cell, false);
   tx.Commit();
   return {MoveStatus::Moved, mover->equipped};
@@ -215,8 +276,9 @@ void HeroStore::AddExplored(std::string_view accountId, const std::vector<Cell>&
   Statement next(db_, "SELECT COALESCE(MAX(seq), -1) + 1 FROM game_explored WHERE account_id = ?");
   next.Bind(1, accountId).Step();
   std::int64_t seq = next.Int(0);
-  Statement add(db_,
-                "INSERT OR IGNORE INTO game_explored(account_id, seq, x, y) VALUES(?, ?, ?, ?)");
+  Statement add(
+      db_,
+      "INSERT INTO game_explored(account_id, seq, x, y) VALUES(?, ?, ?, ?) ON CONFLICT DO NOTHING");
   for (const auto& c : cells) {
     add.Bind(1, accountId).Bind(2, seq).Bind(3, c.x).Bind(4, c.y).Run();
     if (add.Changes() > 0) ++seq;

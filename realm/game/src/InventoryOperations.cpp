@@ -31,8 +31,8 @@ Response MoveItem(Game& game, const OperationCall& call) {
   auto body = ItemBody(call.request);
   if (auto* error = std::get_if<Response>(&body)) return std::move(*error);
   const auto& item = std::get<velmora::Ptr<velmora::Item>>(body);
-  const MoveResult r =
-      game.heroes.MoveItem(call.accountId, item->id, item->inventorycell, item->equipped);
+  const MoveResult r = game.heroes.MoveItem(call.accountId, item->id, item->inventorycell,
+                                            item->equipped, item->count);
   switch (r.status) {
     case MoveStatus::NotOwned:
       return Response::Error(403, "not_your_item",
@@ -44,6 +44,27 @@ Response MoveItem(Game& game, const OperationCall& call) {
     case MoveStatus::RequirementsNotMet:
       return Response::Error(409, "requirements",
                              "Not enough character stats. Check item requirements.");
+    case MoveStatus::DependedOn:
+      return Response::Error(409, "depended_on",
+                             "If you remove this item then there are not enough characteristics "
+                             "for another item.");
+    case MoveStatus::BadCount:
+      return Response::Error(400, "bad_count",
+                             "The count " + std::to_string(item->count) +
+                                 " is negative; send 0 for the whole stack or how many to move.");
+    case MoveStatus::CountBeyondStack:
+      return Response::Error(409, "count",
+                             "Item " + std::to_string(item->id) + " has fewer than " +
+                                 std::to_string(item->count) +
+                                 " to move, or only part of a stack was to be put on.");
+    case MoveStatus::StackFull:
+      return Response::Error(409, "stack_full",
+                             "The stack in cell " + std::to_string(item->inventorycell) +
+                                 " has no room for " + std::to_string(item->count) + " more.");
+    case MoveStatus::CellTaken:
+      return Response::Error(409, "cell_taken",
+                             "Cell " + std::to_string(item->inventorycell) +
+                                 " holds another item; part of a stack goes to a free cell.");
     case MoveStatus::Moved:
       break;
   }

@@ -1,6 +1,6 @@
 #include "realm/game/Mailbox.h"
 
-#include <sqlite3.h>
+#include <stdexcept>
 
 #include <set>
 
@@ -57,10 +57,13 @@ void AddToHero(sqlite3* db, const char* column, std::string_view accountId, int 
 }  // namespace
 
 std::int64_t Mailbox::Send(std::string_view accountId, const MailDef& letter, std::int64_t now) {
-  Statement mail(
-      db_, "INSERT INTO game_mail(account_id, title, message, created_at) VALUES(?, ?, ?, ?)");
-  mail.Bind(1, accountId).Bind(2, letter.title).Bind(3, letter.message).Bind(4, now).Run();
-  const std::int64_t id = sqlite3_last_insert_rowid(db_);
+  Statement mail(db_,
+                 "INSERT INTO game_mail(account_id, title, message, created_at) "
+                 "VALUES(?, ?, ?, ?) RETURNING id");
+  mail.Bind(1, accountId).Bind(2, letter.title).Bind(3, letter.message).Bind(4, now);
+  if (!mail.Step()) throw std::runtime_error("the new letter got no id");
+  const std::int64_t id = mail.Int(0);
+  mail.Run();
   Statement reward(db_,
                    "INSERT INTO game_mail_rewards(mail_id, type, item_template_id, consumable_id, "
                    "count) VALUES(?, ?, ?, ?, ?)");

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/Sessions.h"
 
 namespace realm::game {
@@ -58,9 +59,14 @@ std::string Realtime::Envelope(velmora::Command command, velmora::Code code,
 
 void Realtime::OnText(SessionId session, const std::string& text) {
   rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
-  if (doc.HasParseError() || !doc.IsObject()) {
-    base::log::Warning("Socket session {} sent a frame that is not a JSON message; ignored",
+  std::string why;
+  if (!velmora::ReadJson(text, doc, why)) {
+    base::log::Warning("Socket session {} sent a frame that is not JSON ({}); dropped", session,
+                       why);
+    return;
+  }
+  if (!doc.IsObject()) {
+    base::log::Warning("Socket session {} sent a frame that is not a JSON message; dropped",
                        session);
     return;
   }
@@ -116,11 +122,12 @@ void Realtime::Authenticate(SessionId session, std::string_view token, std::stri
   std::optional<velmora::VelmoraCharacter> hero;
   if (sessions_.Belongs(token, accountId)) hero = hero_(accountId);
   if (!hero) {
+    // No AUTH reply: the client applies every AUTH as the held character, and a refusal must
+    // not wipe it. The close code alone tells the client to exchange its ID token again.
     base::log::Warning(
         "Socket session {} failed AUTH: the session token does not belong to "
-        "the account; closing it",
+        "the account; closing it with 1008",
         session);
-    hub_.Send(session, Envelope(velmora::Command::AUTH, velmora::Code::ERROR));
     hub_.Close(session, kPolicyViolation);
     return;
   }

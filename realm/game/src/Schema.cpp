@@ -6,7 +6,7 @@ const std::vector<std::string>& SchemaSteps() {
   // Shipped steps are never edited; append new ones.
   static const std::vector<std::string> steps = {
       R"(CREATE TABLE game_heroes (
-           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           id {AUTO_ID},
            account_id TEXT NOT NULL UNIQUE,
            name TEXT,
            avatar_id INTEGER NOT NULL,
@@ -31,7 +31,7 @@ const std::vector<std::string>& SchemaSteps() {
            language TEXT NOT NULL DEFAULT '',
            created_at INTEGER NOT NULL);
          CREATE TABLE game_items (
-           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           id {AUTO_ID},
            account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
            template_id INTEGER NOT NULL,
            cell INTEGER NOT NULL,
@@ -39,7 +39,7 @@ const std::vector<std::string>& SchemaSteps() {
            count INTEGER NOT NULL);
          CREATE INDEX game_items_by_account ON game_items(account_id);
          CREATE TABLE game_consumables (
-           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           id {AUTO_ID},
            account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
            consumable_id INTEGER NOT NULL,
            count INTEGER NOT NULL,
@@ -51,7 +51,7 @@ const std::vector<std::string>& SchemaSteps() {
            y INTEGER NOT NULL,
            PRIMARY KEY(account_id, x, y));
          CREATE TABLE game_mail (
-           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           id {AUTO_ID},
            account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
            title TEXT NOT NULL,
            message TEXT NOT NULL,
@@ -59,7 +59,7 @@ const std::vector<std::string>& SchemaSteps() {
            created_at INTEGER NOT NULL);
          CREATE INDEX game_mail_by_account ON game_mail(account_id);
          CREATE TABLE game_mail_rewards (
-           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           id {AUTO_ID},
            mail_id INTEGER NOT NULL REFERENCES game_mail(id),
            type INTEGER NOT NULL,
            item_template_id INTEGER NOT NULL DEFAULT 0,

@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/ChatChannels.h"
 #include "realm/game/Friendships.h"
 #include "realm/game/GameRoutes.h"
@@ -329,8 +330,9 @@ void Social::ExpireInvitations() {
 // Stores the cell a party call carries (the same checks as a position report).
 std::optional<std::string> ReportedCell(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
-  doc.Parse(call.request.body.c_str(), call.request.body.size());
-  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("x") || !doc["x"].IsInt() ||
+  std::string why;
+  if (!velmora::ReadJson(call.request.body, doc, why)) return "The body is not JSON: " + why;
+  if (!doc.IsObject() || !doc.HasMember("x") || !doc["x"].IsInt() ||
       !doc.HasMember("y") || !doc["y"].IsInt())
     return "The body must be the JSON of a WorldPosition with integer x and y.";
   const Cell cell{doc["x"].GetInt(), doc["y"].GetInt()};
@@ -408,8 +410,8 @@ void Social::Moved(const std::string& accountId, Cell cell) {
 
 Response Social::ChatBan(const Request& request) {
   rapidjson::Document doc;
-  doc.Parse(request.body.c_str(), request.body.size());
-  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("accountId") ||
+  std::string why;
+  if (!velmora::ReadJson(request.body, doc, why) || !doc.IsObject() || !doc.HasMember("accountId") ||
       !doc["accountId"].IsString() || !doc.HasMember("ban") || !doc["ban"].IsBool())
     return Refused(400, "bad_body", "Send {\"accountId\": \"...\", \"ban\": true|false}.");
   const std::string account = doc["accountId"].GetString();
@@ -440,7 +442,7 @@ void Social::Register(const std::shared_ptr<Social>& self, OperationRoutes& rout
   bind("LeaveParty", &Social::Leave);
   bind("RemoveFromParty", &Social::RemoveMember);
   Game& game = self->game_;
-  game.realm.router.Add("POST", "/admin/chat-ban",
+  game.realm.router.Add("POST", "/realm-admin/chat-ban",
                         [self](const Request& r) { return self->ChatBan(r); });
   game.realtime.OnSignedIn([self](const std::string& a) { self->SignedIn(a); });
   game.realtime.OnSignedOut([self](const std::string& a) { self->SignedOut(a); });

@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "protocol/Json.h"
+#include "protocol/JsonReader.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/game/Views.h"
 #include "realm/game/WorldRules.h"
@@ -53,8 +54,10 @@ Response WorldTile(const Game& game, const OperationCall& call) {
 
 Response UpdateExploredCells(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
-  doc.Parse(call.request.body.c_str(), call.request.body.size());
-  if (doc.HasParseError() || !doc.IsArray())
+  std::string why;
+  if (!velmora::ReadJson(call.request.body, doc, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
+  if (!doc.IsArray())
     return Response::Error(400, "bad_body", "The body must be a JSON list of cells {x, y, z}.");
   std::vector<Cell> cells;
   for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
@@ -80,8 +83,10 @@ Response UpdateExploredCells(Game& game, const OperationCall& call) {
 
 Response UpdatePosition(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
-  doc.Parse(call.request.body.c_str(), call.request.body.size());
-  if (doc.HasParseError() || !doc.IsObject() || !IsInt(doc, "x") || !IsInt(doc, "y"))
+  std::string why;
+  if (!velmora::ReadJson(call.request.body, doc, why))
+    return Response::Error(400, "bad_body", "The body is not JSON: " + why + ".");
+  if (!doc.IsObject() || !IsInt(doc, "x") || !IsInt(doc, "y"))
     return Response::Error(400, "bad_body",
                            "The body must be the JSON of a WorldPosition with integer x and y.");
   const Cell cell{doc["x"].GetInt(), doc["y"].GetInt()};

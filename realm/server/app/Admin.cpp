@@ -127,6 +127,37 @@ struct MailRow {
   std::int64_t created;
 };
 
+struct FeedbackRow {
+  std::int64_t id;
+  std::string account, message;
+  std::int64_t received;
+};
+
+void PrintFeedback(const std::vector<FeedbackRow>& rows) {
+  for (const auto& f : rows) {
+    std::cout << fmt::format("#{}  {}  from {}\n{}\n", f.id, Time(f.received), f.account,
+                             f.message);
+  }
+  std::cout << rows.size() << " feedback message(s)\n";
+}
+
+std::vector<FeedbackRow> FeedbackFromJson(const rapidjson::Document& d) {
+  std::vector<FeedbackRow> rows;
+  if (!d.IsArray()) return rows;
+  for (const auto& f : d.GetArray()) {
+    rows.push_back(
+        {Number(f, "id"), Text(f, "accountId"), Text(f, "message"), Number(f, "receivedAt")});
+  }
+  return rows;
+}
+
+std::vector<FeedbackRow> FeedbackFromDatabase(sqlite3* db) {
+  std::vector<FeedbackRow> rows;
+  Statement q(db, "SELECT id, account_id, message, received_at FROM game_feedback ORDER BY id");
+  while (q.Step()) rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Int(3)});
+  return rows;
+}
+
 void PrintAccounts(const std::vector<AccountRow>& rows) {
   std::cout << fmt::format("{:<30} {:<14} {:<32} {:<8} {:<20} {}\n", "ACCOUNT ID", "PROVIDER",
                            "E-MAIL", "VERIFIED", "NAME", "CREATED (UTC)");
@@ -171,7 +202,7 @@ std::vector<MailRow> OutboxFromJson(const rapidjson::Document& d) {
 std::vector<AccountRow> AccountsFromDatabase(sqlite3* db) {
   std::vector<AccountRow> rows;
   Statement q(db,
-              "SELECT uid, provider, IFNULL(email, ''), display_name, email_verified, created_at "
+              "SELECT uid, provider, COALESCE(email, ''), display_name, email_verified, created_at "
               "FROM accounts ORDER BY created_at, uid");
   while (q.Step()) {
     rows.push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Int(4) != 0, q.Int(5)});
@@ -201,9 +232,10 @@ std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>
 }
 
 int Usage() {
-  std::cerr << "Commands: accounts | outbox | set-remote KEY VALUE | "
+  std::cerr << "Commands: accounts | outbox | feedback | set-remote KEY VALUE | "
                "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | chat-ban ACCOUNT_ID on|off | "
-               "restart-notice\n";
+               "restart-notice
+";
   return 2;
 }
 
@@ -216,10 +248,10 @@ int NotRunning(const fs::path& dataDir) {
 
 // Reading commands: from the running realm, else straight from its database.
 template <class FromJson, class FromDb, class Print>
-int Read(const fs::path& dataDir, const std::optional<Realm>& realm, const char* path,
-         FromJson fromJson, FromDb fromDb, Print print) {
+int Read(const fs::path& dataDir, const std::optional<Realm>& realm, std::string Realm::*base,
+         const char* path, FromJson fromJson, FromDb fromDb, Print print) {
   if (realm) {
-    if (auto answer = Call(*realm, realm->cloudURL + path, nullptr)) {
+    if (auto answer = Call(*realm, (*realm).*base + path, nullptr)) {
       print(fromJson(ParseAnswer(*answer)));
       return 0;
     }
@@ -233,7 +265,7 @@ int Read(const fs::path& dataDir, const std::optional<Realm>& realm, const char*
     print(fromDb(db.handle()));
   } catch (const std::exception&) {
     std::cerr << "The database in " << dataDir.string()
-              << " has no cloud tables yet; start the realm once.\n";
+              << " has no such table yet; start the realm once.\n";
     return 1;
   }
   return 0;
@@ -248,20 +280,25 @@ int RunAdmin(const fs::path& dataDir, const std::vector<std::string>& command) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   if (name == "accounts" && command.size() == 1) {
-    return Read(dataDir, realm, "/admin/accounts", AccountsFromJson, AccountsFromDatabase,
-                PrintAccounts);
+    return Read(dataDir, realm, &Realm::cloudURL, "/realm-admin/accounts", AccountsFromJson,
+                AccountsFromDatabase, PrintAccounts);
   }
   if (name == "outbox" && command.size() == 1) {
-    return Read(dataDir, realm, "/admin/outbox", OutboxFromJson, OutboxFromDatabase, PrintOutbox);
+    return Read(dataDir, realm, &Realm::cloudURL, "/realm-admin/outbox", OutboxFromJson,
+                OutboxFromDatabase, PrintOutbox);
+  }
+  if (name == "feedback" && command.size() == 1) {
+    return Read(dataDir, realm, &Realm::serverURL, "/realm-admin/feedback", FeedbackFromJson,
+                FeedbackFromDatabase, PrintFeedback);
   }
 
   std::string url;
   std::string body;
   if (name == "set-remote" && command.size() == 3) {
-    if (realm) url = realm->cloudURL + "/admin/remote-config";
+    if (realm) url = realm->cloudURL + "/realm-admin/remote-config";
     body = JsonObject({{"key", command[1]}, {"value", command[2]}});
   } else if (name == "mail" && (command.size() == 4 || command.size() == 5)) {
-    if (realm) url = realm->serverURL + "/admin/mail";
+    if (realm) url = realm->serverURL + "/realm-admin/mail";
     body = JsonObject({{"accountId", command[1]}, {"title", command[2]}, {"message", command[3]}});
     if (command.size() == 5) {
       rapidjson::Document d;
@@ -281,11 +318,11 @@ int RunAdmin(const fs::path& dataDir, const std::vector<std::string>& command) {
     }
   } else if (name == "chat-ban" && command.size() == 3 &&
              (command[2] == "on" || command[2] == "off")) {
-    if (realm) url = realm->serverURL + "/admin/chat-ban";
+    if (realm) url = realm->serverURL + "/realm-admin/chat-ban";
     body = JsonObject({{"accountId", command[1]}});
     body.insert(body.size() - 1, command[2] == "on" ? ",\"ban\":true" : ",\"ban\":false");
   } else if (name == "restart-notice" && command.size() == 1) {
-    if (realm) url = realm->serverURL + "/admin/restart-notice";
+    if (realm) url = realm->serverURL + "/realm-admin/restart-notice";
   } else {
     return Usage();
   }

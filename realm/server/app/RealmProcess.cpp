@@ -56,10 +56,8 @@ std::string ListeningLine(const std::string& serverURL, const std::string& serve
 }  // namespace
 
 int RunRealm(const RealmOptions& options) {
-  // A folder the realm makes holds keys: only its owner may enter it.
-  if (fs::create_directories(options.dataDir)) {
-    fs::permissions(options.dataDir, fs::perms::owner_all);
-  }
+  // The folders the realm makes hold keys: only their owner may enter them.
+  CreatePrivateFolders(options.dataDir);
 
   Database database(options.dataDir / "realm.db");
   Clock clock;

@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> command;
   admin->add_option("--data-dir", dataDir, "Folder of the realm");
   admin
-      ->add_option("command", command,
-                   "accounts | outbox | set-remote KEY VALUE | mail ACCOUNT_ID SUBJECT TEXT | "
-                   "restart-notice")
+      ->add_option(
+          "command", command,
+          "accounts | outbox | feedback | set-remote KEY VALUE | mail ACCOUNT_ID SUBJECT TEXT | "
+          "restart-notice")
       ->required();
 
   CLI11_PARSE(app, argc, argv);

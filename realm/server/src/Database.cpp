@@ -4,11 +4,21 @@
 
 #include <stdexcept>
 
+#include "realm/server/SecretFile.h"
 #include "realm/server/Statement.h"
 
 namespace realm {
 
 Database::Database(const std::filesystem::path& file) {
+  // The database holds password hashes and codes: SQLite gives its journal files the mode of
+  // the database file, so a private database file keeps them private as well.
+  KeepPrivate(file);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path journal = file;
+    journal += suffix;
+    std::error_code ec;
+    if (std::filesystem::exists(journal, ec)) KeepPrivate(journal);
+  }
   int rc =
       sqlite3_open_v2(file.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -43,6 +53,22 @@ void Exec(sqlite3* db, std::string_view sql) {
   }
 }
 
+namespace {
+
+// A schema step in this store's dialect (see Migrate).
+std::string InDialect(std::string step) {
+  const std::pair<std::string_view, std::string_view> spellings[] = {
+      {"{AUTO_ID}", "INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {"{CASE_BLIND_TEXT}", "TEXT COLLATE NOCASE"},
+  };
+  for (const auto& [token, spelling] : spellings)
+    for (auto at = step.find(token); at != std::string::npos; at = step.find(token, at))
+      step.replace(at, token.size(), spelling);
+  return step;
+}
+
+}  // namespace
+
 void Migrate(sqlite3* db, std::string_view moduleName, const std::vector<std::string>& steps) {
   Exec(db,
        "CREATE TABLE IF NOT EXISTS schema_versions ("
@@ -61,7 +87,7 @@ void Migrate(sqlite3* db, std::string_view moduleName, const std::vector<std::st
   for (auto i = static_cast<std::size_t>(version); i < steps.size(); ++i) {
     Exec(db, "BEGIN IMMEDIATE");
     try {
-      Exec(db, steps[i]);
+      Exec(db, InDialect(steps[i]));
       Statement set(db,
                     "INSERT INTO schema_versions(module, version) VALUES(?, ?) "
                     "ON CONFLICT(module) DO UPDATE SET version = excluded.version");

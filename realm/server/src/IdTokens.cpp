@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "protocol/JsonReader.h"
 #include "realm/server/Clock.h"
 #include "realm/server/Encoding.h"
 #include "realm/server/SecretFile.h"
@@ -78,8 +79,8 @@ std::string Json(const IdTokenClaims& c) {
 
 std::optional<IdTokenClaims> ParseClaims(const std::string& json) {
   rapidjson::Document d;
-  d.Parse(json.data(), json.size());
-  if (d.HasParseError() || !d.IsObject()) return std::nullopt;
+  std::string why;
+  if (!velmora::ReadJson(json, d, why) || !d.IsObject()) return std::nullopt;
   auto text = [&](const char* key, std::string& out) {
     auto it = d.FindMember(key);
     if (it == d.MemberEnd() || !it->value.IsString()) return false;
@@ -104,8 +105,8 @@ std::optional<IdTokenClaims> ParseClaims(const std::string& json) {
 
 bool HeaderIsRs256(const std::string& json) {
   rapidjson::Document d;
-  d.Parse(json.data(), json.size());
-  if (d.HasParseError() || !d.IsObject()) return false;
+  std::string why;
+  if (!velmora::ReadJson(json, d, why) || !d.IsObject()) return false;
   auto alg = d.FindMember("alg");
   return alg != d.MemberEnd() && alg->value.IsString() &&
          std::string_view("RS256") == alg->value.GetString();

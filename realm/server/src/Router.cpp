@@ -3,12 +3,30 @@
 #include <openssl/crypto.h>
 
 #include <exception>
+#include <stdexcept>
 
 #include "base/Log.h"
+#include "protocol/Operations.h"
 
 namespace realm {
 
+namespace {
+
+// "/admin/" once was the maintainers' prefix; the only address left there is a player's
+// operation (SendFeedback). A maintainer's route added there would be open to every player.
+void CheckNotUnguardedAdmin(std::string_view path) {
+  if (!path.starts_with("/admin/")) return;
+  for (const auto& op : velmora::protocol::Operations())
+    if (op.path == path) return;
+  throw std::logic_error("The route " + std::string(path) +
+                         " would be open to everyone: maintainers' routes live under " +
+                         std::string(Router::kAdminPrefix) + ", behind the admin key.");
+}
+
+}  // namespace
+
 void Router::Add(std::string method, std::string path, Handler handler) {
+  CheckNotUnguardedAdmin(path);
   routes_[std::move(path)][std::move(method)] = std::move(handler);
 }
 
@@ -28,7 +46,7 @@ bool Router::AdminAllowed(const Request& request) const {
 }
 
 Response Router::Dispatch(const Request& request) const {
-  if (request.path.starts_with("/admin/") && !AdminAllowed(request)) {
+  if (request.path.starts_with(kAdminPrefix) && !AdminAllowed(request)) {
     return Response::Error(401, "admin_key_required",
                            "This address needs the header X-Admin-Key with the realm's admin key.");
   }

@@ -1,6 +1,7 @@
 #include "realm/server/SecretFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace realm {
 
@@ -38,6 +40,30 @@ void WriteFileAtomically(const fs::path& path, const std::string& content, fs::p
     throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(savedErrno));
   }
   fs::permissions(path, perms);
+}
+
+void CreatePrivateFolders(const fs::path& dir) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+      throw std::runtime_error("cannot create the folder " + it->string() + ": " +
+                               std::strerror(errno));
+  }
+}
+
+void KeepPrivate(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+    const int saved = errno;
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot keep " + file.string() + " private: " + std::strerror(saved));
+  }
+  ::close(fd);
 }
 
 std::string ReadFile(const fs::path& path) {

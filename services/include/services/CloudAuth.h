@@ -42,8 +42,9 @@ class CloudAuth {
                                          UserCallback done);
   static void CreateUserWithEmailAndPassword(const std::string& email, const std::string& password,
                                              UserCallback done);
-  // The service mails the verification link when the account is created; this confirms that a
-  // user is signed in to receive it.
+  // Asks the service to mail the signed-in user a verification link (the cloud emulator puts the
+  // mail in its outbox). Fails when no user is signed in, the account has no e-mail address or it
+  // is verified already.
   static void SendEmailVerification(DoneCallback done);
   static void SendPasswordResetEmail(const std::string& email, DoneCallback done);
   static void SignInWithGameServicesCode(const std::string& serverCode, UserCallback done);

@@ -26,6 +26,8 @@ struct Task {
   T result{};
   // What went wrong, for people (the service's message); empty when completed.
   std::string error;
+  // Faulted because the service did not answer at all (as opposed to refusing).
+  bool unreachable = false;
 
   bool IsCompleted() const { return status == TaskStatus::Completed; }
   bool IsCanceled() const { return status == TaskStatus::Canceled; }
@@ -33,6 +35,9 @@ struct Task {
 
   static Task Done(T value) { return Task{TaskStatus::Completed, std::move(value), {}}; }
   static Task Failed(std::string why) { return Task{TaskStatus::Faulted, T{}, std::move(why)}; }
+  static Task Unreachable(std::string why) {
+    return Task{TaskStatus::Faulted, T{}, std::move(why), true};
+  }
 };
 
 // A service call in flight; `result` holds its outcome once isDone().

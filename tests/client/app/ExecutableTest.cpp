@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "../../engine/driver/DriverClient.h"
-#include "../../engine/storage/TempDir.h"
+#include "TempFolder.h"
 #include "engine/gfx/Bitmap.h"
 
 extern char** environ;
@@ -116,30 +116,30 @@ class Process {
 class ExecutableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(tmp.path / "content" / "scenes");
-    std::ofstream(tmp.path / "content" / "scenes" / "Main.scene.json") << kScene;
+    fs::create_directories(tmp.path() / "content" / "scenes");
+    std::ofstream(tmp.path() / "content" / "scenes" / "Main.scene.json") << kScene;
   }
   std::vector<std::string> Env() const {
-    const std::string t = tmp.path.string();
+    const std::string t = tmp.path().string();
     return {"HOME=" + t + "/home", "XDG_CONFIG_HOME=" + t + "/config",
             "XDG_CACHE_HOME=" + t + "/cache", "XDG_DATA_HOME=" + t + "/xdgdata"};
   }
   std::vector<std::string> Args(std::vector<std::string> more) const {
     std::vector<std::string> a = {"--headless",
                                   "--data-dir",
-                                  (tmp.path / "data").string(),
+                                  (tmp.path() / "data").string(),
                                   "--set",
-                                  "contentRoot=" + (tmp.path / "content").string(),
+                                  "contentRoot=" + (tmp.path() / "content").string(),
                                   "--scene",
                                   "Main"};
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
-  velmora_test::TempDir tmp;
+  velmora_test::TempFolder tmp;
 };
 
 TEST_F(ExecutableTest, IsDrivenOverLoopbackAndQuitsWhenAsked) {
-  Process game(Args({"--driver", "0"}), Env(), tmp.path / "err.txt");
+  Process game(Args({"--driver", "0"}), Env(), tmp.path() / "err.txt");
   const auto first = game.ReadLine();
   ASSERT_TRUE(first) << game.err();
   std::smatch m;
@@ -171,10 +171,10 @@ TEST_F(ExecutableTest, IsDrivenOverLoopbackAndQuitsWhenAsked) {
 }
 
 TEST_F(ExecutableTest, RunsHeadlessForSomeFramesAndRefusesAWindowWithoutADisplay) {
-  Process headless(Args({"--frames", "20"}), Env(), tmp.path / "err1.txt");
+  Process headless(Args({"--frames", "20"}), Env(), tmp.path() / "err1.txt");
   EXPECT_EQ(headless.Wait(), 0) << headless.err();
 
-  Process window({"--data-dir", (tmp.path / "data").string()}, Env(), tmp.path / "err2.txt");
+  Process window({"--data-dir", (tmp.path() / "data").string()}, Env(), tmp.path() / "err2.txt");
   EXPECT_EQ(window.Wait(), 2);
   EXPECT_NE(window.err().find("--headless"), std::string::npos) << window.err();
 }
@@ -183,14 +183,14 @@ TEST_F(ExecutableTest, RunsHeadlessForSomeFramesAndRefusesAWindowWithoutADisplay
 class ShowcaseExecutableTest : public ::testing::Test {
  protected:
   std::vector<std::string> Env(std::vector<std::string> more = {}) const {
-    const std::string t = tmp.path.string();
+    const std::string t = tmp.path().string();
     std::vector<std::string> env = {"HOME=" + t + "/home", "XDG_CONFIG_HOME=" + t + "/config",
                                     "XDG_CACHE_HOME=" + t + "/cache"};
     env.insert(env.end(), more.begin(), more.end());
     return env;
   }
   std::vector<std::string> Args(std::vector<std::string> more) const {
-    std::vector<std::string> a = {"--data-dir", (tmp.path / "data").string(), "--scene",
+    std::vector<std::string> a = {"--data-dir", (tmp.path() / "data").string(), "--scene",
                                   "Showcase"};
     a.insert(a.end(), more.begin(), more.end());
     return a;
@@ -210,14 +210,14 @@ class ShowcaseExecutableTest : public ::testing::Test {
       }
     EXPECT_GT(colours.size(), 300u);
   }
-  velmora_test::TempDir tmp;
+  velmora_test::TempFolder tmp;
 };
 
 TEST_F(ShowcaseExecutableTest, HeadlessRunWritesAScreenshotThatIsNotBlank) {
   const fs::path file = fs::path(VELMORA_BINARY_DIR) / "showcase.png";
   fs::remove(file);
   Process game(Args({"--headless", "--frames", "5", "--screenshot", file.string()}), Env(),
-               tmp.path / "err.txt");
+               tmp.path() / "err.txt");
   ASSERT_EQ(game.Wait(), 0) << game.err();
   ExpectAPicture(file);
 }
@@ -226,18 +226,18 @@ TEST_F(ShowcaseExecutableTest, WindowRunDrawsItsFramesWhereADisplayIsThere) {
   // SDL's offscreen video driver stands in for a display; asked for by name, it is accepted.
   // The graphics and D-Bus libraries it loads keep allocations past exit, which a sanitizer
   // build would report as the program's leaks.
-  const fs::path file = tmp.path / "window.png";
+  const fs::path file = tmp.path() / "window.png";
   Process game(Args({"--frames", "3", "--screenshot", file.string()}),
                Env({"DISPLAY=:0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                     "ASAN_OPTIONS=detect_leaks=0"}),
-               tmp.path / "err.txt");
+               tmp.path() / "err.txt");
   ASSERT_EQ(game.Wait(), 0) << game.err();
   EXPECT_NE(game.err().find("Window open: 1280x720"), std::string::npos) << game.err();
   ExpectAPicture(file);
 }
 
 TEST_F(ShowcaseExecutableTest, DriverWidgetCommandsPlayThroughThePointer) {
-  Process game(Args({"--headless", "--driver", "0"}), Env(), tmp.path / "err.txt");
+  Process game(Args({"--headless", "--driver", "0"}), Env(), tmp.path() / "err.txt");
   const auto first = game.ReadLine();
   ASSERT_TRUE(first) << game.err();
   const auto colon = first->rfind(':');
@@ -286,7 +286,7 @@ TEST_F(ShowcaseExecutableTest, DriverWidgetCommandsPlayThroughThePointer) {
   auto clicked = call(R"({"id":10,"cmd":"click","path":"Canvas/Inventory/Sort"})");
   EXPECT_TRUE(clicked["ok"].GetBool()) << clicked["error"].GetString();
 
-  const fs::path file = tmp.path / "driver.png";
+  const fs::path file = tmp.path() / "driver.png";
   auto shot = call(R"({"id":11,"cmd":"screenshot","file":")" + file.string() + R"("})");
   ASSERT_TRUE(shot["ok"].GetBool()) << shot["error"].GetString();
   ExpectAPicture(file);

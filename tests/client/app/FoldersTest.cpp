@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "../../engine/storage/TempDir.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +66,8 @@ TEST(Folders, WithoutHomeOrXdgTheErrorSaysWhatToSet) {
 }
 
 TEST(Folders, ANewDataFolderIsTheUsersAloneAndAnExistingOneIsLeftAsItIs) {
-  velmora_test::TempDir tmp;
-  velmora::Folders f{tmp.path / "data", tmp.path / "config", tmp.path / "cache"};
+  velmora_test::TempFolder tmp;
+  velmora::Folders f{tmp.path() / "data", tmp.path() / "config", tmp.path() / "cache"};
   ASSERT_EQ(velmora::CreateFolders(f), "");
   struct stat st {};
   ASSERT_EQ(stat(f.data.c_str(), &st), 0);
@@ -75,8 +75,8 @@ TEST(Folders, ANewDataFolderIsTheUsersAloneAndAnExistingOneIsLeftAsItIs) {
   EXPECT_TRUE(fs::is_directory(f.config));
   EXPECT_TRUE(fs::is_directory(f.cache));
 
-  fs::permissions(tmp.path / "config", fs::perms(0755));
-  velmora::Folders existing{tmp.path / "config", tmp.path / "config", tmp.path / "cache"};
+  fs::permissions(tmp.path() / "config", fs::perms(0755));
+  velmora::Folders existing{tmp.path() / "config", tmp.path() / "config", tmp.path() / "cache"};
   ASSERT_EQ(velmora::CreateFolders(existing), "");
   ASSERT_EQ(stat(existing.data.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);

@@ -64,13 +64,19 @@ TEST_F(ConfigurationTest, TheFirstStartOnTheDeviceSetsBothVolumesToOneHalf) {
   Start();
   struct Case {
     const char* isFirstSign;
+    bool volumesStored;  // 0.8 each, set by the player on an earlier start
     float volume;
   };
-  for (const Case& c : {Case{"", 0.5f}, Case{"false", 0.8f}}) {
-    SCOPED_TRACE(c.isFirstSign);
+  // A later start before the first rename keeps what the player set.
+  for (const Case& c : {Case{"", false, 0.5f}, Case{"", true, 0.8f}, Case{"false", true, 0.8f}}) {
+    SCOPED_TRACE(std::string(c.isFirstSign) + (c.volumesStored ? " stored" : " none"));
     engine::PlayerPrefs::SetString("isFirstSign", c.isFirstSign);
-    engine::PlayerPrefs::SetFloat("SoundVolume", 0.8f);
-    engine::PlayerPrefs::SetFloat("MusicVolume", 0.8f);
+    engine::PlayerPrefs::DeleteKey("SoundVolume");
+    engine::PlayerPrefs::DeleteKey("MusicVolume");
+    if (c.volumesStored) {
+      engine::PlayerPrefs::SetFloat("SoundVolume", 0.8f);
+      engine::PlayerPrefs::SetFloat("MusicVolume", 0.8f);
+    }
     engine::GameObject::Create("Configuration").AddComponent<Configuration>();
     EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("SoundVolume"), c.volume);
     EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("MusicVolume"), c.volume);

@@ -5,14 +5,18 @@
 
 #include "GameFixture.h"
 #include "client/core/Configuration.h"
+#include "client/core/CoreComponents.h"
 #include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
+#include "client/core/SessionComponents.h"
 #include "client/core/Singleton.h"
+#include "client/net/NetComponents.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 
 namespace {
 
@@ -22,6 +26,12 @@ using velmora::MainController;
 
 class MainControllerTest : public velmora_test::GameTest {
  protected:
+  void RegisterComponents() override {
+    engine::ui::RegisterUiComponents();
+    velmora::RegisterCoreComponents();
+    velmora::RegisterSessionComponents();
+    velmora::RegisterNetComponents();
+  }
   struct Screen {
     MainController* controller = nullptr;
     GameObject* rename = nullptr;

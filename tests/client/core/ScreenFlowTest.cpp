@@ -9,11 +9,14 @@
 #include "GameFixture.h"
 #include "PumpUntil.h"
 #include "WsPeer.h"
+#include "client/core/CoreComponents.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
 #include "client/core/ScenesManager.h"
+#include "client/core/SessionComponents.h"
 #include "client/core/SystemMessage.h"
 #include "client/net/APIManager.h"
+#include "client/net/NetComponents.h"
 #include "client/net/WebsoketManager.h"
 #include "client/state/Configuration.h"
 #include "engine/core/GameObject.h"
@@ -21,6 +24,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "protocol/Json.h"
 #include "protocol/Records.h"
 
@@ -35,6 +39,12 @@ using velmora::VelmoraMessage;
 
 class ScreenFlow : public velmora_test::GameTest {
  protected:
+  void RegisterComponents() override {
+    engine::ui::RegisterUiComponents();
+    velmora::RegisterCoreComponents();
+    velmora::RegisterSessionComponents();
+    velmora::RegisterNetComponents();
+  }
   // The screen flow component of the open screen (each screen gets its own).
   ScenesManager& Manager() {
     if (engine::GameObject* o = engine::GameObject::Find("ScenesManager"))

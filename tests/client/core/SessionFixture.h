@@ -12,11 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "../../engine/storage/TempDir.h"
+#include "TempFolder.h"
 #include "client/core/Configuration.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/SessionComponents.h"
 #include "client/net/NetComponents.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -33,12 +34,13 @@ namespace velmora_test {
 class SessionFixture : public ::testing::Test {
  protected:
   SessionFixture() {
+    velmora::GameState::Reset();
     engine::Settings::Clear();
-    engine::Settings::Set("dataDir", dir.path.string());
+    engine::Settings::Set("dataDir", dir.path().string());
     engine::Settings::Set("contentRoot", VELMORA_SOURCE_DIR "/content");
-    engine::log::Init(dir.path);
-    engine::PlayerPrefs::Open(dir.path);
-    engine::CredentialStore::Open(dir.path);
+    engine::log::Init(dir.path());
+    engine::PlayerPrefs::Open(dir.path());
+    engine::CredentialStore::Open(dir.path());
     engine::ui::RegisterUiComponents();
     velmora::RegisterCoreComponents();
     velmora::RegisterNetComponents();
@@ -53,6 +55,7 @@ class SessionFixture : public ::testing::Test {
     engine::PlayerPrefs::Close();
     engine::log::Shutdown();
     engine::Settings::Clear();
+    velmora::GameState::Reset();
   }
 
   // Takes the configuration values set so far, then starts the engine and the services.
@@ -96,13 +99,13 @@ class SessionFixture : public ::testing::Test {
   }
 
   std::string ReadFile(const std::string& name) const {
-    std::ifstream in(dir.path / name);
+    std::ifstream in(dir.path() / name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  TempDir dir;
+  TempFolder dir;
   std::uint64_t mark_ = 0;
   std::int64_t now = 1'800'000'000;  // the device clock
 

@@ -26,7 +26,7 @@ class SignInTest : public SessionFixture {
  protected:
   SignInTest() {
     // The game's own content, with a stand-in loading screen to arrive on.
-    content = dir.path / "content";
+    content = dir.path() / "content";
     fs::create_directories(content / "scenes");
     for (const char* sub : {"ui", "i18n", "prefabs"})
       fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "content" / sub, content / sub);
@@ -35,6 +35,8 @@ class SignInTest : public SessionFixture {
     std::ofstream(content / "scenes/LoadScene.scene.json") << R"({"objects":[{"name":"Loading"}]})";
     FireAuth::VelmoraToken.reset();
     FireAuth::id.reset();
+    FireAuth::signInByItself = true;
+    FireAuth::notice.clear();
   }
 
   void UseRealm(const realm::testkit::RealmProcess& r) {
@@ -45,6 +47,8 @@ class SignInTest : public SessionFixture {
   // A new start of the game on the sign-in screen.
   void OpenAuth() {
     Stop();
+    FireAuth::signInByItself = true;  // a new process
+    FireAuth::notice.clear();
     engine::Settings::Set("contentRoot", content.string());
     Start();
     engine::SceneManager::LoadScene("Auth");
@@ -107,14 +111,14 @@ class SignInTest : public SessionFixture {
         EXPECT_EQ(text.find(secret), std::string::npos) << file << " holds a secret";
       }
     }
-    engine::log::Init(dir.path);
+    engine::log::Init(dir.path());
   }
 
   fs::path content;
 };
 
 TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByItself) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   OpenAuth();
 
@@ -124,8 +128,10 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
   engine().Step(30);
   EXPECT_EQ(Scene(), "Auth") << "registering does not enter the game";
   EXPECT_FALSE(FireAuth::VelmoraToken);
+  // The verification mail is sent when the game asks the cloud service for it.
+  ASSERT_TRUE(RunUntil([&] { return Logged("Verification email sent."); }));
   auto [status, outbox] = realm::testkit::RunRealmCommand(
-      {"admin", "--data-dir", (dir.path / "realm").string(), "outbox"});
+      {"admin", "--data-dir", (dir.path() / "realm").string(), "outbox"});
   EXPECT_EQ(status, 0);
   EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
   EXPECT_NE(outbox.find("ada@example.org"), std::string::npos) << outbox;
@@ -156,7 +162,7 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
 }
 
 TEST_F(SignInTest, FormFailuresShowTheirStatusTextsAndSendNothing) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   OpenAuth();
 
@@ -169,7 +175,7 @@ TEST_F(SignInTest, FormFailuresShowTheirStatusTextsAndSendNothing) {
     return Auth().infoReg->text == "Invalid email or simple password (must be more than 5 chars)";
   }));
   auto [status, accounts] = realm::testkit::RunRealmCommand(
-      {"admin", "--data-dir", (dir.path / "realm").string(), "accounts"});
+      {"admin", "--data-dir", (dir.path() / "realm").string(), "accounts"});
   EXPECT_EQ(accounts.find("bob@example.org"), std::string::npos) << accounts;
 
   Register("bob@example.org", kPassword);
@@ -189,7 +195,7 @@ TEST_F(SignInTest, FormFailuresShowTheirStatusTextsAndSendNothing) {
 }
 
 TEST_F(SignInTest, TestPlayersOfGameServicesAndTheSocialNetworkSignIn) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   OpenAuth();
 
@@ -264,8 +270,26 @@ TEST_F(SignInTest, RememberMeKeepsTheAddressAndThePasswordOnlyWhileOn) {
   EXPECT_EQ(Auth().password->text, "");
 }
 
+TEST_F(SignInTest, APasswordTypedLetterByLetterMasksOnlyTheWholePasswordInTheLog) {
+  engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
+  engine::PlayerPrefs::SetString("RememberMe", "True");
+  OpenAuth();
+  const std::string typed = "true-Castle-2231";
+  for (std::size_t n = 1; n <= typed.size(); ++n) {
+    Type("Canvas/Login/Password", typed.substr(0, n));
+    engine().Step(1);
+  }
+  EXPECT_EQ(engine::CredentialStore::Get("pass").value_or(""), typed);
+  const std::string plain = R"({"id":3,"ok":true} Scene "Castle" was loaded)";
+  EXPECT_EQ(engine::log::Redact(plain), plain) << "pieces of the password are no secrets";
+  // Leaving the screen makes it final: from then on it is masked.
+  engine::SceneManager::LoadScene("LoadScene");
+  engine().Step(1);
+  EXPECT_EQ(engine::log::Redact("typed " + typed + "."), "typed ***.");
+}
+
 TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAuth) {
-  realm::testkit::RealmProcess realm(dir.path / "realm");
+  realm::testkit::RealmProcess realm(dir.path() / "realm");
   UseRealm(realm);
   std::atomic<int> status{200};
   HttpPeer server([&](const SeenRequest&) {
@@ -297,10 +321,35 @@ TEST_F(SignInTest, ARefusedExchangeKeepsTheScreenAndATransportFailureReturnsToAu
   EXPECT_FALSE(before);
   EXPECT_EQ(Scene(), "Auth");
   EXPECT_FALSE(FireAuth::VelmoraToken);
+  // The failure is told on the screen the player now sees, and the known cloud user is not
+  // signed in again by itself: no new exchange however long the screen stays.
+  engine().Step(2);
+  EXPECT_EQ(Status(), "Error");
+  const std::size_t exchanges = server.SeenCount();
+  engine().Advance(10);
+  RunUntil([] { return false; }, 0.5);  // real time for a request that would be on its way
+  EXPECT_EQ(server.SeenCount(), exchanges);
+  EXPECT_EQ(Status(), "Error");
+  EXPECT_EQ(Scene(), "Auth");
+
+  // A game server that does not answer at all says so; the player's own sign-in asks again.
+  Auth().serverURL = "http://127.0.0.1:1";
+  Mark();
+  SignIn("eve@example.org", kPassword);
+  ASSERT_TRUE(RunUntil([&] { return Logged("The token exchange failed: "); }));
+  engine().Advance(3.1);
+  engine().Step(2);
+  EXPECT_EQ(Status(), FireAuth::kServerUnreachable);
+
+  // So does a cloud service that cannot be reached: not "Invalid email or password".
+  engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
+  OpenAuth();
+  SignIn("eve@example.org", kPassword);
+  ASSERT_TRUE(WaitStatus(FireAuth::kCloudUnreachable)) << Status();
 }
 
 TEST_F(SignInTest, ATlsRealmIsTrustedOnlyWithTheMatchingPin) {
-  realm::testkit::RealmProcess realm(dir.path / "realm", {"--tls"});
+  realm::testkit::RealmProcess realm(dir.path() / "realm", {"--tls"});
   ASSERT_TRUE(realm.Field("serverURL").starts_with("https://"));
   UseRealm(realm);
   const std::string pin = realm.Field("certificatePin");

@@ -161,7 +161,7 @@ std::vector<OperationCase> Operations() {
        [](APIManager& a, Sink& s) {
          return a.RenameCharacter(s.Record<ResponseBase>(), "Ann&name=Bob");
        },
-       "POST", Target("/character/rename", "&name=Ann%26name%3DBob"), acc, true, Kind::Record,
+       "POST", Target("/character/rename", "&name=Ann%26name%3DBob"), acc, true, Kind::Own,
        R"({"code":"SUCCESS"})"},
       {"RenewHPandMP", [](APIManager& a, Sink& s) { return a.RenewHPandMP(s.Bool()); }, "POST",
        Target("/character/renew"), acc, true, Kind::Bool, "true"},
@@ -402,6 +402,11 @@ TEST_F(APIManagerTest, OperationsWithTheirOwnAnswerRules) {
       {"UpgradeSkiil", 200, R"({"id":9})", {"record"}},
       {"UpgradeSkiil", 500, R"({"id":9})", {"none"}},
       {"UpgradeSkiil", 200, "{", {}},
+      // A refused name calls back with the refusal, so the rename window can show its reason.
+      {"RenameCharacter", 200, R"({"code":"SUCCESS","description":"ok"})", {"record"}},
+      {"RenameCharacter", 200, "{\"code\":", {}},
+      {"RenameCharacter", 409, R"({"code":"ERROR","description":"taken"})", {"record"}},
+      {"RenameCharacter", 500, "{}", {"record"}},
       {"FindPlayer", 200, "", {"none"}},
       {"GetFriends", 200, "", {"none"}},
       {"DeleteEmail", 200, "", {"called"}},

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "PumpUntil.h"
-#include "RealmHarness.h"
 #include "client/net/APIManager.h"
 #include "client/state/Configuration.h"
 #include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "realm/testkit/RealmHarness.h"
 
 namespace {
 

@@ -36,6 +36,7 @@ class ApiFixture {
  public:
   ApiFixture()
       : peer_([this](const SeenRequest&) -> std::optional<PeerAnswer> { return NextAnswer(); }) {
+    velmora::GameState::Reset();
     engine_ = std::make_unique<engine::Engine>();
     auto& holder = engine::GameObject::Create("ResourceManager");
     holder.SetTag("ResourceManger");
@@ -45,7 +46,10 @@ class ApiFixture {
     velmora::state::FireAuth::id = kAccountId;
     velmora::Configuration::serverURL = peer_.BaseUrl();
   }
-  ~ApiFixture() { engine_.reset(); }
+  ~ApiFixture() {
+    engine_.reset();
+    velmora::GameState::Reset();
+  }
 
   // Answers in order; the last one repeats. An empty optional holds the answer.
   void Answer(std::vector<std::optional<PeerAnswer>> answers) {

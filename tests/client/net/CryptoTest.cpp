@@ -9,6 +9,7 @@
 #include <random>
 
 #include "ApiTestKit.h"
+#include "TempFolder.h"
 #include "protocol/Json.h"
 
 namespace {
@@ -17,26 +18,7 @@ using namespace velmora;
 namespace fs = std::filesystem;
 
 // A folder of its own for the files handed to the command-line tool.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("velmora-crypto-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  fs::path Write(const std::string& name, const std::string& text) const {
-    const fs::path file = path_ / name;
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-
- private:
-  fs::path path_;
-};
+using velmora_test::TempFolder;
 
 std::string RunCommand(const std::string& command) {
   std::string out;

@@ -8,12 +8,13 @@
 
 #include "GameFixture.h"
 #include "PumpUntil.h"
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
-#include "client/core/MainController.h"
+#include "client/net/NetComponents.h"
 #include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "protocol/Json.h"
 #include "realm/server/Clock.h"
 #include "realm/server/IdTokens.h"
@@ -24,12 +25,16 @@
 namespace {
 
 using engine::GameObject;
-using velmora::MainController;
 using velmora::WebsoketManager;
+using velmora::state::MainController;
 using State = engine::net::WebSocket::State;
 
 class RealmSession : public velmora_test::GameTest {
  protected:
+  void RegisterComponents() override {
+    engine::ui::RegisterUiComponents();
+    velmora::RegisterNetComponents();
+  }
   void SetUp() override {
     GameTest::SetUp();
     WebsoketManager::OutgoingMessages.clear();
@@ -63,8 +68,8 @@ class RealmSession : public velmora_test::GameTest {
             "&language=English");
     const auto msg = velmora::DecodeAuthorization(answer.body);
     ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << answer.body;
-    velmora::FireAuth::id = uid;
-    velmora::FireAuth::VelmoraToken = *msg->message;
+    velmora::state::FireAuth::id = uid;
+    velmora::state::FireAuth::VelmoraToken = *msg->message;
   }
 
   // Real I/O without running frames: virtual time stands still while the realm answers.

@@ -10,13 +10,14 @@
 #include "GameFixture.h"
 #include "PumpUntil.h"
 #include "WsPeer.h"
-#include "client/core/Configuration.h"
-#include "client/core/FireAuth.h"
-#include "client/core/MainController.h"
+#include "client/net/NetComponents.h"
 #include "client/net/WebsoketManager.h"
+#include "client/state/Configuration.h"
+#include "client/state/GameState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "protocol/Json.h"
 
 namespace {
@@ -24,9 +25,9 @@ namespace {
 using engine::GameObject;
 using velmora::Code;
 using velmora::Command;
-using velmora::MainController;
 using velmora::VelmoraMessage;
 using velmora::WebsoketManager;
+using velmora::state::MainController;
 using State = engine::net::WebSocket::State;
 
 std::string Envelope(Command command, Code code, const std::string& extra = "") {
@@ -51,12 +52,16 @@ class InviteRecorder : public engine::Component {
 
 class Session : public velmora_test::GameTest {
  protected:
+  void RegisterComponents() override {
+    engine::ui::RegisterUiComponents();
+    velmora::RegisterNetComponents();
+  }
   void SetUp() override {
     GameTest::SetUp();
     WebsoketManager::OutgoingMessages.clear();
     velmora::Configuration::serverWS = peer_.Url();
-    velmora::FireAuth::id = "acc-1";
-    velmora::FireAuth::VelmoraToken = "tok-1";
+    velmora::state::FireAuth::id = "acc-1";
+    velmora::state::FireAuth::VelmoraToken = "tok-1";
     Open("World");
     auto& holder = GameObject::Create("ResourceManger");
     holder.SetTag("ResourceManger");
@@ -138,7 +143,7 @@ TEST_F(Session, OpensWithAStampedAuthAndPingsEveryFiveSecondsWithNulls) {
   EXPECT_EQ(auth->id, "acc-1");
   EXPECT_NE(peer_.Received()[0].find('\n'), std::string::npos);    // indented
   EXPECT_EQ(peer_.Received()[0].find("null"), std::string::npos);  // nulls left out
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["Connection"]);
 
   const auto pingsBefore = ReceivedWith("\"PING\"").size();
   engine().Advance(10);
@@ -160,8 +165,8 @@ TEST_F(Session, TheAuthReplyFillsTheCharacterAndCompletesTheLoadingList) {
   engine().Step(1);
   ASSERT_TRUE(MainController::character);
   EXPECT_EQ(MainController::character->accountId, "acc-1");
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["Connection"]);
-  EXPECT_TRUE(velmora::LoadingScript::loadingList["GetCharacter"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["Connection"]);
+  EXPECT_TRUE(velmora::state::LoadingScript::loadingList["GetCharacter"]);
 }
 
 TEST_F(Session, ABurstOfFiveIsAppliedOverFiveFramesInOrder) {
@@ -468,7 +473,7 @@ TEST_F(Session, InvalidTextClosesAndReconnects) {
 }
 
 TEST_F(Session, TheTokenIsNeverLogged) {
-  velmora::FireAuth::VelmoraToken = "secret-session-7f3a";
+  velmora::state::FireAuth::VelmoraToken = "secret-session-7f3a";
   Connect();
   engine().Advance(3);
   peer_.SendText(R"({"command":"PING","code":"SUCCESS","token":"other-secret-91"})");
@@ -482,8 +487,8 @@ TEST_F(Session, TheTokenIsNeverLogged) {
 TEST_F(Session, TextsThatCannotBeSentWaitAndGoOutOnePerFrameOnceOpen) {
   VelmoraMessage first = Message(Command::BATTLE_CANCELLATION, Code::SUCCESS);
   VelmoraMessage second = Message(Command::UPDATE, Code::UPDATE_STATS);
-  MainController::SendHMessage(first);
-  MainController::SendHMessage(second);
+  WebsoketManager::SendHMessage(first);
+  WebsoketManager::SendHMessage(second);
   ASSERT_EQ(WebsoketManager::OutgoingMessages.size(), 2u);
   Connect();
   engine().Step(2);
@@ -493,6 +498,54 @@ TEST_F(Session, TextsThatCannotBeSentWaitAndGoOutOnePerFrameOnceOpen) {
   EXPECT_NE(received[1].find("\"BATTLE_CANCELLATION\""), std::string::npos);
   EXPECT_NE(received[2].find("\"UPDATE_STATS\""), std::string::npos);
   EXPECT_TRUE(WebsoketManager::OutgoingMessages.empty());
+}
+
+TEST_F(Session, ChoicesHandedToAConnectionThatDiedSilentlyAreSentAgainAfterReconnecting) {
+  Connect();
+  // Confirmed: the server spoke after the first registration, so it is not sent again.
+  VelmoraMessage confirmed = Message(Command::BATTLE_REGISTRATION, Code::ONE_TO_ONE);
+  WebsoketManager::SendHMessage(confirmed);
+  ASSERT_TRUE(Io([&] { return ReceivedWith("\"ONE_TO_ONE\"").size() == 1; }));
+  peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
+  ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow == 0; }));
+
+  // The server dies; before the client sees the close, three choices are handed over.
+  const auto mark = LogMark();
+  peer_.Kill();
+  VelmoraMessage stat = Message(Command::UPDATE, Code::UPDATE_STATS);
+  stat.stat = velmora::Stats::AGILITY;
+  VelmoraMessage avatar = Message(Command::UPDATE, Code::UPDATE_AVATAR);
+  avatar.character = std::make_shared<velmora::VelmoraCharacter>();
+  avatar.character->avatarId = 4;
+  for (const VelmoraMessage& m :
+       {Message(Command::BATTLE_REGISTRATION, Code::TWO_TO_TWO), stat, avatar})
+    WebsoketManager::SendHMessage(m);
+  const std::size_t before = peer_.Received().size();
+  // The close, the silent reconnection, the new AUTH, then the three again, in order.
+  ASSERT_TRUE(Io([&] { return Count(mark, "Silent reconnection started...") == 1; }));
+  ASSERT_TRUE(Io([&] { return peer_.Received().size() >= before + 4; })) << peer_.Received().size();
+  const auto received = peer_.Received();
+  std::vector<std::string> after(received.begin() + static_cast<std::ptrdiff_t>(before),
+                                 received.end());
+  ASSERT_GE(after.size(), 4u);
+  EXPECT_NE(after[0].find("\"AUTH\""), std::string::npos) << after[0];
+  EXPECT_NE(after[1].find("\"TWO_TO_TWO\""), std::string::npos) << after[1];
+  EXPECT_NE(after[2].find("\"AGILITY\""), std::string::npos) << after[2];
+  EXPECT_NE(after[3].find("\"avatarId\""), std::string::npos) << after[3];
+  EXPECT_NE(after[3].find("\"token\""), std::string::npos) << "stamped afresh";
+  EXPECT_EQ(ReceivedWith("\"ONE_TO_ONE\"").size(), 1u) << "a confirmed one is not repeated";
+  EXPECT_TRUE(Logged(mark, "Sending again 3 message(s)"));
+
+  // Once the server speaks on the new connection they count as arrived: a later loss sends
+  // nothing again.
+  peer_.SendText(Envelope(Command::PING, Code::SUCCESS));
+  ASSERT_TRUE(Io([&] { return ws_->TimeToReconectWindow == 0; }));
+  const auto second = LogMark();
+  peer_.Kill();
+  ASSERT_TRUE(Io([&] { return Logged(second, "Connection closed! Abnormal"); }));
+  engine().Advance(5.2);  // the running reconnection tries again five seconds after it began
+  ASSERT_TRUE(Io([&] { return Count(second, "Connection open!") == 1; }));
+  EXPECT_FALSE(Logged(second, "Sending again"));
 }
 
 TEST_F(Session, RestartNoticeShowsItsTextAndQuitsAfterTenSeconds) {

@@ -38,33 +38,6 @@ AssetsStorage::Bundle Built(const char* path) {
   return b;
 }
 
-// Stand-ins with the handlers of the battle's effect components, recording what they are given.
-struct StandInEffectPosition : engine::Component {
-  static std::string_view TypeName() { return "EffectPosition"; }
-  static void Reflect(engine::TypeBuilder& t) {
-    t.Method("SetPosition", &StandInEffectPosition::SetPosition);
-  }
-  void SetPosition(engine::GameObject* f) {
-    placed = true;
-    figure = f;
-  }
-  bool placed = false;
-  engine::GameObject* figure = nullptr;
-};
-
-struct StandInMagicBall : engine::Component {
-  static std::string_view TypeName() { return "MagicBall"; }
-  static void Reflect(engine::TypeBuilder& t) {
-    t.Method("SetTarget", &StandInMagicBall::SetTarget);
-  }
-  void SetTarget(engine::GameObject* t) {
-    aimed = true;
-    target = t;
-  }
-  bool aimed = false;
-  engine::GameObject* target = nullptr;
-};
-
 // The generated resources and, where a test opens them, the built bundles.
 class AssetsStorageTest : public ::testing::Test {
  protected:
@@ -206,43 +179,6 @@ TEST_F(AssetsStorageTest, EffectsTakeTheirSideAndRemoveThemselves) {
   engine.Advance(0.2);
   EXPECT_FALSE(kept.get());
   EXPECT_EQ(AssetsStorage::GetEffect(424242, true, nullptr), nullptr);
-}
-
-TEST_F(AssetsStorageTest, EffectsArePlacedAgainstTheirSideAndFlyAtTheOther) {
-  if (engine::ComponentRegistry::Find("EffectPosition") ||
-      engine::ComponentRegistry::Find("MagicBall")) {
-    GTEST_SKIP() << "the real effect components are registered; their own tests cover them";
-  }
-  engine::ComponentRegistry::Register<StandInEffectPosition>();
-  engine::ComponentRegistry::Register<StandInMagicBall>();
-  engine::GameObject& player = engine::GameObject::Create("PlayerSkin");
-  engine::GameObject& enemy = engine::GameObject::Create("EnemySkin");
-  struct Case {
-    bool isPlayer;
-    engine::GameObject* placedAt;
-    engine::GameObject* aimedAt;
-  } cases[] = {{true, &player, &enemy}, {false, &enemy, &player}};
-  for (const auto& c : cases) {
-    engine::GameObject* effect = AssetsStorage::GetEffect(15, c.isPlayer, nullptr);  // a missile
-    ASSERT_NE(effect, nullptr);
-    auto* position = effect->GetComponent<StandInEffectPosition>();
-    auto* ball = effect->GetComponent<StandInMagicBall>();
-    ASSERT_NE(position, nullptr);
-    ASSERT_NE(ball, nullptr);
-    EXPECT_EQ(position->figure, c.placedAt) << c.isPlayer;
-    EXPECT_EQ(ball->target, c.aimedAt) << c.isPlayer;
-  }
-  // Without the figures the component is still asked, and reports the missing figure itself.
-  engine::Object::Destroy(player);
-  engine::Object::Destroy(enemy);
-  engine.Advance(0.1);
-  engine::GameObject* lone = AssetsStorage::GetEffect(14, true, nullptr);
-  ASSERT_NE(lone, nullptr);
-  auto* position = lone->GetComponent<StandInEffectPosition>();
-  ASSERT_NE(position, nullptr);
-  EXPECT_TRUE(position->placed);
-  EXPECT_EQ(position->figure, nullptr);
-  EXPECT_EQ(lone->GetComponent<StandInMagicBall>(), nullptr) << "effect 14 stays by its figure";
 }
 
 TEST_F(AssetsStorageTest, PortraitsFillTheirParent) {

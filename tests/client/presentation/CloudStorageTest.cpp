@@ -65,10 +65,12 @@ class CloudStorageTest : public ::testing::Test {
     BuildStore("one");
     engine::Settings::Clear();
     engine::Settings::Set("cloudURL", CloudURL());
+    UseDataFolder("data");
+    // The game names a cache folder of the user as well; bundles never go there, since their
+    // stored hashes live with the data folder.
     engine::Settings::Set("cacheDir", (dir.path() / "cache").string());
     engine::PlayerPrefs::DeleteAll();
     AssetsStorage::UnloadAll();
-    CloudStorage::runningPipelines = 0;
     // The loading screen's file names the game's components too.
     RegisterGameComponents();
   }
@@ -81,8 +83,13 @@ class CloudStorageTest : public ::testing::Test {
 
   std::string CloudURL() const { return "http://127.0.0.1:" + std::to_string(realm.cloudPort()); }
   fs::path Store(const std::string& path) const { return dir.path() / "store" / path; }
+  // The game's data folder (its stored hashes are the in-memory preferences of this process).
+  void UseDataFolder(const std::string& name) {
+    dataFolder = name;
+    engine::Settings::Set("dataDir", (dir.path() / name).string());
+  }
   fs::path Cached(const std::string& name) const {
-    return dir.path() / "cache" / (name + ".bundle");
+    return dir.path() / dataFolder / (name + ".bundle");
   }
 
   // `version` goes into every bundle, so another version changes every hash.
@@ -175,6 +182,7 @@ class CloudStorageTest : public ::testing::Test {
   std::unique_ptr<engine::Engine> engine;
   std::vector<std::string> statuses;
   std::uint64_t logSince = 0;
+  std::string dataFolder = "data";
 };
 
 TEST_F(CloudStorageTest, FirstStartDownloadsTheThreeBundlesAndOpensTheWorld) {
@@ -194,7 +202,7 @@ TEST_F(CloudStorageTest, FirstStartDownloadsTheThreeBundlesAndOpensTheWorld) {
   EXPECT_EQ(engine::PlayerPrefs::GetString("skills"),
             ManifestHash(Store("Skills/skills.manifest")));
   EXPECT_EQ(ReadAll(Cached("items")), ReadAll(Store("Itmes/items")));
-  const std::string cache = (dir.path() / "cache").string();
+  const std::string cache = (dir.path() / "data").string();
   std::string shownCache = cache;
   std::replace(shownCache.begin(), shownCache.end(), '/', '\\');
   for (const std::string& line :
@@ -209,7 +217,7 @@ TEST_F(CloudStorageTest, FirstStartDownloadsTheThreeBundlesAndOpensTheWorld) {
   ASSERT_NE(AssetsStorage::items, nullptr);
   EXPECT_EQ(AssetsStorage::items->LoadBytes("1001"), "sword one");
   EXPECT_NE(AssetsStorage::GetMusic(7), nullptr);
-  EXPECT_EQ(CloudStorage::runningPipelines, 0);
+  // The world opened, which the screen does only once none of its pipelines runs.
 }
 
 TEST_F(CloudStorageTest, SecondStartOnlyChecksTheManifests) {
@@ -235,6 +243,48 @@ TEST_F(CloudStorageTest, AMatchingHashWithADeletedCopyDownloadsAgain) {
   EXPECT_TRUE(Saved("skills"));
   EXPECT_FALSE(Saved("items"));
   EXPECT_EQ(ReadAll(Cached("skills")), ReadAll(Store("Skills/skills")));
+}
+
+TEST_F(CloudStorageTest, ACachedCopySwappedOnDiskIsCheckedBeforeOpeningAndFetchedAgain) {
+  Open();
+  ASSERT_TRUE(ReachesWorld());
+  const std::string good = ReadAll(Cached("items"));
+  // A well-formed bundle of other content in place of the cached copy; the stored hash still
+  // matches the manifest.
+  const fs::path other = dir.path() / "other";
+  WriteAll(dir.path() / "src-other/items/1001.txt", "a swapped sword");
+  std::string error;
+  ASSERT_TRUE(engine::assets::BuildBundle(dir.path() / "src-other/items", other,
+                                          other.string() + ".manifest", "items", {}, &error))
+      << error;
+  fs::copy_file(other, Cached("items"), fs::copy_options::overwrite_existing);
+  Open();
+  ASSERT_TRUE(ReachesWorld());
+  EXPECT_TRUE(Saved("items")) << "the swapped copy is replaced by a fresh download";
+  EXPECT_FALSE(Saved("sound"));
+  EXPECT_EQ(ReadAll(Cached("items")), good);
+  ASSERT_NE(AssetsStorage::items, nullptr);
+  EXPECT_EQ(AssetsStorage::items->LoadBytes("1001"), "sword one");
+}
+
+TEST_F(CloudStorageTest, EachDataFolderKeepsItsOwnBundles) {
+  Open();
+  ASSERT_TRUE(ReachesWorld());
+  const fs::path first = Cached("items");
+  ASSERT_TRUE(fs::exists(first));
+  // Another data folder starts with its own (empty) stored hashes and fetches its own copies.
+  UseDataFolder("other-data");
+  engine::PlayerPrefs::DeleteAll();
+  BuildStore("two");
+  Open();
+  ASSERT_TRUE(ReachesWorld());
+  EXPECT_TRUE(Saved("items"));
+  EXPECT_NE(Cached("items"), first);
+  ASSERT_NE(AssetsStorage::items, nullptr);
+  EXPECT_EQ(AssetsStorage::items->LoadBytes("1001"), "sword two");
+  // The first folder's copy is untouched.
+  ASSERT_TRUE(fs::exists(first));
+  EXPECT_NE(ReadAll(first), ReadAll(Cached("items")));
 }
 
 TEST_F(CloudStorageTest, AChangedRemoteHashReplacesTheCopyAndTheStoredHash) {
@@ -268,9 +318,15 @@ TEST_F(CloudStorageTest, ACorruptedDownloadIsDiscardedAndFetchedAgain) {
 
 TEST_F(CloudStorageTest, AnUnreachableStoreIsShownAndTriedAgain) {
   engine::Settings::Set("cloudURL", "http://127.0.0.1:1");
-  Open();
+  const engine::Ref<CloudStorage> screen = &Open();
+  ASSERT_TRUE(screen);
+  ASSERT_NE(screen->RetryChoices.get(), nullptr) << "the scene binds the retry choices";
+  EXPECT_FALSE(screen->RetryChoices->activeSelf());
   ASSERT_TRUE(RunUntil([&] { return SawPrefix("The file store cannot be reached."); }));
-  EXPECT_EQ(CloudStorage::runningPipelines, 0) << "the screen does not wait on a dead pipeline";
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->runningPipelines, 0) << "the screen does not wait on a dead pipeline";
+  ASSERT_NE(screen->RetryChoices.get(), nullptr);
+  EXPECT_TRUE(screen->RetryChoices->activeSelf()) << "a way back to sign-in or out is offered";
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "LoadScene");
   engine::Settings::Set("cloudURL", CloudURL());
   ASSERT_TRUE(ReachesWorld());
@@ -299,8 +355,8 @@ TEST_F(CloudStorageTest, AFailedSaveReportsFalse) {
 
 TEST_F(CloudStorageTest, OnlyCopiesCheckedAgainstTheirManifestAreOpened) {
   CloudStorage& screen = Open();
-  screen.basePath = (dir.path() / "cache").string();
-  fs::create_directories(dir.path() / "cache");
+  screen.basePath = (dir.path() / "data").string();
+  fs::create_directories(dir.path() / "data");
   fs::copy_file(Store("Itmes/items"), Cached("items"));
   screen.LoadAllBandelFromLocal();
   EXPECT_EQ(AssetsStorage::items, nullptr) << "a copy of unknown age stays closed";

@@ -1,20 +1,15 @@
 #pragma once
-// Shared set-up of the game-code tests: a temporary content folder holding an empty scene for
-// every screen name, an engine on the virtual clock reading from it, and the process-wide game
-// state reset before each test (preferences stay in memory: they are never opened on a file).
+// Shared set-up of the game-code tests of every client layer: a temporary content folder holding
+// an empty scene for every screen name, an engine on the virtual clock reading from it, and the
+// process-wide game state reset before and after each test (preferences stay in memory: they are
+// never opened on a file).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
-#include "client/app/GameComponents.h"
-#include "client/core/FireAuth.h"
-#include "client/core/LoadingScript.h"
-#include "client/core/MainController.h"
-#include "client/core/Singleton.h"
+#include "TempFolder.h"
+#include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/Log.h"
@@ -26,45 +21,20 @@ inline constexpr const char* kScreens[] = {"Auth",      "LoadScene", "World",  "
                                            "Arena",     "Battle",    "Vendor", "Inventory",
                                            "Character", "Skills"};
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("velmora-game-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_ / "scenes");
-    std::filesystem::create_directories(path_ / "prefabs");
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::filesystem::path& rel, const std::string& text) const {
-    std::ofstream(path_ / rel) << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-// The game state as a fresh process has it.
+// The game state as a fresh process has it, and no stored preferences.
 inline void ResetGameState() {
-  velmora::MainController::character = nullptr;
-  velmora::MainController::battle = nullptr;
-  velmora::MainController::Party = nullptr;
-  velmora::MainController::PlayerPosition = nullptr;
-  velmora::FireAuth::VelmoraToken.reset();
-  velmora::FireAuth::id.reset();
-  velmora::LoadingScript::loadingList.clear();
-  velmora::Singleton::InstanceResourceManager = nullptr;
+  velmora::GameState::Reset();
   engine::PlayerPrefs::DeleteAll();
 }
 
 class GameTest : public ::testing::Test {
  protected:
+  // The component types the suite's scene and prefab files name (types a test adds by hand
+  // register themselves); the suites of each layer register their own.
+  virtual void RegisterComponents() {}
+
   void SetUp() override {
-    velmora::RegisterGameComponents();
+    RegisterComponents();
     ResetGameState();
     for (const char* screen : kScreens)
       content_.Write(std::string("scenes/") + screen + ".scene.json", R"({"objects": []})");

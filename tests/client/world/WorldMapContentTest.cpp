@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "GameFixture.h"
+#include "client/app/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Sprite.h"

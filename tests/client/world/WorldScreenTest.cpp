@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "client/app/GameComponents.h"
 #include "HttpPeer.h"
 #include "PumpUntil.h"
 #include "SeedWorld.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../storage/TempDir.h"
+#include "TempFolder.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -48,16 +48,16 @@ class AudioSourceTest : public ::testing::Test {
     RegisterAudioComponents();
     engine_ = std::make_unique<Engine>();
     AudioDevice::Open(false);
-    WriteWav(tmp_.path / "long.wav", 0.5);
-    WriteWav(tmp_.path / "short.wav", 0.1);
+    WriteWav(tmp_.path() / "long.wav", 0.5);
+    WriteWav(tmp_.path() / "short.wav", 0.1);
     source_ = &GameObject::Create("Speaker").AddComponent<AudioSource>();
     engine_->RunFrame();
   }
   AudioClipRef Clip(const std::string& name) {
-    return AudioClip::FromFile(tmp_.path / (name + ".wav"), name);
+    return AudioClip::FromFile(tmp_.path() / (name + ".wav"), name);
   }
 
-  velmora_test::TempDir tmp_;
+  velmora_test::TempFolder tmp_;
   std::unique_ptr<Engine> engine_;
   AudioSource* source_ = nullptr;
 };
@@ -98,7 +98,7 @@ TEST_F(AudioSourceTest, OneClipAtATimeAndStopEndsIt) {
 }
 
 TEST_F(AudioSourceTest, MissingOrEscapingClipsAreRefused) {
-  EXPECT_EQ(AudioClip::FromFile(tmp_.path / "none.wav", "none"), nullptr);
+  EXPECT_EQ(AudioClip::FromFile(tmp_.path() / "none.wav", "none"), nullptr);
   EXPECT_EQ(AudioClip::Load("../../etc/passwd"), nullptr);
   EXPECT_EQ(AudioClip::Load("sound/not-there"), nullptr);
 }

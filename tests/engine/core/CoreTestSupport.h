@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -23,32 +24,19 @@ inline void Note(std::string entry) {
   Journal().push_back(std::move(entry));
 }
 
+// The engine's content folder for a test: scenes and prefabs in a temporary folder.
 class TempContent {
  public:
-  TempContent() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() /
-            ("velmora-core-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "scenes");
-    std::filesystem::create_directories(root_ / "prefabs");
-  }
-  ~TempContent() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.path(); }
   void Scene(const std::string& name, const std::string& json) const {
-    Write(root_ / "scenes" / (name + ".scene.json"), json);
+    folder_.Write(std::filesystem::path("scenes") / (name + ".scene.json"), json);
   }
   void Prefab(const std::string& name, const std::string& json) const {
-    Write(root_ / "prefabs" / (name + ".prefab.json"), json);
+    folder_.Write(std::filesystem::path("prefabs") / (name + ".prefab.json"), json);
   }
 
  private:
-  static void Write(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  std::filesystem::path root_;
+  velmora_test::TempFolder folder_;
 };
 
 // An engine on the virtual clock (1/60 s per frame) over a temporary content folder.

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "../storage/TempDir.h"
 #include "DriverClient.h"
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
@@ -72,11 +72,11 @@ class DriverCommandsTest : public ::testing::Test {
   void SetUp() override {
     engine::ComponentRegistry::Register<Sign>();
     engine::ComponentRegistry::Register<Script>();
-    fs::create_directories(content.path / "scenes");
-    std::ofstream(content.path / "scenes" / "Main.scene.json") << kMain;
-    std::ofstream(content.path / "scenes" / "Second.scene.json") << kSecond;
+    fs::create_directories(content.path() / "scenes");
+    std::ofstream(content.path() / "scenes" / "Main.scene.json") << kMain;
+    std::ofstream(content.path() / "scenes" / "Second.scene.json") << kSecond;
     engine::EngineOptions options;
-    options.contentRoot = content.path;
+    options.contentRoot = content.path();
     engine_ = std::make_unique<engine::Engine>(options);
     engine_->LoadSceneNow("Main");
     engine::driver::RegisterCoreCommands();
@@ -105,7 +105,7 @@ class DriverCommandsTest : public ::testing::Test {
     return d["error"].IsString() ? d["error"].GetString() : "";
   }
 
-  velmora_test::TempDir content;
+  velmora_test::TempFolder content;
   std::unique_ptr<engine::Engine> engine_;
   Server server;
   std::unique_ptr<DriverClient> client;

@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "engine/gfx/Painter.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST(Bitmap, PngRoundTripKeepsColourAndAlpha) {
   Bitmap b(3, 2);
   b.Clear({10, 200, 30, 255});
   b.at(1, 1) = Premultiply({255, 0, 0, 128});
-  const auto path = std::filesystem::temp_directory_path() / "velmora_gfx_roundtrip.png";
+  const velmora_test::TempFolder folder;
+  const auto path = folder.path() / "roundtrip.png";
   std::string error;
   ASSERT_TRUE(b.SavePng(path, &error)) << error;
   auto back = Bitmap::Load(path, &error);
@@ -87,7 +89,6 @@ TEST(Bitmap, PngRoundTripKeepsColourAndAlpha) {
   EXPECT_EQ(back->width(), 3);
   EXPECT_EQ(Unpremultiply(back->at(0, 0)), (Rgba8{10, 200, 30, 255}));
   EXPECT_EQ(back->at(1, 1).a, 128);
-  std::filesystem::remove(path);
 }
 
 TEST(Bitmap, MissingFileAndUnwritablePathReportWhy) {

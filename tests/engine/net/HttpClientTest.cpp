@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../storage/TempDir.h"
 #include "HttpPeer.h"
 #include "PumpUntil.h"
+#include "TempFolder.h"
 #include "TestIdentity.h"
 #include "UnusedPort.h"
 #include "engine/net/Query.h"
@@ -262,11 +262,11 @@ TEST_F(HttpClientTest, ASavedAnswerGoesToItsFileAndPastTheWatcherInOrder) {
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 31 % 251);
     return b;
   }();
-  velmora_test::TempDir dir;
+  velmora_test::TempFolder dir;
   for (const bool chunked : {false, true}) {
     HttpPeer peer(Answer({200, body, chunked}));
     std::string seen;
-    const auto file = dir.path / (chunked ? "chunked.bin" : "sized.bin");
+    const auto file = dir.path() / (chunked ? "chunked.bin" : "sized.bin");
     const HttpResponse r = Exchange({.url = peer.BaseUrl() + "/bundle",
                                      .saveTo = file,
                                      .onBodyBytes = [&](std::string_view piece) {
@@ -280,8 +280,8 @@ TEST_F(HttpClientTest, ASavedAnswerGoesToItsFileAndPastTheWatcherInOrder) {
 }
 
 TEST_F(HttpClientTest, ASavedRequestLeavesNoFileUnlessItSucceeds) {
-  velmora_test::TempDir dir;
-  const auto file = dir.path / "answer.bin";
+  velmora_test::TempFolder dir;
+  const auto file = dir.path() / "answer.bin";
   {
     HttpPeer peer(Answer({200, ""}));
     EXPECT_TRUE(Exchange({.url = peer.BaseUrl() + "/empty", .saveTo = file}).Ok());
@@ -306,15 +306,15 @@ TEST_F(HttpClientTest, ASavedRequestLeavesNoFileUnlessItSucceeds) {
   {
     HttpPeer peer(Answer({200, "unsaveable"}));
     const HttpResponse r =
-        Exchange({.url = peer.BaseUrl() + "/x", .saveTo = dir.path / "no-such-folder/x.bin"});
+        Exchange({.url = peer.BaseUrl() + "/x", .saveTo = dir.path() / "no-such-folder/x.bin"});
     EXPECT_EQ(r.result, HttpResponse::Result::NetworkError);
     EXPECT_NE(r.error.find("no-such-folder"), std::string::npos) << r.error;
   }
 }
 
 TEST_F(HttpClientTest, ACancelledDownloadRemovesWhatItSaved) {
-  velmora_test::TempDir dir;
-  const auto file = dir.path / "part.bin";
+  velmora_test::TempFolder dir;
+  const auto file = dir.path() / "part.bin";
   // Without a download budget the client reads one piece per pump, so a large answer is still
   // coming in when it is cancelled.
   HttpPeer peer(Answer({200, std::string(64 * 1024 * 1024, 'p')}));

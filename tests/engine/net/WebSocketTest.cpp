@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PumpUntil.h"
+#include "SocketOptions.h"
 #include "TestIdentity.h"
 #include "UnusedPort.h"
 #include "WsPeer.h"
@@ -271,3 +272,17 @@ TEST_F(SecureWebSocketTest, RefusesAServerTheCheckRejectsOrNoTrustedAuthoritySig
 }
 
 }  // namespace
+
+// A short text after a long one must not wait for the long one's acknowledgement (Nagle).
+TEST_F(WebSocketTest, TheConnectionSendsWithoutNagleDelay) {
+  WsPeer peer;
+  auto ws = OpenTo(peer);
+  ASSERT_EQ(ws->GetState(), WebSocket::State::Open);
+  const std::string url = peer.Url();
+  const auto port = static_cast<std::uint16_t>(
+      std::stoi(url.substr(url.rfind(':') + 1, url.rfind('/') - url.rfind(':') - 1)));
+  // The client's end is the socket whose peer is the listening port.
+  const std::vector<bool> client = velmora_test::NoDelayOfSockets(
+      [port](std::uint16_t, std::uint16_t peerPort) { return peerPort == port; });
+  EXPECT_EQ(client, std::vector<bool>{true});
+}

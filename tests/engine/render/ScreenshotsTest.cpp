@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "../storage/TempDir.h"
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Bitmap.h"
 #include "engine/gfx/Screen.h"
@@ -26,15 +26,15 @@ EnvironmentReader Env(std::map<std::string, std::string> vars) {
 }
 
 TEST(PicturesFolder, FollowsTheXdgUserFolders) {
-  velmora_test::TempDir tmp;
-  const fs::path home = tmp.path / "home";
+  velmora_test::TempFolder tmp;
+  const fs::path home = tmp.path() / "home";
   fs::create_directories(home / ".config");
-  fs::create_directories(tmp.path / "cfg");
+  fs::create_directories(tmp.path() / "cfg");
   std::ofstream(home / ".config/user-dirs.dirs")
       << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-  std::ofstream(tmp.path / "cfg/user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/shots\"\n";
-  const fs::path relative = tmp.path / "rel";
+  std::ofstream(tmp.path() / "cfg/user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/shots\"\n";
+  const fs::path relative = tmp.path() / "rel";
   fs::create_directories(relative);
   std::ofstream(relative / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"Pictures\"\n";
 
@@ -45,34 +45,34 @@ TEST(PicturesFolder, FollowsTheXdgUserFolders) {
   } cases[] = {
       {{{"HOME", h}, {"XDG_PICTURES_DIR", "/data/pics"}}, "/data/pics"},
       {{{"HOME", h}}, home / "Bilder"},
-      {{{"HOME", h}, {"XDG_CONFIG_HOME", (tmp.path / "cfg").string()}}, "/srv/shots"},
+      {{{"HOME", h}, {"XDG_CONFIG_HOME", (tmp.path() / "cfg").string()}}, "/srv/shots"},
       // A relative value is not a folder the user named.
       {{{"HOME", h}, {"XDG_PICTURES_DIR", "pics"}}, home / "Bilder"},
       {{{"HOME", h}, {"XDG_CONFIG_HOME", relative.string()}}, home / "Pictures"},
-      {{{"HOME", (tmp.path / "nobody").string()}}, tmp.path / "nobody" / "Pictures"},
+      {{{"HOME", (tmp.path() / "nobody").string()}}, tmp.path() / "nobody" / "Pictures"},
       {{}, fs::path()},
   };
   for (const Case& c : cases) EXPECT_EQ(PicturesFolder(Env(c.env)), c.want);
 }
 
 TEST(Screenshots, NamesAreDatedAndNeverReplaceAFile) {
-  velmora_test::TempDir tmp;
+  velmora_test::TempFolder tmp;
   const auto when = std::chrono::system_clock::now();
-  const fs::path first = ScreenshotName(tmp.path, when);
-  EXPECT_EQ(first.parent_path(), tmp.path);
+  const fs::path first = ScreenshotName(tmp.path(), when);
+  EXPECT_EQ(first.parent_path(), tmp.path());
   EXPECT_EQ(first.extension(), ".png");
   EXPECT_EQ(first.filename().string().rfind("velmora-", 0), 0u);
   std::ofstream(first) << "x";
-  const fs::path second = ScreenshotName(tmp.path, when);
+  const fs::path second = ScreenshotName(tmp.path(), when);
   EXPECT_NE(second, first);
   EXPECT_EQ(second.stem().string(), first.stem().string() + "-2");
 }
 
 TEST(Screenshots, AreWrittenAsPngIntoAFolderMadeForThem) {
   Screen::Set(320, 180);
-  velmora_test::TempDir tmp;
+  velmora_test::TempFolder tmp;
   std::string error;
-  const fs::path file = SaveScreenshotIn(tmp.path / "Pictures" / "new", &error);
+  const fs::path file = SaveScreenshotIn(tmp.path() / "Pictures" / "new", &error);
   ASSERT_FALSE(file.empty()) << error;
   auto shot = gfx::Bitmap::Load(file, &error);
   ASSERT_TRUE(shot) << error;
@@ -80,8 +80,8 @@ TEST(Screenshots, AreWrittenAsPngIntoAFolderMadeForThem) {
   EXPECT_EQ(shot->height(), 180);
 
   // A file where the folder should be: no screenshot, and a reason.
-  std::ofstream(tmp.path / "blocked") << "x";
-  EXPECT_TRUE(SaveScreenshotIn(tmp.path / "blocked" / "sub", &error).empty());
+  std::ofstream(tmp.path() / "blocked") << "x";
+  EXPECT_TRUE(SaveScreenshotIn(tmp.path() / "blocked" / "sub", &error).empty());
   EXPECT_NE(error.find("cannot be made"), std::string::npos) << error;
   EXPECT_TRUE(SaveScreenshotIn({}, &error).empty());
   Screen::Set(1280, 720);

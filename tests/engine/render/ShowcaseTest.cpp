@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "../storage/TempDir.h"
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -52,8 +52,8 @@ class ShowcaseTest : public ::testing::Test {
 };
 
 TEST_F(ShowcaseTest, HeadlessScreenshotShowsTheWholeScene) {
-  velmora_test::TempDir tmp;
-  const auto file = tmp.path / "showcase.png";
+  velmora_test::TempFolder tmp;
+  const auto file = tmp.path() / "showcase.png";
   std::string error;
   ASSERT_TRUE(SaveScreenshot(file, &error)) << error;
   auto shot = gfx::Bitmap::Load(file, &error);

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../storage/TempDir.h"
+#include "TempFolder.h"
 #include "FrameCompare.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -196,8 +196,8 @@ TEST_F(WindowTest, UiScaleStepsAreStoredAndComeBack) {
 }
 
 TEST_F(WindowTest, F12SavesAScreenshotInThePicturesFolderAndSaysWhere) {
-  velmora_test::TempDir tmp;
-  const auto pictures = tmp.path / "Pictures";
+  velmora_test::TempFolder tmp;
+  const auto pictures = tmp.path() / "Pictures";
   const char* before = std::getenv("XDG_PICTURES_DIR");
   const std::string saved = before ? before : "";
   ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "engine/log/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 
 using engine::CredentialStore;
-using velmora_test::TempDir;
+using velmora_test::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,10 +46,10 @@ std::uint64_t LastSeq() {
 
 class CredentialStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(CredentialStore::Open(dir.path)); }
+  void SetUp() override { ASSERT_TRUE(CredentialStore::Open(dir.path())); }
   void TearDown() override { CredentialStore::Close(); }
-  fs::path Data() const { return dir.path / "credentials.dat"; }
-  TempDir dir;
+  fs::path Data() const { return dir.path() / "credentials.dat"; }
+  TempFolder dir;
 };
 
 TEST_F(CredentialStoreTest, ASecretSurvivesReopeningAndIsNeverOnDiskInTheClear) {
@@ -58,16 +58,16 @@ TEST_F(CredentialStoreTest, ASecretSurvivesReopeningAndIsNeverOnDiskInTheClear) 
   ASSERT_TRUE(CredentialStore::Set("other", "second value"));
   CredentialStore::Close();
 
-  ASSERT_TRUE(CredentialStore::Open(dir.path));
+  ASSERT_TRUE(CredentialStore::Open(dir.path()));
   EXPECT_EQ(CredentialStore::Get("pass"), secret);
   EXPECT_EQ(CredentialStore::Get("other"), "second value");
   EXPECT_EQ(CredentialStore::Get("absent"), std::nullopt);
 
-  for (const auto& entry : fs::directory_iterator(dir.path)) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
     EXPECT_EQ(ReadFile(entry.path()).find("hunter2"), std::string::npos) << entry.path();
   }
   EXPECT_EQ(Mode(Data()), 0600u);
-  EXPECT_EQ(Mode(dir.path / "credentials.key"), 0600u);
+  EXPECT_EQ(Mode(dir.path() / "credentials.key"), 0600u);
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("pass"));
   EXPECT_EQ(engine::log::Redact("pw=" + secret), "pw=***");
 }
@@ -86,7 +86,7 @@ TEST_F(CredentialStoreTest, DeletedSecretsStayDeleted) {
   ASSERT_TRUE(CredentialStore::Set("pass", "to be removed"));
   ASSERT_TRUE(CredentialStore::Delete("pass"));
   CredentialStore::Close();
-  ASSERT_TRUE(CredentialStore::Open(dir.path));
+  ASSERT_TRUE(CredentialStore::Open(dir.path()));
   EXPECT_EQ(CredentialStore::Get("pass"), std::nullopt);
 }
 
@@ -117,7 +117,7 @@ TEST_F(CredentialStoreTest, ATamperedFileReadsAsAbsentWithAnErrorLogged) {
     SCOPED_TRACE(c.name);
     WriteFile(Data(), c.bytes);
     const auto before = LastSeq();
-    EXPECT_FALSE(CredentialStore::Open(dir.path));
+    EXPECT_FALSE(CredentialStore::Open(dir.path()));
     EXPECT_EQ(CredentialStore::Get("pass"), std::nullopt);
     EXPECT_TRUE(ErrorLoggedSince(before, "integrity check"));
     CredentialStore::Close();
@@ -125,34 +125,34 @@ TEST_F(CredentialStoreTest, ATamperedFileReadsAsAbsentWithAnErrorLogged) {
 
   // The untouched file still opens, and a write after a failed check replaces the bad file.
   WriteFile(Data(), good);
-  ASSERT_TRUE(CredentialStore::Open(dir.path));
+  ASSERT_TRUE(CredentialStore::Open(dir.path()));
   EXPECT_EQ(CredentialStore::Get("pass"), "sealed secret");
   CredentialStore::Close();
   WriteFile(Data(), flip(20));
-  EXPECT_FALSE(CredentialStore::Open(dir.path));
+  EXPECT_FALSE(CredentialStore::Open(dir.path()));
   ASSERT_TRUE(CredentialStore::Set("pass", "new secret"));
   CredentialStore::Close();
-  ASSERT_TRUE(CredentialStore::Open(dir.path));
+  ASSERT_TRUE(CredentialStore::Open(dir.path()));
   EXPECT_EQ(CredentialStore::Get("pass"), "new secret");
 }
 
 TEST_F(CredentialStoreTest, AFileSealedUnderAnotherKeyReadsAsAbsent) {
   ASSERT_TRUE(CredentialStore::Set("pass", "under the first key"));
   CredentialStore::Close();
-  fs::remove(dir.path / "credentials.key");
-  EXPECT_FALSE(CredentialStore::Open(dir.path));
+  fs::remove(dir.path() / "credentials.key");
+  EXPECT_FALSE(CredentialStore::Open(dir.path()));
   EXPECT_EQ(CredentialStore::Get("pass"), std::nullopt);
 }
 
 TEST(CredentialStoreFiles, ALooseKeyFileIsNarrowedToTheOwner) {
-  TempDir dir;
-  ASSERT_TRUE(CredentialStore::Open(dir.path));
+  TempFolder dir;
+  ASSERT_TRUE(CredentialStore::Open(dir.path()));
   ASSERT_TRUE(CredentialStore::Set("pass", "loose-key-secret"));
   CredentialStore::Close();
-  fs::permissions(dir.path / "credentials.key", fs::perms(0644));
-  ASSERT_TRUE(CredentialStore::Open(dir.path));
+  fs::permissions(dir.path() / "credentials.key", fs::perms(0644));
+  ASSERT_TRUE(CredentialStore::Open(dir.path()));
   EXPECT_EQ(CredentialStore::Get("pass"), "loose-key-secret");
-  EXPECT_EQ(Mode(dir.path / "credentials.key"), 0600u);
+  EXPECT_EQ(Mode(dir.path() / "credentials.key"), 0600u);
   CredentialStore::Close();
 }
 

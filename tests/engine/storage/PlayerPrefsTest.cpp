@@ -10,18 +10,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 
 using engine::PlayerPrefs;
-using velmora_test::TempDir;
+using velmora_test::TempFolder;
 
 namespace {
 
 class PlayerPrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(PlayerPrefs::Open(dir.path)); }
+  void SetUp() override { ASSERT_TRUE(PlayerPrefs::Open(dir.path())); }
   void TearDown() override { PlayerPrefs::Close(); }
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(PlayerPrefsTest, AKeyReadsOnlyThroughTheTypeItWasStoredAs) {
@@ -72,7 +72,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveReopeningAndDeletesStick) {
   PlayerPrefs::Save();
   PlayerPrefs::Close();
 
-  ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+  ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
   EXPECT_EQ(PlayerPrefs::GetString("PreviousScene"), "World");
   EXPECT_EQ(PlayerPrefs::GetFloat("lastLocationId"), 1.0f);
   EXPECT_FALSE(PlayerPrefs::HasKey("VendorId"));
@@ -82,13 +82,13 @@ TEST_F(PlayerPrefsTest, ValuesSurviveReopeningAndDeletesStick) {
 
   PlayerPrefs::DeleteAll();
   PlayerPrefs::Close();
-  ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+  ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
   EXPECT_FALSE(PlayerPrefs::HasKey("PreviousScene"));
   EXPECT_FALSE(PlayerPrefs::HasKey("lastLocationId"));
 }
 
 TEST_F(PlayerPrefsTest, StoringTheValueAKeyAlreadyHoldsWritesNothing) {
-  const auto wal = dir.path / "prefs.sqlite3-wal";
+  const auto wal = dir.path() / "prefs.sqlite3-wal";
   PlayerPrefs::SetString("email", "player@example.org");
   const auto before = std::filesystem::file_size(wal);
   for (int i = 0; i < 50; ++i) PlayerPrefs::SetString("email", "player@example.org");
@@ -117,7 +117,7 @@ std::string IntegrityCheck(const std::filesystem::path& file) {
 // The child writes pairs of keys and acknowledges each pair through a pipe once both Set calls
 // have returned; the parent kills it mid-stream and checks every acknowledged pair.
 TEST(PlayerPrefsDurability, AWriterKilledMidStreamLosesNothingItHadWritten) {
-  TempDir dir;
+  TempFolder dir;
   PlayerPrefs::Close();  // the child must not inherit an open connection
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -125,7 +125,7 @@ TEST(PlayerPrefsDurability, AWriterKilledMidStreamLosesNothingItHadWritten) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(fds[0]);
-    PlayerPrefs::Open(dir.path);
+    PlayerPrefs::Open(dir.path());
     for (int i = 0; i < 100000; ++i) {
       PlayerPrefs::SetInt("n" + std::to_string(i), i);
       PlayerPrefs::SetString("s" + std::to_string(i), std::string(64 + i % 512, 'x'));
@@ -147,8 +147,8 @@ TEST(PlayerPrefsDurability, AWriterKilledMidStreamLosesNothingItHadWritten) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
   ASSERT_GE(last, 150);
 
-  EXPECT_EQ(IntegrityCheck(dir.path / "prefs.sqlite3"), "ok");
-  ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+  EXPECT_EQ(IntegrityCheck(dir.path() / "prefs.sqlite3"), "ok");
+  ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
   for (int i = 0; i <= last; ++i) {
     ASSERT_EQ(PlayerPrefs::GetInt("n" + std::to_string(i), -1), i) << i;
     ASSERT_EQ(PlayerPrefs::GetString("s" + std::to_string(i)).size(), 64u + i % 512) << i;
@@ -157,12 +157,12 @@ TEST(PlayerPrefsDurability, AWriterKilledMidStreamLosesNothingItHadWritten) {
 }
 
 TEST(PlayerPrefsFile, AFileThatIsNotADatabaseIsLeftAloneAndTheSessionRunsInMemory) {
-  TempDir dir;
-  const auto file = dir.path / "prefs.sqlite3";
+  TempFolder dir;
+  const auto file = dir.path() / "prefs.sqlite3";
   const std::string junk = "this is not a database, and it has to stay as it is";
   std::ofstream(file) << junk;
 
-  EXPECT_FALSE(PlayerPrefs::Open(dir.path));
+  EXPECT_FALSE(PlayerPrefs::Open(dir.path()));
   PlayerPrefs::SetString("k", "v");
   EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
   PlayerPrefs::Close();

@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 
 using engine::Settings;
-using velmora_test::TempDir;
+using velmora_test::TempFolder;
 
 namespace {
 
@@ -16,11 +16,11 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override { Settings::Clear(); }
   void TearDown() override { Settings::Clear(); }
   std::filesystem::path Write(const std::string& text) {
-    auto p = dir.path / "config.json";
+    auto p = dir.path() / "config.json";
     std::ofstream(p) << text;
     return p;
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(SettingsTest, AFileGivesTextsNumbersAndBooleansAsText) {
@@ -53,7 +53,8 @@ TEST_F(SettingsTest, ABadFileIsRefusedWholeWithItsReason) {
     EXPECT_NE(error.find("config.json"), std::string::npos) << error;
     EXPECT_FALSE(Settings::Get("serverURL").has_value());
   }
-  EXPECT_NE(Settings::LoadFile(dir.path / "missing.json").find("missing.json"), std::string::npos);
+  EXPECT_NE(Settings::LoadFile(dir.path() / "missing.json").find("missing.json"),
+            std::string::npos);
 }
 
 TEST_F(SettingsTest, AssignmentsSplitAtTheFirstEqualsSignAndReplaceEarlierValues) {

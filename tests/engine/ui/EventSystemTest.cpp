@@ -91,6 +91,27 @@ TEST_F(EventSystemTest, TopmostTargetComesFromTheHigherCanvasThenTheLaterSibling
   EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Background");
 }
 
+TEST_F(EventSystemTest, ACanvasUnderAPlainHolderObjectIsCentredLikeATopLevelOne) {
+  // A kept-alive holder (no canvas, no rectangle) with its window canvas below it, as the
+  // network holder carries its reconnect window.
+  GameObject& holder = GameObject::Create("Holder");
+  holder.transform().SetLocalPosition({0, 0, 0});
+  GameObject& canvas = GameObject::Create("Canvas", &holder.transform());
+  auto& rt = canvas.AddComponent<RectTransform>();
+  rt.SetSizeDelta({1280, 720});
+  canvas.AddComponent<Canvas>().sortingOrder = 100;
+  MakeImage("Window", canvas, {0, 0}, {560, 180});
+
+  auto& ui = UiSystem::Get();
+  for (const Vector2 p : {Vector2{0, 0}, Vector2{-270, -80}, Vector2{270, 80}}) {
+    GameObject* hit = ui.Raycast(At(p));
+    ASSERT_NE(hit, nullptr) << p.x << "," << p.y;
+    EXPECT_EQ(hit->name(), "Window");
+  }
+  EXPECT_EQ(ui.Raycast(At({300, 0})), nullptr);
+  EXPECT_EQ(ui.Raycast(At({-300, 0})), nullptr);
+}
+
 TEST_F(EventSystemTest, ScrollViewportClipsHitsOfItsContent) {
   GameObject& canvas = MakeCanvas("Canvas", 0);
   MakeImage("Back", canvas, {0, 0}, {1280, 720});

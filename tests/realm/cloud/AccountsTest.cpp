@@ -17,13 +17,17 @@ std::string CodeFromMail(const std::string& body) {
 
 class AccountsTest : public CloudTest {};
 
-TEST_F(AccountsTest, SignUpMailsAVerificationLinkAndSignInGivesAVerifiableIdToken) {
+TEST_F(AccountsTest, AskedVerificationMailCarriesALinkAndSignInGivesAVerifiableIdToken) {
   auto user = SignUp("Hero@Velmora.test", "secret1");
   std::string uid = Text(user, "uid");
   EXPECT_FALSE(uid.empty());
   EXPECT_FALSE(user["emailVerified"].GetBool());
+  EXPECT_EQ(Json(AdminGet("/realm-admin/outbox")).Size(), 0u);  // mailed only when asked
+  const std::string refresh = R"({"refreshToken":")" + Text(user, "refreshToken") + "\"}";
+  const auto asked = Post("/v1/accounts/sendEmailVerification", refresh);
+  EXPECT_EQ(asked.status, 200) << asked.body;
 
-  auto outbox = Json(AdminGet("/admin/outbox"));
+  auto outbox = Json(AdminGet("/realm-admin/outbox"));
   ASSERT_TRUE(outbox.IsArray());
   ASSERT_EQ(outbox.Size(), 1u);
   EXPECT_EQ(Text(outbox[0], "to"), "Hero@Velmora.test");
@@ -48,6 +52,16 @@ TEST_F(AccountsTest, SignUpMailsAVerificationLinkAndSignInGivesAVerifiableIdToke
   EXPECT_EQ(claims->uid, uid);
   EXPECT_EQ(claims->provider, "password");
   EXPECT_EQ(session["expiresIn"].GetInt(), 3600);
+
+  // Once verified, or without a session or an address, no mail goes out.
+  EXPECT_EQ(ErrorCode(Post("/v1/accounts/sendEmailVerification", refresh)), "already_verified");
+  EXPECT_EQ(ErrorCode(Post("/v1/accounts/sendEmailVerification", R"({"refreshToken":"0"})")),
+            "invalid_refresh_token");
+  auto player = Json(Post("/v1/accounts/signInWithGameServices", R"({"serverCode":"gs:ana"})"));
+  EXPECT_EQ(ErrorCode(Post("/v1/accounts/sendEmailVerification",
+                           R"({"refreshToken":")" + Text(player, "refreshToken") + "\"}")),
+            "no_email");
+  EXPECT_EQ(Json(AdminGet("/realm-admin/outbox")).Size(), 1u);
 }
 
 TEST_F(AccountsTest, PasswordsAreStoredOnlyAsSaltedHashes) {
@@ -106,7 +120,7 @@ TEST_F(AccountsTest, RefusesBadSignUpsAndSignInsWithStableCodes) {
     EXPECT_EQ(a.status, c.status) << c.path << " " << c.body << " -> " << a.body;
     EXPECT_EQ(ErrorCode(a), c.code) << c.path << " " << c.body;
   }
-  EXPECT_EQ(Json(AdminGet("/admin/accounts")).Size(), 1u);
+  EXPECT_EQ(Json(AdminGet("/realm-admin/accounts")).Size(), 1u);
 }
 
 TEST_F(AccountsTest, RefreshTokenKeepsTheSessionUntilSignOut) {
@@ -142,10 +156,10 @@ TEST_F(AccountsTest, PasswordResetMailsACodeThatSetsANewPasswordAndEndsSessions)
   EXPECT_EQ(Post("/v1/accounts/sendPasswordReset", R"({"email":"a@b.cd"})").status, 200);
   // Unknown addresses get the same answer and no mail.
   EXPECT_EQ(Post("/v1/accounts/sendPasswordReset", R"({"email":"x@b.cd"})").status, 200);
-  auto outbox = Json(AdminGet("/admin/outbox"));
-  ASSERT_EQ(outbox.Size(), 2u);
-  EXPECT_EQ(Text(outbox[1], "kind"), "password-reset");
-  std::string code = CodeFromMail(Text(outbox[1], "body"));
+  auto outbox = Json(AdminGet("/realm-admin/outbox"));
+  ASSERT_EQ(outbox.Size(), 1u);
+  EXPECT_EQ(Text(outbox[0], "kind"), "password-reset");
+  std::string code = CodeFromMail(Text(outbox[0], "body"));
 
   auto reset = Post("/v1/accounts/resetPassword",
                     R"({"code":")" + code + R"(","newPassword":"better-secret"})");
@@ -163,8 +177,9 @@ TEST_F(AccountsTest, PasswordResetMailsACodeThatSetsANewPasswordAndEndsSessions)
 TEST_F(AccountsTest, ResetCodesExpireAfterThreeDays) {
   SignUp("a@b.cd", "secret1");
   Post("/v1/accounts/sendPasswordReset", R"({"email":"a@b.cd"})");
-  auto outbox = Json(AdminGet("/admin/outbox"));
-  std::string code = CodeFromMail(Text(outbox[1], "body"));
+  auto outbox = Json(AdminGet("/realm-admin/outbox"));
+  ASSERT_EQ(outbox.Size(), 1u);
+  std::string code = CodeFromMail(Text(outbox[0], "body"));
   realm.clock().Advance(std::chrono::hours(72));
   auto reset = Post("/v1/accounts/resetPassword",
                     R"({"code":")" + code + R"(","newPassword":"better-secret"})");
@@ -198,16 +213,16 @@ TEST_F(AccountsTest, TestProvidersNameTheirPlayersAndKeepOneAccountEach) {
   auto gsBob = Json(Post("/v1/accounts/signInWithGameServices", R"({"serverCode":"gs:bob"})"));
   auto snBob = Json(Post("/v1/accounts/signInWithSocial", R"({"accessToken":"sn:bob"})"));
   EXPECT_NE(Text(gsBob, "uid"), Text(snBob, "uid"));
-  EXPECT_EQ(Json(AdminGet("/admin/accounts")).Size(), 3u);
+  EXPECT_EQ(Json(AdminGet("/realm-admin/accounts")).Size(), 3u);
 }
 
 TEST_F(AccountsTest, AdminListsNeedTheAdminKey) {
-  for (const char* path : {"/admin/accounts", "/admin/outbox"}) {
+  for (const char* path : {"/realm-admin/accounts", "/realm-admin/outbox"}) {
     EXPECT_EQ(Get(path).status, 401) << path;
     EXPECT_EQ(Get(path, {"X-Admin-Key: nope"}).status, 401) << path;
     EXPECT_EQ(AdminGet(path).status, 200) << path;
   }
-  EXPECT_EQ(Post("/admin/remote-config", R"({"key":"AdsCount","value":"3"})").status, 401);
+  EXPECT_EQ(Post("/realm-admin/remote-config", R"({"key":"AdsCount","value":"3"})").status, 401);
 }
 
 }  // namespace

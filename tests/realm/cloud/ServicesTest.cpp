@@ -1,8 +1,10 @@
 #include <fstream>
 
 #include "CloudTestFixture.h"
+#include "protocol/CloudRoutes.h"
 #include "realm/server/Encoding.h"
 #include "realm/server/Statement.h"
+#include "realm/testkit/WsClient.h"
 
 namespace realm::cloud {
 namespace {
@@ -12,7 +14,8 @@ namespace fs = std::filesystem;
 class ServicesTest : public CloudTest {
  protected:
   testkit::HttpAnswer SetRemote(const std::string& key, const std::string& value) {
-    return Post("/admin/remote-config", R"({"key":")" + key + R"(","value":")" + value + R"("})",
+    return Post("/realm-admin/remote-config",
+                R"({"key":")" + key + R"(","value":")" + value + R"("})",
                 {std::string("X-Admin-Key: ") + testkit::InProcessRealm::kAdminKey});
   }
   std::int64_t Rows(const char* table) {
@@ -25,6 +28,28 @@ class ServicesTest : public CloudTest {
     std::ofstream(file, std::ios::binary) << content;
   }
 };
+
+// The service clients take their paths from the same table the emulator routes by.
+TEST_F(ServicesTest, EveryRowOfTheCloudRouteTableIsServedAtItsMethodAndPath) {
+  for (const velmora::protocol::CloudRoute& route : velmora::protocol::CloudRoutes()) {
+    const std::string path(route.path);
+    const std::string method = velmora::protocol::MethodName(route.method);
+    const std::vector<std::string> admin = {std::string("X-Admin-Key: ") +
+                                            testkit::InProcessRealm::kAdminKey};
+    if (route.name == "pushSocket") {  // a WebSocket, not an HTTP route
+      EXPECT_EQ(testkit::UpgradeStatus(realm.cloudPort(), path), 101) << route.name;
+      continue;
+    }
+    const auto a =
+        testkit::Http(realm.cloudPort(), method, path, method == "POST" ? "{}" : "",
+                      path.starts_with("/realm-admin/") ? admin : std::vector<std::string>{});
+    EXPECT_NE(a.status, 401) << route.name;
+    EXPECT_NE(a.status, 0) << route.name;
+    EXPECT_NE(ErrorCode(a), "not_found") << route.name << " is not routed at " << path;
+    EXPECT_NE(a.status, 405) << route.name << " is not served with " << method;
+    EXPECT_LT(a.status, 500) << route.name << ": " << a.body;
+  }
+}
 
 TEST_F(ServicesTest, RemoteValuesStartWithARandomPassAndFiveAdverts) {
   auto config = Json(Get("/v1/remoteConfig"));
@@ -163,6 +188,57 @@ TEST_F(ServicesTest, PushRegistrationHandsOutDistinctTokens) {
   EXPECT_EQ(Text(a, "token").size(), 64u);
   EXPECT_NE(Text(a, "token"), Text(b, "token"));
   EXPECT_EQ(Rows("push_registrations"), 2);
+}
+
+TEST_F(ServicesTest, PushMessagesReachTheAccountsDevicesOnTheirChannelInOrder) {
+  const std::string mine = Text(Json(Post("/v1/push/register", R"({"uid":"u1"})")), "token");
+  const std::string other = Text(Json(Post("/v1/push/register", R"({"uid":"u2"})")), "token");
+  const std::vector<std::string> key = {std::string("X-Admin-Key: ") +
+                                        testkit::InProcessRealm::kAdminKey};
+  // Kept while the device is away.
+  EXPECT_EQ(Post("/realm-admin/push", R"({"uid":"u1","from":"Velmora","data":"first"})", key).body,
+            R"({"queued":1})");
+  testkit::WsClient device(realm.cloudPort(), "/v1/push/socket");
+  device.Send(R"({"token":")" + mine + R"(","after":0})");
+  const auto first = device.Receive();
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find(R"("from":"Velmora","data":"first")"), std::string::npos) << *first;
+  // Sent at once while it listens; a message for everyone reaches it too, the other account's
+  // does not.
+  EXPECT_EQ(
+      Post("/realm-admin/push", R"({"uid":"u2","from":"Velmora","data":"not yours"})", key).status,
+      200);
+  EXPECT_EQ(Post("/realm-admin/push", R"({"from":"Velmora","data":"all"})", key).body,
+            R"({"queued":2})");
+  const auto second = device.Receive();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->find(R"("data":"all")"), std::string::npos) << *second;
+  EXPECT_EQ(Rows("push_messages"), 4);
+  // A device that comes back asks only for what it missed.
+  testkit::WsClient again(realm.cloudPort(), "/v1/push/socket");
+  rapidjson::Document d;
+  d.Parse(first->c_str());
+  again.Send(R"({"token":")" + mine + R"(","after":)" + std::to_string(d["id"].GetInt64()) + "}");
+  const auto missed = again.Receive();
+  ASSERT_TRUE(missed);
+  EXPECT_NE(missed->find(R"("data":"all")"), std::string::npos) << *missed;
+  (void)other;
+}
+
+TEST_F(ServicesTest, PushRoutesRefuseStrangers) {
+  EXPECT_EQ(Post("/realm-admin/push", R"({"from":"x","data":"y"})").status, 401);
+  const std::vector<std::string> key = {std::string("X-Admin-Key: ") +
+                                        testkit::InProcessRealm::kAdminKey};
+  for (const char* bad : {"{", R"({"data":"y"})", R"({"from":"","data":"y"})", "[]"})
+    EXPECT_EQ(Post("/realm-admin/push", bad, key).status, 400) << bad;
+  for (const std::string& hello : {std::string(R"({"token":"0000","after":0})"),
+                                   std::string("not json"), std::string(100000, '[')}) {
+    testkit::WsClient stranger(realm.cloudPort(), "/v1/push/socket");
+    stranger.Send(hello);
+    EXPECT_FALSE(stranger.Receive());
+    EXPECT_EQ(stranger.closeCode(), 1008);
+  }
+  EXPECT_EQ(Rows("push_messages"), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 
@@ -270,10 +270,10 @@ TEST(BattleFlow, ABotBattleFromRegistrationToTheEndReplaysToTheSameRounds) {
   EXPECT_EQ(after->HP, std::max(1, Member(*last, "alice")->HP));
 
   // The stored battle replays to exactly the rounds that were pushed.
-  const Reply replay = realm.Get("/admin/battle/replay?id=" + id);
+  const Reply replay = realm.Get("/realm-admin/battle/replay?id=" + id);
   EXPECT_EQ(replay.status, 401);
   const auto rounds =
-      velmora::DecodeList<Battle>(realm.GetAdmin("/admin/battle/replay?id=" + id).body);
+      velmora::DecodeList<Battle>(realm.GetAdmin("/realm-admin/battle/replay?id=" + id).body);
   ASSERT_TRUE(rounds);
   ASSERT_EQ(rounds->size(), resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i)
@@ -285,7 +285,7 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   Player alice(realm, "alice");
   auto bob = std::make_unique<Player>(realm, "bob");
   const Reply formed =
-      realm.Post("/admin/battle/form", R"({"first":["alice","bob"],"monsters":[2,2],"seed":42})",
+      realm.Post("/realm-admin/battle/form", R"({"first":["alice","bob"],"monsters":[2,2],"seed":42})",
                  RealmHarness::kAdminKey);
   ASSERT_EQ(formed.status, 200) << formed.body;
   const auto a0 = alice.NextBattle();
@@ -349,9 +349,9 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   // The playback handshake waits for bob until its own timeout, then the round opens.
   EXPECT_EQ(realm.Post(alice.As("/battle/animationReady") + "&battleId=" + id, "").body, "true");
   for (const char* bad : {"", "{}", R"({"advance":-5})", R"({"advance":"16"})"})
-    EXPECT_EQ(realm.Post("/admin/clock", bad, RealmHarness::kAdminKey).status, 400) << bad;
-  EXPECT_EQ(realm.Post("/admin/clock", R"({"advance":16})").status, 401);
-  ASSERT_EQ(realm.Post("/admin/clock", R"({"advance":16})", RealmHarness::kAdminKey).status, 200);
+    EXPECT_EQ(realm.Post("/realm-admin/clock", bad, RealmHarness::kAdminKey).status, 400) << bad;
+  EXPECT_EQ(realm.Post("/realm-admin/clock", R"({"advance":16})").status, 401);
+  ASSERT_EQ(realm.Post("/realm-admin/clock", R"({"advance":16})", RealmHarness::kAdminKey).status, 200);
   const auto open = alice.NextBattle([](const Battle& b) {
     return b.round == 2 && ReadinessOf(b, "bob") && ReadinessOf(b, "bob")->isAnimationFinished;
   });
@@ -542,9 +542,9 @@ TEST(BattleFlow, ASkillBranchIsChosenOnceAndUnknownBranchesAreRefused) {
 
 TEST(BattleFlow, TheReplayRouteNamesWhatIsWrong) {
   RealmHarness realm;
-  EXPECT_EQ(realm.GetAdmin("/admin/battle/replay").status, 400);
-  EXPECT_EQ(realm.GetAdmin("/admin/battle/replay?id=").status, 400);
-  EXPECT_EQ(realm.GetAdmin("/admin/battle/replay?id=b-none").status, 404);
+  EXPECT_EQ(realm.GetAdmin("/realm-admin/battle/replay").status, 400);
+  EXPECT_EQ(realm.GetAdmin("/realm-admin/battle/replay?id=").status, 400);
+  EXPECT_EQ(realm.GetAdmin("/realm-admin/battle/replay?id=b-none").status, 404);
 }
 
 TEST(BattleFlow, TheAdminRouteRefusesBadLineUps) {
@@ -564,16 +564,16 @@ TEST(BattleFlow, TheAdminRouteRefusesBadLineUps) {
       {R"({"first":[5],"monsters":[1]})", 400},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(realm.Post("/admin/battle/form", c.body, RealmHarness::kAdminKey).status, c.status)
+    EXPECT_EQ(realm.Post("/realm-admin/battle/form", c.body, RealmHarness::kAdminKey).status, c.status)
         << c.body;
-  EXPECT_EQ(realm.Post("/admin/battle/form", R"({"first":["alice"],"monsters":[1]})").status, 401);
+  EXPECT_EQ(realm.Post("/realm-admin/battle/form", R"({"first":["alice"],"monsters":[1]})").status, 401);
   ASSERT_EQ(realm
-                .Post("/admin/battle/form", R"({"first":["alice"],"monsters":[1]})",
+                .Post("/realm-admin/battle/form", R"({"first":["alice"],"monsters":[1]})",
                       RealmHarness::kAdminKey)
                 .status,
             200);
   EXPECT_EQ(realm
-                .Post("/admin/battle/form", R"({"first":["alice"],"monsters":[1]})",
+                .Post("/realm-admin/battle/form", R"({"first":["alice"],"monsters":[1]})",
                       RealmHarness::kAdminKey)
                 .status,
             409)

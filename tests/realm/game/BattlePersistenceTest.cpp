@@ -43,7 +43,7 @@ TEST(BattlePersistence, AKilledRealmResumesItsBattlesAfterTheLastResolvedRound) 
     const std::string admin =
         "X-Admin-Key: " + realm::testkit::ReadAll(dir.path() / "admin.key").substr(0, 64);
     // The Dune Reaver (level 10) outlasts two rounds with a level-1 hero.
-    const auto formed = Http(realm.gamePort(), "POST", "/admin/battle/form",
+    const auto formed = Http(realm.gamePort(), "POST", "/realm-admin/battle/form",
                              R"({"first":["alice"],"monsters":[8],"seed":99})", {admin});
     ASSERT_EQ(formed.status, 200) << formed.body;
     id = formed.body.substr(7, formed.body.size() - 9);
@@ -58,7 +58,7 @@ TEST(BattlePersistence, AKilledRealmResumesItsBattlesAfterTheLastResolvedRound) 
           "true");
     }
     const auto rounds = velmora::DecodeList<velmora::Battle>(
-        Http(realm.gamePort(), "GET", "/admin/battle/replay?id=" + id, "", {admin}).body);
+        Http(realm.gamePort(), "GET", "/realm-admin/battle/replay?id=" + id, "", {admin}).body);
     ASSERT_TRUE(rounds);
     ASSERT_EQ(rounds->size(), 2u);
     ASSERT_TRUE(rounds->back());

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "realm/game/Content.h"
 
 namespace fs = std::filesystem;
@@ -20,29 +20,26 @@ const fs::path kSeed = fs::path(VELMORA_SOURCE_DIR) / "realm" / "data";
 class ContentCopy {
  public:
   ContentCopy() {
-    dir_ =
-        fs::temp_directory_path() / ("velmora-content-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
     for (const auto& e : fs::directory_iterator(kSeed))
-      if (e.path().extension() == ".json") fs::copy_file(e.path(), dir_ / e.path().filename());
+      if (e.path().extension() == ".json")
+        fs::copy_file(e.path(), folder_.path() / e.path().filename());
   }
-  ~ContentCopy() { fs::remove_all(dir_); }
-  const fs::path& dir() const { return dir_; }
+  const fs::path& dir() const { return folder_.path(); }
 
   // Replaces the first occurrence of `from` in the file; fails the test when it is absent.
   void Replace(const std::string& file, const std::string& from, const std::string& to) {
-    std::ifstream in(dir_ / file);
+    std::ifstream in(folder_.path() / file);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " not in " << file;
     text.replace(at, from.size(), to);
-    std::ofstream(dir_ / file, std::ios::trunc) << text;
+    std::ofstream(folder_.path() / file, std::ios::trunc) << text;
   }
 
  private:
-  fs::path dir_;
+  velmora_test::TempFolder folder_;
 };
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <random>
 #include <string>
 
-#include "RealmHarness.h"
+#include "TempFolder.h"
 #include "protocol/Json.h"
 #include "protocol/Operations.h"
+#include "realm/testkit/RealmHarness.h"
 
 using namespace realm::game;
 using namespace velmora::protocol;
@@ -100,13 +101,10 @@ TEST_F(GameModuleTest, ExchangeRefusesForgedExpiredAndForeignTokens) {
   char& c = forged[forged.size() - 10];
   c = c == 'A' ? 'B' : 'A';
   // Signed by another realm's key.
-  const auto otherDir = std::filesystem::temp_directory_path() /
-                        ("velmora-other-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(otherDir);
+  const velmora_test::TempFolder otherDir;
   realm::Clock otherClock;
   const std::string foreign =
-      realm::IdTokens(otherDir, otherClock).Issue("mallory", "", "password");
-  std::filesystem::remove_all(otherDir);
+      realm::IdTokens(otherDir.path(), otherClock).Issue("mallory", "", "password");
 
   const auto refused = [&](const std::string& token) {
     const Reply r = realm.Get("/Authorization/fbverification?token=" + token + "&language=English");
@@ -140,10 +138,6 @@ TEST_F(GameModuleTest, EveryCatalogueOperationIsRoutedAndAnswersWithoutCrashing)
     std::string target = std::string(op.path) + RealmHarness::Auth(alice, "alice");
     for (const auto& q : op.query) target += "&" + std::string(q.key) + "=" + Sample(q.kind);
     const Reply r = op.method == Method::Get ? realm.Get(target) : realm.Post(target, "{}");
-    if (op.path.starts_with("/admin/")) {
-      EXPECT_EQ(r.status, 401) << op.name;  // admin addresses need the admin key
-      continue;
-    }
     EXPECT_NE(ErrorCode(r), "not_found") << op.name;
     EXPECT_TRUE(r.status == 200 || r.status == 400 || r.status == 403 || r.status == 404 ||
                 r.status == 409 || r.status == 501)
@@ -350,19 +344,19 @@ TEST_F(GameModuleTest, ATileOfAnUnknownOrMalformedIdIsRefused) {
 TEST_F(GameModuleTest, AdminMailNeedsTheKeyAndAnExistingHero) {
   const std::string letter =
       R"({"accountId":"alice","title":"Tithe","message":"For you.","rewards":[{"type":"GOLD","count":5}]})";
-  EXPECT_EQ(realm.Post("/admin/mail", letter).status, 401);
-  const Reply ok = realm.Post("/admin/mail", letter, RealmHarness::kAdminKey);
+  EXPECT_EQ(realm.Post("/realm-admin/mail", letter).status, 401);
+  const Reply ok = realm.Post("/realm-admin/mail", letter, RealmHarness::kAdminKey);
   EXPECT_EQ(ok.status, 200) << ok.body;
   EXPECT_NE(ok.body.find("\"id\""), std::string::npos);
   EXPECT_EQ(realm
-                .Post("/admin/mail", R"({"accountId":"nobody","title":"a","message":"b"})",
+                .Post("/realm-admin/mail", R"({"accountId":"nobody","title":"a","message":"b"})",
                       RealmHarness::kAdminKey)
                 .status,
             404);
   EXPECT_EQ(
       realm
           .Post(
-              "/admin/mail",
+              "/realm-admin/mail",
               R"({"accountId":"alice","title":"a","message":"b","rewards":[{"type":"ITEM","item":5}]})",
               RealmHarness::kAdminKey)
           .status,

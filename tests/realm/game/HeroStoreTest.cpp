@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "TempFolder.h"
 #include "realm/game/Content.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
@@ -25,15 +26,12 @@ const Content& Seed() {
 class HeroStoreTest : public testing::Test {
  protected:
   HeroStoreTest()
-      : dir_(fs::temp_directory_path() /
-             ("velmora-heroes-" + std::to_string(std::random_device{}()))),
-        db_((fs::create_directories(dir_), dir_ / "realm.db")),
+      : db_(folder_.path() / "realm.db"),
         mailbox_(db_.handle()),
         store_(db_.handle(), Seed(), mailbox_) {
     realm::Migrate(db_.handle(), kModuleName, SchemaSteps());
     store_.CreateIfMissing("alice", "English", 1000);
   }
-  ~HeroStoreTest() override { fs::remove_all(dir_); }
 
   OwnedItem ItemOf(std::int64_t templateId) {
     for (const auto& it : store_.Items("alice"))
@@ -48,7 +46,7 @@ class HeroStoreTest : public testing::Test {
     return {};
   }
 
-  fs::path dir_;
+  velmora_test::TempFolder folder_;  // before the database it holds
   realm::Database db_;
   Mailbox mailbox_;
   HeroStore store_;

@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "RealmHarness.h"
+#include "SocketOptions.h"
 #include "protocol/Json.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;
@@ -76,15 +77,19 @@ TEST(Realtime, AuthWithAnotherAccountsTokenIsRefusedAndClosed) {
   RealmHarness realm;
   const std::string token = realm.SignIn("alice");
   realm.SignIn("bob");
-  for (const auto& [tok, account] :
-       {std::pair<std::string, std::string>{token, "bob"}, {"", "alice"}, {token + "0", "alice"}}) {
+  // A second exchange for the same account replaces the token a running client still holds.
+  const std::string replaced = realm.SignIn("carol");
+  realm.SignIn("carol");
+  for (const auto& [tok, account] : {std::pair<std::string, std::string>{token, "bob"},
+                                     {"", "alice"},
+                                     {token + "0", "alice"},
+                                     {replaced, "carol"}}) {
     WsClient ws(realm.port());
     ws.Send(AuthText(tok, account));
-    const Message m = Parse(ws.Read());
-    EXPECT_EQ(m.command, "AUTH");
-    EXPECT_EQ(m.code, "ERROR");
-    EXPECT_FALSE(m.character);
-    EXPECT_FALSE(ws.Read());
+    // No frame at all before the close: an AUTH reply without a character would wipe the one
+    // the client holds.
+    const auto frame = ws.Read();
+    EXPECT_FALSE(frame) << frame.value_or("");
     EXPECT_EQ(ws.closeCode(), 1008);
   }
 }
@@ -141,8 +146,8 @@ TEST(Realtime, RestartNoticeReachesEveryOpenSession) {
   anonymous.Send(kPing);
   ASSERT_EQ(Parse(anonymous.Read()).command, "PING");
 
-  EXPECT_EQ(realm.Post("/admin/restart-notice", "").status, 401);
-  const Reply r = realm.Post("/admin/restart-notice", "", RealmHarness::kAdminKey);
+  EXPECT_EQ(realm.Post("/realm-admin/restart-notice", "").status, 401);
+  const Reply r = realm.Post("/realm-admin/restart-notice", "", RealmHarness::kAdminKey);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, R"({"notified":2})");
   for (WsClient* ws : {&signedIn, &anonymous}) {
@@ -159,4 +164,17 @@ TEST(Realtime, FramesThatAreNoMessagesAreIgnored) {
     ws.Send(junk);
   ws.Send(kPing);
   EXPECT_EQ(Parse(ws.Read()).command, "PING");
+}
+
+// The realm's end of a socket session sends each frame at once, without waiting for the
+// acknowledgement of the last one (Nagle).
+TEST(Realtime, TheRealmsSocketSendsWithoutNagleDelay) {
+  RealmHarness realm;
+  WsClient ws(realm.port());
+  ws.Send(kPing);
+  ASSERT_TRUE(ws.Read());
+  const std::uint16_t port = realm.port();
+  const std::vector<bool> accepted = velmora_test::NoDelayOfSockets(
+      [port](std::uint16_t local, std::uint16_t) { return local == port; });
+  EXPECT_EQ(accepted, std::vector<bool>{true});
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "RealmHarness.h"
+#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 
@@ -144,8 +144,8 @@ TEST_F(SocialOperations, EachChannelReachesTheRightSockets) {
 
 TEST_F(SocialOperations, ABannedHeroIsRefusedUntilTheAdminLiftsTheBan) {
   Player alice = Join("alice", "Alice", "English");
-  EXPECT_EQ(realm.Post("/admin/chat-ban", R"({"accountId":"alice","ban":true})").status, 401);
-  ASSERT_EQ(realm.Post("/admin/chat-ban", R"({"accountId":"alice","ban":true})",
+  EXPECT_EQ(realm.Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":true})").status, 401);
+  ASSERT_EQ(realm.Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":true})",
                        RealmHarness::kAdminKey).status,
             200);
   const auto pushed = alice.Next();  // the hero with its ban
@@ -155,13 +155,13 @@ TEST_F(SocialOperations, ABannedHeroIsRefusedUntilTheAdminLiftsTheBan) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_NE(refused.body.find("banned"), std::string::npos) << refused.body;
   EXPECT_TRUE(alice.Quiet());
-  ASSERT_EQ(realm.Post("/admin/chat-ban", R"({"accountId":"alice","ban":false})",
+  ASSERT_EQ(realm.Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":false})",
                        RealmHarness::kAdminKey).status,
             200);
   alice.Next();
   EXPECT_EQ(Say(alice, velmora::ChatType::GENERAL, "hi").status, 200);
   for (const char* bad : {R"({"accountId":"nobody","ban":true})", R"({"accountId":"alice"})", "x"})
-    EXPECT_EQ(realm.Post("/admin/chat-ban", bad, RealmHarness::kAdminKey).status / 100, 4) << bad;
+    EXPECT_EQ(realm.Post("/realm-admin/chat-ban", bad, RealmHarness::kAdminKey).status / 100, 4) << bad;
 }
 
 TEST_F(SocialOperations, FriendsFindEachOtherAndSeeTheirOnlineState) {
@@ -258,7 +258,7 @@ TEST_F(SocialOperations, PartyPushesEveryChangeAndInvitationsExpire) {
 
 TEST_F(SocialOperations, AdminMailIsTakenOnceAndDeleted) {
   Player alice = Join("alice", "Alice", "English");
-  ASSERT_EQ(realm.Post("/admin/mail",
+  ASSERT_EQ(realm.Post("/realm-admin/mail",
                        R"({"accountId":"alice","title":"Gift","message":"A blade",)"
                        R"("rewards":[{"type":"ITEM","item":1001},{"type":"GOLD","count":7}]})",
                        RealmHarness::kAdminKey).status,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "TempFolder.h"
 #include "realm/game/Content.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
@@ -94,9 +95,7 @@ TEST(WorldRules, AHeroStandsOnlyOnExploredCellsOfTheMap) {
 class WorldProgressTest : public testing::Test {
  protected:
   WorldProgressTest()
-      : dir_(fs::temp_directory_path() /
-             ("velmora-world-" + std::to_string(std::random_device{}()))),
-        db_((fs::create_directories(dir_), dir_ / "realm.db")),
+      : db_(folder_.path() / "realm.db"),
         content_(LoadContent(fs::path(VELMORA_SOURCE_DIR) / "realm" / "data")),
         mailbox_(db_.handle()),
         heroes_(db_.handle(), content_, mailbox_),
@@ -105,9 +104,8 @@ class WorldProgressTest : public testing::Test {
     heroes_.CreateIfMissing("alice", "English", 1);
     heroes_.CreateIfMissing("bob", "English", 1);
   }
-  ~WorldProgressTest() override { fs::remove_all(dir_); }
 
-  fs::path dir_;
+  velmora_test::TempFolder folder_;  // before the database it holds
   realm::Database db_;
   Content content_;
   Mailbox mailbox_;
@@ -120,7 +118,7 @@ TEST_F(WorldProgressTest, WinsCountPerLocationAndSurviveReopening) {
   EXPECT_EQ(world_.AddWin(10), 1);
   EXPECT_EQ(world_.AddWin(10), 2);
   EXPECT_EQ(world_.AddWin(11), 1);
-  realm::Database again(dir_ / "realm.db");
+  realm::Database again(folder_.path() / "realm.db");
   WorldProgress reopened(again.handle());
   EXPECT_EQ(reopened.Wins(10), 2);
   EXPECT_EQ(reopened.Wins(11), 1);

@@ -48,6 +48,25 @@ TEST(Migrate, AFailingStepLeavesNothingBehindAndNamesTheModule) {
   EXPECT_EQ(Count(db.handle(), "SELECT version FROM schema_versions WHERE module = 'shop'"), 1);
 }
 
+TEST(Migrate, StepsSpellGeneratedIdsAndCaseBlindTextWithTheStoresTokens) {
+  testkit::TempDir dir;
+  Database db(dir.path() / "r.db");
+  Migrate(db.handle(), "mod",
+          {"CREATE TABLE people(id {AUTO_ID}, email {CASE_BLIND_TEXT} UNIQUE, name TEXT)"});
+  Statement insert(db.handle(), "INSERT INTO people(email, name) VALUES(?, ?) RETURNING id");
+  insert.Bind(1, std::string_view("Ann@Example.org")).Bind(2, std::string_view("Ann"));
+  ASSERT_TRUE(insert.Step());
+  EXPECT_EQ(insert.Int(0), 1) << "the id is generated";
+  insert.Run();
+  try {
+    Statement(db.handle(), "INSERT INTO people(email) VALUES('ann@example.ORG')").Run();
+    FAIL() << "the same address in other letter case was taken";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(IsUniqueViolation(e)) << e.what();
+  }
+  EXPECT_EQ(Count(db.handle(), "SELECT COUNT(*) FROM people WHERE email = 'ANN@EXAMPLE.ORG'"), 1);
+}
+
 TEST(Migrate, RefusesADatabaseNewerThanTheRealm) {
   testkit::TempDir dir;
   Database db(dir.path() / "r.db");

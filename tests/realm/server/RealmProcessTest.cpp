@@ -96,6 +96,14 @@ TEST(RealmProcess, SignUpVerificationSignInExchangeAndSocketAuthFormOnePath) {
   RealmProcess realm(dir.path());
   const auto signUp = SignUp(realm, "wanderer@velmora.test");
   ASSERT_EQ(signUp.status, 200) << signUp.body;
+  rapidjson::Document created;
+  created.Parse(signUp.body.c_str());
+  ASSERT_TRUE(created.IsObject() && created.HasMember("refreshToken") &&
+              created["refreshToken"].IsString());
+  ASSERT_EQ(Http(realm.cloudPort(), "POST", "/v1/accounts/sendEmailVerification",
+                 std::string(R"({"refreshToken":")") + created["refreshToken"].GetString() + "\"}")
+                .status,
+            200);
 
   const std::string outbox = Admin(dir.path(), {"outbox"});
   const auto link = outbox.find("/v1/accounts/verifyEmail?code=");
@@ -174,19 +182,24 @@ TEST(RealmProcess, AdminCommandsUseTheAdminKeyOfTheDataDir) {
   RealmProcess realm(dir.path());
   ASSERT_EQ(SignUp(realm, "hero@velmora.test").status, 200);
 
-  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/admin/accounts").status, 401);
+  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/realm-admin/accounts").status, 401);
   std::string key = ReadFile(dir.path() / "admin.key");
   key.pop_back();
-  EXPECT_EQ(Http(realm.cloudPort(), "GET", "/admin/accounts", "", {"X-Admin-Key: " + key}).status,
-            200);
+  EXPECT_EQ(
+      Http(realm.cloudPort(), "GET", "/realm-admin/accounts", "", {"X-Admin-Key: " + key}).status,
+      200);
 
   int status = -1;
   std::string accounts = Admin(dir.path(), {"accounts"}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(accounts.find("hero@velmora.test"), std::string::npos) << accounts;
+  ASSERT_EQ(Http(realm.cloudPort(), "POST", "/v1/accounts/sendPasswordReset",
+                 R"({"email":"hero@velmora.test"})")
+                .status,
+            200);
   std::string outbox = Admin(dir.path(), {"outbox"}, &status);
-  EXPECT_NE(outbox.find("Subject: Verify your e-mail address"), std::string::npos) << outbox;
-  EXPECT_NE(outbox.find("/v1/accounts/verifyEmail?code="), std::string::npos);
+  EXPECT_NE(outbox.find("Subject: Choose a new Velmora password"), std::string::npos) << outbox;
+  EXPECT_NE(outbox.find("/v1/accounts/resetPassword"), std::string::npos);
 
   Admin(dir.path(), {"set-remote", "AdsCount", "7"}, &status);
   EXPECT_EQ(status, 0);
@@ -267,6 +280,93 @@ TEST(RealmProcess, TlsServesTheCertificateWhosePinItPrints) {
   EXPECT_TRUE(pin.starts_with("3082010A02820101")) << pin;  // RSAPublicKey of a 2048-bit key
   RealmProcess again(dir.path(), {"--tls"});
   EXPECT_EQ(again.Field("certificatePin"), pin);
+}
+
+// A session token of a test player of the running realm, and the player's account id.
+std::pair<std::string, std::string> PlayerSession(const RealmProcess& realm,
+                                                  const std::string& name) {
+  const auto signIn = Http(realm.cloudPort(), "POST", "/v1/accounts/signInWithGameServices",
+                           R"({"serverCode":"gs:)" + name + "\"}");
+  rapidjson::Document d;
+  d.Parse(signIn.body.c_str());
+  if (!d.IsObject() || !d.HasMember("idToken") || !d.HasMember("uid")) {
+    ADD_FAILURE() << signIn.body;
+    return {};
+  }
+  const auto exchange = Http(realm.gamePort(), "GET",
+                             std::string("/Authorization/fbverification?token=") +
+                                 d["idToken"].GetString() + "&language=English");
+  const auto msg = velmora::DecodeAuthorization(exchange.body);
+  if (!msg || !msg->message) {
+    ADD_FAILURE() << exchange.body;
+    return {};
+  }
+  return {*msg->message, d["uid"].GetString()};
+}
+
+TEST(RealmProcess, PlayersFeedbackIsStoredAndTheAdminCommandListsIt) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path());
+  const auto [token, uid] = PlayerSession(realm, "critic");
+  const std::string at = "/admin/feedback?token=" + token + "&accountId=" + uid;
+  // The feedback address is a player's operation: the session token is all it needs.
+  const auto sent = Http(realm.gamePort(), "POST", at, "The vendor's prices are steep.",
+                         {"Content-Type: text/plain"});
+  EXPECT_EQ(sent.status, 200) << sent.body;
+  struct Refused {
+    std::string target, body;
+    int status;
+  };
+  const Refused refused[] = {
+      {"/admin/feedback?token=" + token + "0&accountId=" + uid, "forged", 401},
+      {at, "   \n", 400},
+      {at, std::string(5000, 'x'), 400},
+      {at, "\xff\xfe", 400},
+  };
+  for (const auto& r : refused)
+    EXPECT_EQ(Http(realm.gamePort(), "POST", r.target, r.body).status, r.status) << r.body;
+
+  EXPECT_EQ(Http(realm.gamePort(), "GET", "/realm-admin/feedback").status, 401);
+  int status = -1;
+  const std::string listed = Admin(dir.path(), {"feedback"}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(listed.find("The vendor's prices are steep."), std::string::npos) << listed;
+  EXPECT_NE(listed.find("from " + uid), std::string::npos) << listed;
+  EXPECT_NE(listed.find("1 feedback message(s)"), std::string::npos) << listed;
+  realm.Stop(SIGKILL);
+  // Offline the command reads the database.
+  EXPECT_NE(Admin(dir.path(), {"feedback"}).find("The vendor's prices are steep."),
+            std::string::npos);
+}
+
+TEST(RealmProcess, SecretFilesAreTheOwnersAloneInAnOpenDataFolder) {
+  testkit::TempDir dir;
+  const fs::path open = dir.path() / "open";
+  fs::create_directories(open);
+  fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  {
+    RealmProcess realm(open);
+    PlayerSession(realm, "keeper");
+    for (const char* file : {"realm.db", "realm.db-wal", "realm.db-shm", "admin.key",
+                             "idtoken-key.pem", "realm.json"}) {
+      ASSERT_TRUE(fs::exists(open / file)) << file;
+      EXPECT_EQ(fs::status(open / file).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write)
+          << file;
+    }
+  }
+  // Folders the realm makes are private whatever the folder above them allows.
+  const fs::path nested = open / "a" / "b";
+  { RealmProcess realm(nested); }
+  for (const fs::path& folder : {open / "a", nested})
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  // A database left readable by an older realm is narrowed on the next start.
+  fs::permissions(nested / "realm.db", fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
+  { RealmProcess realm(nested); }
+  EXPECT_EQ(fs::status(nested / "realm.db").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

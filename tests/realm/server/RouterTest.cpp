@@ -23,7 +23,8 @@ class RouterTest : public ::testing::Test {
     router.Add("POST", "/hello", [](const Request&) { return Response::Json(201, "{}"); });
     router.Add("GET", "/boom",
                [](const Request&) -> Response { throw std::runtime_error("broken handler"); });
-    router.Add("GET", "/admin/stats", [](const Request&) { return Response::Json(200, "[]"); });
+    router.Add("GET", "/realm-admin/stats",
+               [](const Request&) { return Response::Json(200, "[]"); });
   }
   Router router;
 };
@@ -39,12 +40,12 @@ TEST_F(RouterTest, AnswersEveryRequestWithTheRightStatus) {
       {Make("GET", "/hello/"), 404},
       {Make("GET", "/nowhere"), 404},
       {Make("GET", "/boom"), 500},
-      {Make("GET", "/admin/stats"), 401},
-      {Make("GET", "/admin/stats", "wrong"), 401},
-      {Make("GET", "/admin/stats", "k3"), 401},
-      {Make("GET", "/admin/stats", "k3y"), 200},
-      {Make("GET", "/admin/missing"), 401},
-      {Make("GET", "/admin/missing", "k3y"), 404},
+      {Make("GET", "/realm-admin/stats"), 401},
+      {Make("GET", "/realm-admin/stats", "wrong"), 401},
+      {Make("GET", "/realm-admin/stats", "k3"), 401},
+      {Make("GET", "/realm-admin/stats", "k3y"), 200},
+      {Make("GET", "/realm-admin/missing"), 401},
+      {Make("GET", "/realm-admin/missing", "k3y"), 404},
   };
   for (const auto& c : cases) {
     Response r = router.Dispatch(c.request);
@@ -65,8 +66,21 @@ TEST_F(RouterTest, WrongMethodNamesTheAllowedOnes) {
 
 TEST(RouterWithoutAdminKey, RefusesEveryAdminPath) {
   Router router;
-  router.Add("GET", "/admin/x", [](const Request&) { return Response::Json(200, "{}"); });
-  EXPECT_EQ(router.Dispatch(Make("GET", "/admin/x", "anything")).status, 401);
+  router.Add("GET", "/realm-admin/x", [](const Request&) { return Response::Json(200, "{}"); });
+  EXPECT_EQ(router.Dispatch(Make("GET", "/realm-admin/x", "anything")).status, 401);
+}
+
+// Maintainers' routes under the old "/admin/" prefix would answer without the key; only the
+// players' own operation there (SendFeedback) may be routed.
+TEST(RouterAdminPrefix, RefusesAMaintainersRouteOutsideTheGuardedPrefix) {
+  Router router;
+  const Handler ok = [](const Request&) {
+    return Response::Json(200, "{}");
+  };
+  EXPECT_THROW(router.Add("POST", "/admin/clock", ok), std::logic_error);
+  EXPECT_NO_THROW(router.Add("POST", "/admin/feedback", ok));
+  EXPECT_NO_THROW(router.Add("POST", "/realm-admin/clock", ok));
+  EXPECT_EQ(router.Dispatch(Make("POST", "/realm-admin/clock")).status, 401);
 }
 
 TEST(ResponseError, EscapesTheMessageIntoValidJson) {

@@ -17,8 +17,8 @@ class EmbeddedRealm {
  public:
   // True when neither serverURL nor serverWS is configured.
   static bool Needed();
-  // Starts the realm and sets serverURL, serverWS, cloudURL and certificatePin from its
-  // listening line. Returns null with `error` set when it does not come up.
+  // Starts the realm and sets those of serverURL, serverWS, cloudURL and certificatePin that are
+  // not configured from its listening line (a configured value is kept). Returns null with `error` set when it does not come up.
   static std::unique_ptr<EmbeddedRealm> Start(const std::filesystem::path& dataDir,
                                               std::string& error);
   // Stops the realm (SIGTERM, then SIGKILL when it has not ended after 5 seconds).

@@ -23,6 +23,11 @@ namespace velmora {
 // The session values VelmoraToken and id are those of state::FireAuth.
 class FireAuth : public engine::Component, public state::FireAuth {
  public:
+  static constexpr const char* kServerUnreachable =
+      "Error: the game server cannot be reached. Try again later.";
+  static constexpr const char* kCloudUnreachable =
+      "The sign-in service cannot be reached. Check your connection and try again.";
+
   engine::Ref<engine::ui::InputField> login, password;
   engine::Ref<engine::ui::InputField> loginReg, passwordReg;
   engine::Ref<engine::ui::Text> status, infoReg;

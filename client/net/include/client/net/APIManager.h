@@ -86,6 +86,8 @@ class APIManager : public engine::Component {
   engine::Routine ReadyAllAnimation(std::string battleId, Callback<bool> callback);
 
   // Character, stats and skills
+  // A refusal (an error status) calls back with code ERROR and the server's reason; no answer
+  // at all calls back with none.
   engine::Routine RenameCharacter(Callback<Ptr<ResponseBase>> callback, std::string Name);
   engine::Routine RenewHPandMP(Callback<bool> callback);
   engine::Routine GetRenewHPandMPCost(Callback<std::int32_t> callback);

@@ -71,11 +71,16 @@ std::string OperationAddress(const RequestFrame& frame);
 // The address as logged: the same without the token.
 std::string LoggedAddress(const RequestFrame& frame);
 
+// The body of an HTTP error answer (the server's refusal and its reason) with its status.
+using RefusalHandler = std::function<void(long status, std::string_view body)>;
+
 // Sends the request and hands the answer text to `answer`; sends it again while `answer` asks
 // for it. A network error or an HTTP error status is logged and ends the operation, calling
-// `failed` when one is given. An `http` client that is gone ends the operation unsent.
+// `failed` when one is given; an HTTP error status calls `refused` instead when one is given.
+// An `http` client that is gone ends the operation unsent.
 engine::Routine RunRequest(std::weak_ptr<engine::net::HttpClient> http, RequestFrame frame,
-                           AnswerHandler answer, std::function<void()> failed = {});
+                           AnswerHandler answer, std::function<void()> failed = {},
+                           RefusalHandler refused = {});
 
 // An operation that ends before sending (its payload could not be made); `why` is logged.
 engine::Routine NotSent(std::string operation, std::string why);

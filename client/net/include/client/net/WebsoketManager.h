@@ -4,8 +4,9 @@
 // It keeps one WebSocket connection: sends AUTH when it opens and a ping every 5 seconds, queues
 // every received message and applies one per frame to the global game state (MainController),
 // sends at most one queued outgoing text per frame, shows the reconnect window after 15 seconds
-// of silence, reconnects silently every 5 seconds after an abnormal close, and shows the restart
-// notice before quitting when the server announces a restart.
+// of silence, reconnects silently every 5 seconds after an abnormal close, takes a fresh token
+// once when the server refuses the session, and shows the restart notice before quitting when
+// the server announces a restart.
 //
 // Socket events are delivered by the per-frame dispatch in Update, so every handler, both queues
 // and the game state are touched on the main thread only. The session token is never logged.
@@ -48,8 +49,9 @@ class WebsoketManager : public engine::Component, public state::WebsoketManager 
   // Stamps the message with the account id and session token, writes it (nulls left out,
   // indented) and sends it.
   void SendVelmoraMessage(const VelmoraMessage& message);
-  // Hands a text frame to the socket; when that fails, queues it to be sent again.
-  void SendWebSocketMessage(const std::string& text);
+  // Hands a text frame to the socket; when that fails, queues it to be sent again. True when
+  // handed over.
+  bool SendWebSocketMessage(const std::string& text);
   // Finds the running real-time component and sends the message through it; logged and dropped
   // when none is open.
   static void SendHMessage(const VelmoraMessage& message);
@@ -93,8 +95,17 @@ class WebsoketManager : public engine::Component, public state::WebsoketManager 
   engine::Routine CancelConnection();
   engine::Routine SilentReconect();
   engine::Routine RebootServer();
+  // After the server refused the session (close 1008): a fresh ID token and exchange, then a
+  // new connection; refused again before a character came, or no fresh token: the sign-in
+  // screen with a message. No reconnection loop with a token the server will not take.
+  engine::Routine RenewSession();
 
   bool connectStarted_ = false;  // Connect() was called on the current socket
+  engine::Coroutine renewal_;
+  // Messages (not AUTH) handed to the socket since the last frame received from the server:
+  // a connection that dies silently may have dropped them, so the next open sends them again.
+  std::deque<VelmoraMessage> unconfirmed_;
+  bool renewed_ = false;  // a fresh token was taken and no character has come since
 };
 
 }  // namespace velmora

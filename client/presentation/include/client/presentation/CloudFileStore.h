@@ -26,6 +26,9 @@ class CloudFileStore {
   // The request for a path's address, awaitable from a routine; read it with Read once done.
   std::shared_ptr<engine::net::HttpOperation> GetDownloadUrl(std::string_view path);
   static Answer Read(const engine::net::HttpOperation& operation);
+  // The address in a successful answer's body {"url": "..."}; Kind::Failed with the reason when
+  // the body is not such an object (not JSON, nested too deep, no text "url").
+  static Answer ReadUrl(std::string_view body);
 
  private:
   engine::net::HttpClient& http_;

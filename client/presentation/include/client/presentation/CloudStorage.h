@@ -5,7 +5,8 @@
 // one stored when the cached copy was written, or the copy is missing; a download is kept only
 // when its content hash matches the manifest's. A pipeline that ends without its bundle says so
 // in the status text and starts again after `retryDelay` seconds, so the screen never waits
-// forever. The store's address is the configuration value "cloudURL". Main thread only.
+// forever; meanwhile `RetryChoices` offers the way back to sign-in or out of the game. The store's
+// address is the configuration value "cloudURL". Main thread only.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "client/presentation/AssetsStorage.h"
 #include "client/presentation/CloudFileStore.h"
+#include "engine/assets/Hash128.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
@@ -31,6 +33,9 @@ class CloudStorage : public engine::Component {
   engine::Ref<engine::ui::Text> DownloadInfoText;
   engine::Ref<engine::ui::Slider> progressBar;
   float retryDelay = 5.f;
+  // Shown while a bundle is being tried again: the player may go back to the sign-in screen or
+  // quit instead of waiting.
+  engine::Ref<engine::GameObject> RetryChoices;
 
   std::unique_ptr<CloudFileStore> storage;
   // Display key -> opened bundle, in the order "Items", "Sound", "Skills".
@@ -38,8 +43,8 @@ class CloudStorage : public engine::Component {
   std::string basePath;
   bool isLoaded = false;
   bool _isDownloadProgress = false;
-  // Bundle pipelines still running, over every loading screen.
-  static int runningPipelines;
+  // Bundle pipelines of this screen still running.
+  int runningPipelines = 0;
 
   void Awake() override;
   void Start() override;
@@ -59,10 +64,14 @@ class CloudStorage : public engine::Component {
   void LoadAllBandelFromLocal();
   void MarkChecked(const std::string& name) { checked_.insert(name); }
   bool CheckLocalFiles(const std::string& name) const;
+  // The cached copy's bytes hash to `expected`: checked before a cached copy is opened.
+  bool CachedCopyIntact(const std::string& name, const engine::assets::Hash128& expected) const;
   void RemoveLocalFiles(const std::string& name);
   static std::string GetBandleName(std::string_view name);
+  // The retry choices' quit button.
+  void QuitGame();
 
-  // The cached copy of a bundle: basePath/NAME.bundle.
+  // The cached copy of a bundle: basePath/NAME.bundle, basePath being the data folder.
   std::filesystem::path BundleFile(std::string_view name) const;
   const std::string& status() const { return status_; }
 
@@ -77,8 +86,6 @@ class CloudStorage : public engine::Component {
   engine::Routine RetryAfterPause(std::string bundleName);
 
   engine::net::HttpClient http_;
-  int pump_ = 0;
-  int mine_ = 0;  // pipelines of this screen, taken off the shared count when it goes
   // Bundles whose cached copy this screen has checked against the manifest; only these are
   // opened, so a stale copy is never opened by another bundle's pipeline.
   std::set<std::string, std::less<>> checked_;

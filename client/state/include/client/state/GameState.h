@@ -51,6 +51,16 @@ struct FireAuth {
   static std::optional<std::string> VelmoraToken;
   // The cloud user id of the signed-in player (the account id).
   static std::optional<std::string> id;
+  // Whether a cloud user known when the sign-in screen opens is signed in without input. Off
+  // after a failed exchange, a refused session and a sign-out, until the player asks.
+  static bool signInByItself;
+  // A message for the next sign-in screen (why the last session ended); shown once.
+  static std::string notice;
+  static constexpr const char* kSessionRefused =
+      "The game server ended your session. Please sign in again.";
+  // Ends the session from any screen: no session token, back to the sign-in screen with
+  // `message`, no automatic sign-in there.
+  static void EndSession(const std::string& message);
 };
 
 struct LoadingScript {

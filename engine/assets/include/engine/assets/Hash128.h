@@ -3,6 +3,7 @@
 // the first half of the SHA-256 digest of the bundle file's bytes.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ struct Hash128 {
   std::array<std::uint8_t, 16> bytes{};
 
   static Hash128 Of(std::string_view data);
+  // The hash of a file's bytes, read in pieces; nothing when the file cannot be read whole.
+  static std::optional<Hash128> OfFile(const std::filesystem::path& file);
   // Exactly 32 hexadecimal digits (either case); nothing otherwise.
   static std::optional<Hash128> Parse(std::string_view text);
   std::string ToString() const;

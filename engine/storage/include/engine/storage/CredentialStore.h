@@ -6,7 +6,8 @@
 // 256-bit key made on first use; credentials.dat holds every entry, sealed with AES-256-GCM under
 // a fresh random nonce on each write. A data file that fails authentication (tampered, truncated,
 // or sealed under another key) reads as empty, with an error logged; the next write replaces it.
-// Every secret read or stored is registered with the log's redaction filter.
+// Every secret read from the file is registered with the log's redaction filter; a secret
+// stored is registered by its caller once it is final (see engine/log/Log.h).
 //
 // A static facade opened on the data folder at start. Used before Open, it keeps entries in
 // memory only. Callable from any thread.

@@ -69,8 +69,10 @@ class UiSystem {
   };
   void LayoutCanvas(Canvas& canvas);
   // `viewport`: the object is the viewport of its parent's scroll view (it clips its content).
+  // `coversScreen`: the object is a top-level canvas, laid over the whole screen.
   void Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
-            int sortingOrder, float canvasScale, bool isRoot, bool viewport = false);
+            int sortingOrder, float canvasScale, bool isRoot, bool viewport = false,
+            bool coversScreen = false);
 
   gfx::FontLibrary fonts_;
   std::vector<Canvas*> canvases_;

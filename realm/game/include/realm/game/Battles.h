@@ -88,7 +88,7 @@ class Battles {
   Response Ready(const std::string& accountId, const std::string& body);
   Response AnimationReady(const std::string& accountId, const std::string& battleId);
 
-  // The admin routes: POST /admin/battle/form, POST /admin/clock, GET /admin/battle/replay.
+  // The admin routes: POST /realm-admin/battle/form, POST /realm-admin/clock, GET /realm-admin/battle/replay.
   void RegisterAdmin(Router& router);
 
   // Forms a battle and pushes it to its heroes; the battle id or why not.

@@ -65,6 +65,7 @@ struct ItemTemplate {
   std::array<double, 19> combat{};
   int price = 0, buyPrice = 0, sellPrice = 0;
   int currency = 0;
+  int maxStack = 1;  // most of this item one bag cell holds
 };
 
 struct Vendor {

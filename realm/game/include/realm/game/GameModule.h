@@ -3,8 +3,8 @@
 // (the folder "game" in the realm's data directory when present, else the seed content of the
 // source tree), migrates its tables and registers the token exchange, every operation of the
 // table (protocol/Operations.h; each subsystem's handlers in its own file, see GameRoutes.h), the
-// socket at "/test" and the admin routes POST /admin/restart-notice and POST /admin/mail. Throws
-// ContentError or std::runtime_error when it cannot start.
+// socket at "/test" and the admin routes POST /realm-admin/restart-notice and
+// POST /realm-admin/mail. Throws ContentError or std::runtime_error when it cannot start.
 //
 // Thread: every handler runs on the realm's event thread; the module holds no locks. It keeps
 // references into the context, which outlives it.

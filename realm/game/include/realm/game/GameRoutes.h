@@ -90,6 +90,10 @@ class OperationRoutes {
 // The subsystems, one file each (src/<Subsystem>Operations.cpp).
 void RegisterInventoryOperations(Game& game, OperationRoutes& routes);
 void RegisterWorldOperations(Game& game, OperationRoutes& routes);
+// SendFeedback, and GET /realm-admin/feedback for the maintainers.
+void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
+// RenameCharacter.
+void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
 // The skill branch a hero chooses once (SetUpSkillBranch).

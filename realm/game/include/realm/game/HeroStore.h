@@ -34,7 +34,17 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-enum class MoveStatus { Moved, NotOwned, CellOutOfRange, RequirementsNotMet };
+enum class MoveStatus {
+  Moved,
+  NotOwned,
+  CellOutOfRange,
+  RequirementsNotMet,  // the hero's level or stats do not allow the item
+  DependedOn,          // another worn item's requirements rest on this one
+  BadCount,            // a negative count
+  CountBeyondStack,    // more than the stack holds, or part of a stack put on
+  StackFull,           // the target stack has no room for that many
+  CellTaken,           // part of a stack onto a cell holding another item
+};
 
 struct MoveResult {
   MoveStatus status = MoveStatus::Moved;
@@ -55,8 +65,12 @@ class HeroStore {
 
   // Puts one of the account's items into bag cell `cell` (0 .. inventory size - 1) or onto the
   // hero (`equip`). An item already in the target cell takes the mover's old cell (or none); worn
-  // items whose slot the new one needs go back to the bag.
-  MoveResult MoveItem(std::string_view accountId, std::int64_t itemId, int cell, bool equip);
+  // items whose slot the new one needs go back to the bag. `count` (0: the whole stack) moves part
+  // of a stack: into a free cell it splits off a new stack, onto the same kind of item it merges,
+  // up to the kind's maxStack. A move that would leave a worn item without the stats it needs is
+  // refused. Nothing changes unless the answer is Moved.
+  MoveResult MoveItem(std::string_view accountId, std::int64_t itemId, int cell, bool equip,
+                      int count = 0);
   // Removes one of the account's items. nullopt when the account owns no such item; otherwise
   // whether it was worn.
   std::optional<bool> DeleteItem(std::string_view accountId, std::int64_t itemId);
@@ -70,6 +84,7 @@ class HeroStore {
 
  private:
   void SetPlace(std::int64_t itemId, int cell, bool equipped);
+  void SetCount(std::int64_t itemId, int count);
 
   sqlite3* db_;
   const Content& content_;

@@ -26,7 +26,11 @@ class Database {
 };
 
 // Runs, in one transaction each, the steps of a module's schema that this database has not
-// run yet. The module's version is the number of steps applied, kept in the table
+// run yet. Steps are written in portable SQL; the two column kinds whose spelling differs between
+// stores are written as tokens that this store spells in its own dialect:
+//   {AUTO_ID}          a generated integer row id (the table's primary key)
+//   {CASE_BLIND_TEXT}  text compared without regard to letter case
+// so that SQLite-only syntax stays inside this storage module. The module's version is the number of steps applied, kept in the table
 // schema_versions under moduleName. Never edit or reorder a shipped step; append new ones.
 // Throws std::runtime_error naming the module and step when a step fails.
 void Migrate(sqlite3* db, std::string_view moduleName, const std::vector<std::string>& steps);

@@ -28,11 +28,16 @@ struct SocketHandler {
 
 class Router {
  public:
-  // Exact path match. Adding the same method and path twice replaces the handler.
+  // The maintainers' addresses. No game operation lives under it: the game's own "/admin/feedback"
+  // is a player's operation and needs only the session token.
+  static constexpr std::string_view kAdminPrefix = "/realm-admin/";
+
+  // Exact path match. Adding the same method and path twice replaces the handler. Throws
+  // std::logic_error for a path under "/admin/" that is no game operation (see kAdminPrefix).
   void Add(std::string method, std::string path, Handler handler);
   void AddSocket(std::string path, SocketHandler handler);
 
-  // Paths under "/admin/" answer 401 unless the header "X-Admin-Key" equals this key.
+  // Paths under kAdminPrefix answer 401 unless the header "X-Admin-Key" equals this key.
   // With no key set, every admin path answers 401.
   void SetAdminKey(std::string key);
 

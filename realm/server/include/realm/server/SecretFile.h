@@ -17,6 +17,14 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& c
 std::string ReadOrCreateSecretFile(const std::filesystem::path& path,
                                    const std::function<std::string()>& make);
 
+// Creates the folder and its missing parents, each one its owner's alone (0700) whatever the
+// mode of the folder above; folders that exist are left as they are.
+void CreatePrivateFolders(const std::filesystem::path& dir);
+
+// Makes `file` readable and writable by its owner only (0600): created empty when missing,
+// its mode narrowed when it exists. Throws std::runtime_error naming the file on failure.
+void KeepPrivate(const std::filesystem::path& file);
+
 // The whole file; throws std::runtime_error naming the path when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
