@@ -27,7 +27,9 @@ std::string Click(const std::string& path) {
   return R"({"cmd":"click","path":")" + path + R"("})";
 }
 // A frame, so a window shown by the last answer is laid out before it is clicked.
-std::string Frame() { return R"({"cmd":"step","frames":2})"; }
+std::string Frame() {
+  return R"({"cmd":"step","frames":2})";
+}
 std::string SetText(const std::string& path, const std::string& text) {
   return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
 }
@@ -127,7 +129,8 @@ class SocialEndToEnd : public ::testing::Test {
     ASSERT_EQ(sqlite3_open((tmp.path() / "realm" / "realm.db").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE game_heroes SET name = ? WHERE account_id = ?", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE game_heroes SET name = ? WHERE account_id = ?", -1, &st,
+                       nullptr);
     sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, accountId.c_str(), -1, SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
@@ -135,7 +138,8 @@ class SocialEndToEnd : public ::testing::Test {
     sqlite3_close(db);
   }
   int Admin(const std::string& args) {
-    const std::string line = std::string(VELMORA_BINARY_DIR) + "/realm/velmora-realm admin --data-dir '" +
+    const std::string line = std::string(VELMORA_BINARY_DIR) +
+                             "/realm/velmora-realm admin --data-dir '" +
                              (tmp.path() / "realm").string() + "' " + args + " > /dev/null";
     return std::system(line.c_str());
   }
@@ -180,10 +184,12 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   ASSERT_TRUE(Shown(rowan, rowanEntry + "/Friend/Invite"));
   ASSERT_EQ(rowan.Do(Click(rowanEntry + "/Friend/Invite")), "");
   ASSERT_TRUE(Shown(rowan, "Canvas/ConfirmationWindow"));
-  EXPECT_EQ(Text(rowan, "Canvas/ConfirmationWindow/Message"), "Do you want to invite friend to party ?");
+  EXPECT_EQ(Text(rowan, "Canvas/ConfirmationWindow/Message"),
+            "Do you want to invite friend to party ?");
   ASSERT_EQ(rowan.Do(Click("Canvas/ConfirmationWindow/Yes")), "");
   ASSERT_TRUE(Shown(brenna, "ResourceManger(Clone)/Canvas/PartyWindow"));
-  EXPECT_EQ(Text(brenna, "ResourceManger(Clone)/Canvas/PartyWindow/Message"), "Rowan invited you to the party");
+  EXPECT_EQ(Text(brenna, "ResourceManger(Clone)/Canvas/PartyWindow/Message"),
+            "Rowan invited you to the party");
   Screenshot(brenna, "social-party-invite.png");
   ASSERT_EQ(brenna.Do(Frame()), "");
   ASSERT_EQ(brenna.Do(Click("ResourceManger(Clone)/Canvas/PartyWindow/Accept")), "");
@@ -222,7 +228,8 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   ASSERT_EQ(rowan.Do(Click("Canvas/Chat/Send")), "");
   ASSERT_EQ(brenna.Do(Click("Canvas/Chat/Tabs/GENERAL")), "");
   EXPECT_TRUE(HasLine(brenna, "General", "<color=red>x</color>"));
-  for (const auto& l : Lines(brenna, "General")) EXPECT_NE(engine::ui::StripMarkup(l), "just us two");
+  for (const auto& l : Lines(brenna, "General"))
+    EXPECT_NE(engine::ui::StripMarkup(l), "just us two");
   for (const auto& l : Lines(rowan, "Party")) EXPECT_NE(engine::ui::StripMarkup(l), "just us two");
   Screenshot(brenna, "social-chat.png");
 
@@ -242,7 +249,9 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   Screenshot(rowan, "social-world-party.png");
 
   // A letter from the admin command with a blade; Rowan takes it once and deletes the letter.
-  ASSERT_EQ(Admin("mail " + rowanId + " 'A gift' 'From the smith' ' [{\"type\":\"ITEM\",\"item\":1001}]'"), 0);
+  ASSERT_EQ(Admin("mail " + rowanId +
+                  " 'A gift' 'From the smith' ' [{\"type\":\"ITEM\",\"item\":1001}]'"),
+            0);
   ASSERT_EQ(rowan.Do(Click("Canvas/BottomBar/Social/Mail")), "");
   ASSERT_TRUE(ReachesScene(rowan, "Email"));
   const std::string list = "Canvas/Email/Letters/Viewport/Content";

@@ -17,12 +17,16 @@ const Col kLeather = Hex(0x7a4a26);
 
 // Two speech bubbles, the front one with three dots.
 void Chat(Canvas& c) {
-  c.Shape([](float x, float y) {
-    return Union(SdEllipse(x, y, 38, 24, 20, 14), SdTriangle(x, y, 46, 32, 54, 44, 38, 34));
-  }, Mix(kParchment, Hex(0xb8a888), 0.4f), 2, 2);
-  c.Shape([](float x, float y) {
-    return Union(SdEllipse(x, y, 26, 36, 22, 16), SdTriangle(x, y, 14, 44, 8, 58, 26, 48));
-  }, kParchment, 2.5f, 3);
+  c.Shape(
+      [](float x, float y) {
+        return Union(SdEllipse(x, y, 38, 24, 20, 14), SdTriangle(x, y, 46, 32, 54, 44, 38, 34));
+      },
+      Mix(kParchment, Hex(0xb8a888), 0.4f), 2, 2);
+  c.Shape(
+      [](float x, float y) {
+        return Union(SdEllipse(x, y, 26, 36, 22, 16), SdTriangle(x, y, 14, 44, 8, 58, 26, 48));
+      },
+      kParchment, 2.5f, 3);
   for (float dx : {-9.f, 0.f, 9.f})
     c.Flat([dx](float x, float y) { return SdCircle(x, y, 26 + dx, 36, 3); }, kLeather);
 }
@@ -30,9 +34,11 @@ void Chat(Canvas& c) {
 // Two heads and shoulders, the front one in gold.
 void Friends(Canvas& c) {
   const auto figure = [&c](float cx, float cy, Col col) {
-    c.Shape([cx, cy](float x, float y) {
-      return Union(SdCircle(x, y, cx, cy, 9), SdEllipse(x, y, cx, cy + 22, 16, 12));
-    }, col, 2, 2);
+    c.Shape(
+        [cx, cy](float x, float y) {
+          return Union(SdCircle(x, y, cx, cy, 9), SdEllipse(x, y, cx, cy + 22, 16, 12));
+        },
+        col, 2, 2);
   };
   figure(40, 16, Hex(0x8a9aa8));
   figure(26, 24, kGold);
@@ -41,9 +47,12 @@ void Friends(Canvas& c) {
 // A sealed envelope.
 void Envelope(Canvas& c) {
   c.Shape([](float x, float y) { return SdBox(x, y, 32, 34, 26, 18, 3); }, kParchment, 2.5f, 3);
-  c.Flat([](float x, float y) {
-    return Cut(SdTriangle(x, y, 7, 17, 57, 17, 32, 38), SdTriangle(x, y, 11, 17, 53, 17, 32, 34));
-  }, Hex(0x8a6a44));
+  c.Flat(
+      [](float x, float y) {
+        return Cut(SdTriangle(x, y, 7, 17, 57, 17, 32, 38),
+                   SdTriangle(x, y, 11, 17, 53, 17, 32, 34));
+      },
+      Hex(0x8a6a44));
   c.Shape([](float x, float y) { return SdCircle(x, y, 32, 36, 7); }, Hex(0xa8242a), 1.5f, 0, 0.5f);
 }
 
@@ -60,13 +69,15 @@ void OfflineDot(Canvas& c) {
 
 // A three-pointed gold crown with a red stone.
 void Crown(Canvas& c) {
-  c.Shape([](float x, float y) {
-    const float band = SdBox(x, y, 32, 44, 22, 8, 2);
-    const float points =
-        Union(Union(SdTriangle(x, y, 10, 40, 22, 40, 12, 14), SdTriangle(x, y, 24, 40, 40, 40, 32, 8)),
-              SdTriangle(x, y, 42, 40, 54, 40, 52, 14));
-    return Union(band, points);
-  }, kGold, 2, 2, 0.5f);
+  c.Shape(
+      [](float x, float y) {
+        const float band = SdBox(x, y, 32, 44, 22, 8, 2);
+        const float points = Union(Union(SdTriangle(x, y, 10, 40, 22, 40, 12, 14),
+                                         SdTriangle(x, y, 24, 40, 40, 40, 32, 8)),
+                                   SdTriangle(x, y, 42, 40, 54, 40, 52, 14));
+        return Union(band, points);
+      },
+      kGold, 2, 2, 0.5f);
   c.Shape([](float x, float y) { return SdCircle(x, y, 32, 44, 4); }, Hex(0xb0202a), 1, 0, 0.6f);
 }
 
@@ -88,9 +99,8 @@ bool SocialArt(const fs::path& contentDir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   const std::pair<const char*, std::function<void(Canvas&)>> pictures[] = {
-      {"chat", Chat},         {"friends", Friends},       {"envelope", Envelope},
-      {"online", OnlineDot},  {"offline", OfflineDot},    {"crown", Crown},
-      {"badge", Badge}};
+      {"chat", Chat},          {"friends", Friends}, {"envelope", Envelope}, {"online", OnlineDot},
+      {"offline", OfflineDot}, {"crown", Crown},     {"badge", Badge}};
   for (const auto& [name, draw] : pictures) {
     Canvas c(kSize, kSize);
     draw(c);

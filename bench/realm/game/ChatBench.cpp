@@ -50,7 +50,9 @@ struct Realm {
   realm::HttpServer server{loop, router, realm::ServerOptions{}};
   realm::RealmContext context{db.handle(), router, server, idTokens, dir, clock, "", ""};
   realm::game::GameModule module{context};
-  std::thread thread{[this] { loop.Run(); }};
+  std::thread thread{[this] {
+    loop.Run();
+  }};
 
   double LoopCpuSeconds() {
     clockid_t id;
@@ -186,7 +188,8 @@ void BM_ChatFanOut(benchmark::State& state) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (received < expected && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = realm.LoopCpuSeconds() - cpu0;
     for (auto& l : listeners) {
       beast::error_code ec;
@@ -201,7 +204,8 @@ void BM_ChatFanOut(benchmark::State& state) {
                  ? 0.0
                  : delays[std::min(delays.size() - 1, static_cast<std::size_t>(q * delays.size()))];
     };
-    state.counters["delivered_pct"] = 100.0 * static_cast<double>(received) / static_cast<double>(expected);
+    state.counters["delivered_pct"] =
+        100.0 * static_cast<double>(received) / static_cast<double>(expected);
     // Below the asked rate when the realm answers a send more slowly than the gap between sends.
     state.counters["messages_per_s"] = static_cast<double>(perSecond) * seconds / sending;
     state.counters["pushes_per_s"] = static_cast<double>(received) / wall;

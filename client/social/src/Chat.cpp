@@ -4,6 +4,7 @@
 
 #include "client/core/MainController.h"
 #include "client/net/APIManager.h"
+#include "client/net/WebsoketManager.h"
 #include "client/social/ChatContext.h"
 #include "client/social/ChatMessageCount.h"
 #include "client/social/ChatMessageScript.h"
@@ -12,7 +13,6 @@
 #include "client/social/NewFriend.h"
 #include "client/social/PartyMembersScript.h"
 #include "client/social/SocialUi.h"
-#include "client/net/WebsoketManager.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
 #include "services/SystemLanguage.h"
@@ -71,7 +71,8 @@ void Chat::Start() {
 
 void Chat::OnEnable() {
   if (APIManager* api = APIManager::Find())
-    StartCoroutine(api->GetLastChatMsg([this](List<Ptr<ChatMessage>> list) { initMessages(list); }));
+    StartCoroutine(
+        api->GetLastChatMsg([this](List<Ptr<ChatMessage>> list) { initMessages(list); }));
   if (!refreshing_) StartCoroutine(UpdateFriendInfo());
   if (auto* counter = engine::GameObject::FindObjectOfType<ChatMessageCount>()) counter->Hide();
 }
@@ -88,7 +89,8 @@ void Chat::ShowChannel() {
     engine::ui::ScrollRect* scroll = ScrollMsg.get();
     engine::GameObject* shown = container->get();
     if (scroll && shown)
-      if (auto* rect = shown->GetComponent<engine::RectTransform>(); rect && scroll->content.get() != rect)
+      if (auto* rect = shown->GetComponent<engine::RectTransform>();
+          rect && scroll->content.get() != rect)
         scroll->content = rect;
   }
 }
@@ -368,8 +370,8 @@ void Chat::FindFriend() {
   engine::ui::InputField* search = ImputFieldTextSearch.get();
   if (search == nullptr || search->text.empty()) return;
   if (APIManager* api = APIManager::Find())
-    StartCoroutine(api->FindPlayer([this](Ptr<VelmoraCharacter> c) { HandleFriendSearch(c); },
-                                   search->text));
+    StartCoroutine(
+        api->FindPlayer([this](Ptr<VelmoraCharacter> c) { HandleFriendSearch(c); }, search->text));
 }
 
 void Chat::HandleFriendSearch(const Ptr<VelmoraCharacter>& character) {
@@ -380,7 +382,9 @@ void Chat::HandleFriendSearch(const Ptr<VelmoraCharacter>& character) {
   window->Setup(character);
 }
 
-void Chat::ClearFriend() { social::ClearChildren(friendlistContent); }
+void Chat::ClearFriend() {
+  social::ClearChildren(friendlistContent);
+}
 
 // ---- the party list ----
 
@@ -406,7 +410,8 @@ void Chat::KeepPartyList() {
       }
       engine::GameObject* o = social::NewEntry(partyPrefab, partylistContent);
       if (o == nullptr) continue;
-      if (auto* entry = o->GetComponent<PartyMembersScript>()) entry->SetUp(id, *participant, leader);
+      if (auto* entry = o->GetComponent<PartyMembersScript>())
+        entry->SetUp(id, *participant, leader);
       PartyMembers[id] = o;
     }
   for (auto it = PartyMembers.begin(); it != PartyMembers.end();) {

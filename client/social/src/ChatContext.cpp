@@ -18,9 +18,13 @@ void ChatContext::Reflect(engine::TypeBuilder& t) {
       .Method("Close", &ChatContext::Close);
 }
 
-void ChatContext::Setup(const Ptr<VelmoraCharacter>& character) { Character = character; }
+void ChatContext::Setup(const Ptr<VelmoraCharacter>& character) {
+  Character = character;
+}
 
-void ChatContext::Close() { gameObject().SetActive(false); }
+void ChatContext::Close() {
+  gameObject().SetActive(false);
+}
 
 void ChatContext::Update() {
   Chat* owner = chat.get();
@@ -45,7 +49,8 @@ void ChatContext::AddToFriend() {
 }
 
 void ChatContext::SendPrivate() {
-  if (Chat* owner = chat.get(); owner && Character) owner->InitPrivatAnonymousChatAndOpen(Character);
+  if (Chat* owner = chat.get(); owner && Character)
+    owner->InitPrivatAnonymousChatAndOpen(Character);
   Close();
 }
 

@@ -15,8 +15,12 @@ void ChatMessageCount::Start() {
     ws->events.chatMessage.Connect(*this, [this](const Ptr<ChatMessage>&) { NewChatMessage(); });
 }
 
-void ChatMessageCount::NewChatMessage() { social::Show(CountMessage, true); }
+void ChatMessageCount::NewChatMessage() {
+  social::Show(CountMessage, true);
+}
 
-void ChatMessageCount::Hide() { social::Show(CountMessage, false); }
+void ChatMessageCount::Hide() {
+  social::Show(CountMessage, false);
+}
 
 }  // namespace velmora

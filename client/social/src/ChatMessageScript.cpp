@@ -30,8 +30,8 @@ void ChatMessageScript::Reflect(engine::TypeBuilder& t) {
 void ChatMessageScript::SetUp(const Ptr<ChatMessage>& message) {
   Message = message;
   if (!message) return;
-  social::SetPlayerText(Name, "[" + ChatTime(message->createDate) + "] " +
-                                  message->characterName.value_or(""));
+  social::SetPlayerText(
+      Name, "[" + ChatTime(message->createDate) + "] " + message->characterName.value_or(""));
   social::SetPlayerText(MessageText, message->message.value_or(""));
 }
 

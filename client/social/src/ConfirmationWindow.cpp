@@ -27,9 +27,13 @@ void ConfirmationWindow::SetConfirmType(int type, const std::string& accountId,
   if (type == 2) social::SetText(Message, "Do you want to invite friend to party ?");
 }
 
-void ConfirmationWindow::Open() { gameObject().SetActive(true); }
+void ConfirmationWindow::Open() {
+  gameObject().SetActive(true);
+}
 
-void ConfirmationWindow::OnEnable() { StartCoroutine(Grow()); }
+void ConfirmationWindow::OnEnable() {
+  StartCoroutine(Grow());
+}
 
 engine::Routine ConfirmationWindow::Grow() {
   for (float t = 0; t < 0.15f; t += engine::Time::deltaTime()) {
@@ -46,9 +50,9 @@ void ConfirmationWindow::Confirm() {
     if (ConfirmType == 1)
       StartCoroutine(api->DeleteFriend(_accountId, [this](bool ok) { DeleteAnswer(ok); }));
     else if (ConfirmType == 2)
-      StartCoroutine(api->AddToParty([this](Ptr<Party> p) { InviteAnswer(p); }, _accountId,
-                                     MainController::PlayerPosition ? *MainController::PlayerPosition
-                                                                    : WorldPosition{}));
+      StartCoroutine(api->AddToParty(
+          [this](Ptr<Party> p) { InviteAnswer(p); }, _accountId,
+          MainController::PlayerPosition ? *MainController::PlayerPosition : WorldPosition{}));
   }
   _accountId.clear();
   ConfirmType = 0;

@@ -58,7 +58,8 @@ void EmaiItem::SetUp(const Ptr<EmailReward>& reward) {
       break;
     case DropType::CONSUMABLES:
       if (reward->consumables)
-        SetIcon(MainIcon, AssetsStorage::GetItemSprite(std::to_string(reward->consumables->iconId)));
+        SetIcon(MainIcon,
+                AssetsStorage::GetItemSprite(std::to_string(reward->consumables->iconId)));
       break;
     default:
       return;

@@ -37,6 +37,8 @@ EmaiButton* EmailScript::InittEmailButton(const Ptr<GameEmail>& letter) {
   return entry;
 }
 
-void EmailScript::SetActive(bool shown) { social::Show(LetterBody, shown); }
+void EmailScript::SetActive(bool shown) {
+  social::Show(LetterBody, shown);
+}
 
 }  // namespace velmora

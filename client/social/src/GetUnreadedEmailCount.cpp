@@ -14,7 +14,9 @@ void GetUnreadedEmailCount::Reflect(engine::TypeBuilder& t) {
               &GetUnreadedEmailCount::UpdateInfoAbountCountOfUnreadedEmail);
 }
 
-void GetUnreadedEmailCount::Start() { UpdateInfoAbountCountOfUnreadedEmail(); }
+void GetUnreadedEmailCount::Start() {
+  UpdateInfoAbountCountOfUnreadedEmail();
+}
 
 void GetUnreadedEmailCount::UpdateInfoAbountCountOfUnreadedEmail() {
   if (APIManager* api = APIManager::Find())

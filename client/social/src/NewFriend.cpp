@@ -35,7 +35,8 @@ void NewFriend::Setup(const Ptr<VelmoraCharacter>& character) {
   social::Show(NotFoundet, false);
   if (engine::GameObject* anchor = Skin.get()) {
     social::ClearChildren(Skin);
-    if (engine::GameObject* skin = AssetsStorage::GetSkin(character->avatarId, &anchor->transform())) {
+    if (engine::GameObject* skin =
+            AssetsStorage::GetSkin(character->avatarId, &anchor->transform())) {
       skin->transform().SetParent(&anchor->transform());
       skin->transform().SetLocalPosition({0, 0, 0});
     }
@@ -60,6 +61,8 @@ void NewFriend::AddToFriend() {
   }));
 }
 
-void NewFriend::Close() { social::Show(FindFrienindow, false); }
+void NewFriend::Close() {
+  social::Show(FindFrienindow, false);
+}
 
 }  // namespace velmora

@@ -37,7 +37,11 @@ void PartyInviteUI::Answer(bool accept) {
   gameObject().SetActive(false);
 }
 
-void PartyInviteUI::Accept() { Answer(true); }
-void PartyInviteUI::Decline() { Answer(false); }
+void PartyInviteUI::Accept() {
+  Answer(true);
+}
+void PartyInviteUI::Decline() {
+  Answer(false);
+}
 
 }  // namespace velmora

@@ -19,7 +19,9 @@ void PartyMembersScript::Reflect(engine::TypeBuilder& t) {
       .Method("LeaveParty", &PartyMembersScript::LeaveParty);
 }
 
-std::string PartyMembersScript::GetClass(int branch) { return social::ClassName(branch); }
+std::string PartyMembersScript::GetClass(int branch) {
+  return social::ClassName(branch);
+}
 
 void PartyMembersScript::SetUp(const std::string& id, const PartyParticipant& participant,
                                const std::string& leaderId) {

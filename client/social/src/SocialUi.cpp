@@ -53,9 +53,9 @@ engine::GameObject* NewEntry(const engine::Ref<engine::GameObject>& entryTemplat
 }
 
 std::string ClassName(int branch) {
-  static const std::array<const char*, 9> names = {
-      "", "Knight", "Warrior", "Rogue", "Archer", "Gladiator", "Fire Mage", "Necromancer",
-      "Frost Mage"};
+  static const std::array<const char*, 9> names = {"",          "Knight",      "Warrior",
+                                                   "Rogue",     "Archer",      "Gladiator",
+                                                   "Fire Mage", "Necromancer", "Frost Mage"};
   return branch >= 0 && branch < static_cast<int>(names.size()) ? names[branch] : "";
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 using velmora::ChatType;
 
-std::string Or(const velmora::NullableString& s) { return s.value_or(""); }
+std::string Or(const velmora::NullableString& s) {
+  return s.value_or("");
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ ChatRefusal ChatChannels::Admit(std::string_view accountId, std::string_view tex
   if (text.empty()) return ChatRefusal::Empty;
   if (CodePoints(text) > limits_.maxCharacters) return ChatRefusal::TooLong;
   auto it = sent_.find(accountId);
-  if (it == sent_.end()) it = sent_.emplace(std::string(accountId), std::deque<std::int64_t>{}).first;
+  if (it == sent_.end())
+    it = sent_.emplace(std::string(accountId), std::deque<std::int64_t>{}).first;
   auto& times = it->second;
   while (!times.empty() && times.front() <= now - limits_.window) times.pop_front();
   if (static_cast<int>(times.size()) >= limits_.burst) return ChatRefusal::RateLimited;

@@ -26,8 +26,8 @@ std::vector<StoredReward> Rewards(sqlite3* db, std::int64_t mailId) {
   q.Bind(1, mailId);
   std::vector<StoredReward> out;
   while (q.Step())
-    out.push_back({q.Int(0), static_cast<int>(q.Int(1)), q.Int(2), q.Int(3),
-                   static_cast<int>(q.Int(4))});
+    out.push_back(
+        {q.Int(0), static_cast<int>(q.Int(1)), q.Int(2), q.Int(3), static_cast<int>(q.Int(4))});
   return out;
 }
 
@@ -143,8 +143,7 @@ bool Mailbox::Delete(std::string_view accountId, std::int64_t mailId) {
   return true;
 }
 
-TakeOutcome Mailbox::Take(std::string_view accountId, std::int64_t mailId,
-                          velmora::DropType type) {
+TakeOutcome Mailbox::Take(std::string_view accountId, std::int64_t mailId, velmora::DropType type) {
   Transaction tx(db_);
   if (!Owns(accountId, mailId)) return TakeOutcome::NoLetter;
   std::vector<StoredReward> kind;

@@ -91,7 +91,9 @@ std::optional<std::string> OtherAccount(const std::string& text) {
   return id;
 }
 
-Response Bool(bool value) { return Response::Json(200, value ? "true" : "false"); }
+Response Bool(bool value) {
+  return Response::Json(200, value ? "true" : "false");
+}
 
 Ptr<velmora::VelmoraCharacter> Social::PublicHero(const std::string& accountId) const {
   const auto hero = game_.heroes.Hero(accountId);
@@ -332,13 +334,12 @@ std::optional<std::string> ReportedCell(Game& game, const OperationCall& call) {
   rapidjson::Document doc;
   std::string why;
   if (!velmora::ReadJson(call.request.body, doc, why)) return "The body is not JSON: " + why;
-  if (!doc.IsObject() || !doc.HasMember("x") || !doc["x"].IsInt() ||
-      !doc.HasMember("y") || !doc["y"].IsInt())
+  if (!doc.IsObject() || !doc.HasMember("x") || !doc["x"].IsInt() || !doc.HasMember("y") ||
+      !doc["y"].IsInt())
     return "The body must be the JSON of a WorldPosition with integer x and y.";
   const Cell cell{doc["x"].GetInt(), doc["y"].GetInt()};
   if (!game.content.map.Contains(cell.x, cell.y))
-    return "The cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) +
-           " is off the map.";
+    return "The cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) + " is off the map.";
   const auto explored = game.heroes.Explored(call.accountId);
   if (std::find(explored.begin(), explored.end(), cell) != explored.end())
     game.world.SetPosition(call.accountId, cell, game.realm.clock.NowSeconds());
@@ -355,7 +356,8 @@ Response Social::Invite(const OperationCall& call) {
   if (auto bad = ReportedCell(game_, call)) return Refused(400, "bad_body", *bad);
   if (!online_.contains(*other))
     return Refused(409, "offline", "That hero is not online; invite them when they are.");
-  const PartyChange change = parties_.Invite(call.accountId, *other, game_.realm.clock.NowSeconds());
+  const PartyChange change =
+      parties_.Invite(call.accountId, *other, game_.realm.clock.NowSeconds());
   if (change.refusal == PartyRefusal::AlreadyInParty) {
     // The client shows "Already in the party" for a party without an id.
     return Response::Json(200, "{}");
@@ -363,8 +365,7 @@ Response Social::Invite(const OperationCall& call) {
   if (change.refusal != PartyRefusal::None)
     return Refused(409, "party_refused", Parties::Reason(change.refusal));
   Publish(change, hero->name.value_or(""));
-  return Response::Json(200,
-                        velmora::Encode(PartyRecord(*change.party), {.ignoreNulls = true}));
+  return Response::Json(200, velmora::Encode(PartyRecord(*change.party), {.ignoreNulls = true}));
 }
 
 Response Social::AcceptInvite(const OperationCall& call) {
@@ -411,8 +412,9 @@ void Social::Moved(const std::string& accountId, Cell cell) {
 Response Social::ChatBan(const Request& request) {
   rapidjson::Document doc;
   std::string why;
-  if (!velmora::ReadJson(request.body, doc, why) || !doc.IsObject() || !doc.HasMember("accountId") ||
-      !doc["accountId"].IsString() || !doc.HasMember("ban") || !doc["ban"].IsBool())
+  if (!velmora::ReadJson(request.body, doc, why) || !doc.IsObject() ||
+      !doc.HasMember("accountId") || !doc["accountId"].IsString() || !doc.HasMember("ban") ||
+      !doc["ban"].IsBool())
     return Refused(400, "bad_body", "Send {\"accountId\": \"...\", \"ban\": true|false}.");
   const std::string account = doc["accountId"].GetString();
   Statement q(game_.realm.db, "UPDATE game_heroes SET chat_ban = ? WHERE account_id = ?");
@@ -421,8 +423,8 @@ Response Social::ChatBan(const Request& request) {
     return Refused(404, "no_hero", "There is no hero with the account id " + account + ".");
   base::log::Info("Chat ban of {} set to {}", account, doc["ban"].GetBool());
   game_.realtime.PushHero(account);
-  return Response::Json(200, std::string("{\"chatBan\":") +
-                                 (doc["ban"].GetBool() ? "true" : "false") + "}");
+  return Response::Json(
+      200, std::string("{\"chatBan\":") + (doc["ban"].GetBool() ? "true" : "false") + "}");
 }
 
 void Social::Register(const std::shared_ptr<Social>& self, OperationRoutes& routes) {

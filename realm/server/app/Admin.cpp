@@ -234,8 +234,7 @@ std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>
 int Usage() {
   std::cerr << "Commands: accounts | outbox | feedback | set-remote KEY VALUE | "
                "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | chat-ban ACCOUNT_ID on|off | "
-               "restart-notice
-";
+               "restart-notice\n";
   return 2;
 }
 

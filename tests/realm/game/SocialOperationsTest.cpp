@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "realm/testkit/RealmHarness.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;
@@ -68,9 +68,10 @@ class SocialOperations : public testing::Test {
     return m->chatMessage;
   }
   void FormParty(Player& leader, Player& member) {
-    ASSERT_EQ(realm.Post("/clan/addToParty" + leader.Q() + "&inviteAccountId=" + member.account,
-                         Start()).status,
-              200);
+    ASSERT_EQ(
+        realm.Post("/clan/addToParty" + leader.Q() + "&inviteAccountId=" + member.account, Start())
+            .status,
+        200);
     const auto invite = member.Next();
     ASSERT_TRUE(invite && invite->invite);
     ASSERT_EQ(leader.Next()->code, velmora::Code::PARTY_UPDATE);
@@ -145,8 +146,10 @@ TEST_F(SocialOperations, EachChannelReachesTheRightSockets) {
 TEST_F(SocialOperations, ABannedHeroIsRefusedUntilTheAdminLiftsTheBan) {
   Player alice = Join("alice", "Alice", "English");
   EXPECT_EQ(realm.Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":true})").status, 401);
-  ASSERT_EQ(realm.Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":true})",
-                       RealmHarness::kAdminKey).status,
+  ASSERT_EQ(realm
+                .Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":true})",
+                      RealmHarness::kAdminKey)
+                .status,
             200);
   const auto pushed = alice.Next();  // the hero with its ban
   ASSERT_TRUE(pushed && pushed->character);
@@ -155,13 +158,16 @@ TEST_F(SocialOperations, ABannedHeroIsRefusedUntilTheAdminLiftsTheBan) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_NE(refused.body.find("banned"), std::string::npos) << refused.body;
   EXPECT_TRUE(alice.Quiet());
-  ASSERT_EQ(realm.Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":false})",
-                       RealmHarness::kAdminKey).status,
+  ASSERT_EQ(realm
+                .Post("/realm-admin/chat-ban", R"({"accountId":"alice","ban":false})",
+                      RealmHarness::kAdminKey)
+                .status,
             200);
   alice.Next();
   EXPECT_EQ(Say(alice, velmora::ChatType::GENERAL, "hi").status, 200);
   for (const char* bad : {R"({"accountId":"nobody","ban":true})", R"({"accountId":"alice"})", "x"})
-    EXPECT_EQ(realm.Post("/realm-admin/chat-ban", bad, RealmHarness::kAdminKey).status / 100, 4) << bad;
+    EXPECT_EQ(realm.Post("/realm-admin/chat-ban", bad, RealmHarness::kAdminKey).status / 100, 4)
+        << bad;
 }
 
 TEST_F(SocialOperations, FriendsFindEachOtherAndSeeTheirOnlineState) {
@@ -173,7 +179,8 @@ TEST_F(SocialOperations, FriendsFindEachOtherAndSeeTheirOnlineState) {
   EXPECT_EQ(found->accountId, "bob");
   EXPECT_EQ(realm.Get("/chat/findPlayer" + alice.Q() + "&name=Nobody").body, "");
   ASSERT_EQ(realm.Post("/chat/addFriend" + alice.Q(), "bob").body, "true");
-  auto list = velmora::Decode<velmora::GetFriendResponse>(realm.Get("/chat/getFriends" + bob.Q()).body);
+  auto list =
+      velmora::Decode<velmora::GetFriendResponse>(realm.Get("/chat/getFriends" + bob.Q()).body);
   ASSERT_TRUE(list && list->friends && list->friends->size() == 1);
   EXPECT_TRUE((*list->friends)[0]->waitForMyApproval);
   EXPECT_FALSE((*list->friends)[0]->accepted);
@@ -189,7 +196,8 @@ TEST_F(SocialOperations, FriendsFindEachOtherAndSeeTheirOnlineState) {
   }
   bob.ws.reset();  // bob closes the game
   for (int i = 0; i < 200; ++i) {
-    list = velmora::Decode<velmora::GetFriendResponse>(realm.Get("/chat/getFriends" + alice.Q()).body);
+    list =
+        velmora::Decode<velmora::GetFriendResponse>(realm.Get("/chat/getFriends" + alice.Q()).body);
     if (list && list->characters && !(*list->characters)[0]->online) break;
   }
   ASSERT_TRUE(list && list->characters);
@@ -258,10 +266,12 @@ TEST_F(SocialOperations, PartyPushesEveryChangeAndInvitationsExpire) {
 
 TEST_F(SocialOperations, AdminMailIsTakenOnceAndDeleted) {
   Player alice = Join("alice", "Alice", "English");
-  ASSERT_EQ(realm.Post("/realm-admin/mail",
-                       R"({"accountId":"alice","title":"Gift","message":"A blade",)"
-                       R"("rewards":[{"type":"ITEM","item":1001},{"type":"GOLD","count":7}]})",
-                       RealmHarness::kAdminKey).status,
+  ASSERT_EQ(realm
+                .Post("/realm-admin/mail",
+                      R"({"accountId":"alice","title":"Gift","message":"A blade",)"
+                      R"("rewards":[{"type":"ITEM","item":1001},{"type":"GOLD","count":7}]})",
+                      RealmHarness::kAdminKey)
+                .status,
             200);
   const auto letters =
       velmora::DecodeList<velmora::GameEmail>(realm.Get("/email/getEmail" + alice.Q()).body);
@@ -275,15 +285,16 @@ TEST_F(SocialOperations, AdminMailIsTakenOnceAndDeleted) {
   ASSERT_EQ(realm.Post("/email/readEmail" + alice.Q() + "&emailId=" + id, "").status, 200);
   EXPECT_EQ(realm.Get("/email/getUnreadEmailCount" + alice.Q()).body, "1");
   const auto bag = [&] {
-    return velmora::DecodeList<velmora::Item>(realm.Get("/invent/getInvent" + alice.Q()).body)->size();
+    return velmora::DecodeList<velmora::Item>(realm.Get("/invent/getInvent" + alice.Q()).body)
+        ->size();
   };
   const auto before = bag();
-  EXPECT_EQ(realm.Post("/email/getItemEmail" + alice.Q() + "&getFromEmail=ITEM&emailId=" + id, "")
-                .body,
-            "true");
-  EXPECT_EQ(realm.Post("/email/getItemEmail" + alice.Q() + "&getFromEmail=ITEM&emailId=" + id, "")
-                .body,
-            "false");
+  EXPECT_EQ(
+      realm.Post("/email/getItemEmail" + alice.Q() + "&getFromEmail=ITEM&emailId=" + id, "").body,
+      "true");
+  EXPECT_EQ(
+      realm.Post("/email/getItemEmail" + alice.Q() + "&getFromEmail=ITEM&emailId=" + id, "").body,
+      "false");
   EXPECT_EQ(bag(), before + 1);
   ASSERT_EQ(realm.Post("/email/deleteEmail" + alice.Q() + "&emailId=" + id, "").status, 200);
   EXPECT_EQ(velmora::DecodeList<velmora::GameEmail>(realm.Get("/email/getEmail" + alice.Q()).body)
@@ -296,7 +307,8 @@ TEST_F(SocialOperations, HostileInputIsRefusedWithAReasonAndChangesNothing) {
   Player bob = Join("bob", "Bob", "English");
   realm.SignIn("offline");
   const std::string welcome = std::to_string(
-      (*velmora::DecodeList<velmora::GameEmail>(realm.Get("/email/getEmail" + bob.Q()).body))[0]->id);
+      (*velmora::DecodeList<velmora::GameEmail>(realm.Get("/email/getEmail" + bob.Q()).body))[0]
+          ->id);
   const std::string longText(201, 'a');
   struct Case {
     const char* name;
@@ -304,17 +316,22 @@ TEST_F(SocialOperations, HostileInputIsRefusedWithAReasonAndChangesNothing) {
     int status;
   };
   const auto chat = [&](const std::string& body) {
-    return [&, body] { return realm.Post("/chat/sendMessage" + alice.Q(), body); };
+    return [&, body] {
+      return realm.Post("/chat/sendMessage" + alice.Q(), body);
+    };
   };
   const Case cases[] = {
       {"chat body not JSON", chat("{"), 400},
       {"empty message", chat(R"({"message":"","chatType":"GENERAL"})"), 400},
       {"too long", chat(R"({"message":")" + longText + R"(","chatType":"GENERAL"})"), 400},
-      {"private to self", chat(R"({"message":"x","chatType":"PRIVATE","characterTo":"alice"})"), 400},
-      {"private to nobody", chat(R"({"message":"x","chatType":"PRIVATE","characterTo":"zed"})"), 400},
+      {"private to self", chat(R"({"message":"x","chatType":"PRIVATE","characterTo":"alice"})"),
+       400},
+      {"private to nobody", chat(R"({"message":"x","chatType":"PRIVATE","characterTo":"zed"})"),
+       400},
       {"party without a party", chat(R"({"message":"x","chatType":"PARTY"})"), 409},
       {"guild", chat(R"({"message":"x","chatType":"GUILD"})"), 400},
-      {"find without a name", [&] { return realm.Get("/chat/findPlayer" + alice.Q() + "&name="); }, 400},
+      {"find without a name", [&] { return realm.Get("/chat/findPlayer" + alice.Q() + "&name="); },
+       400},
       {"befriend oneself", [&] { return realm.Post("/chat/addFriend" + alice.Q(), "alice"); }, 400},
       {"befriend nobody", [&] { return realm.Post("/chat/addFriend" + alice.Q(), "zed"); }, 404},
       {"befriend with no body", [&] { return realm.Post("/chat/addFriend" + alice.Q(), ""); }, 400},
@@ -322,7 +339,8 @@ TEST_F(SocialOperations, HostileInputIsRefusedWithAReasonAndChangesNothing) {
        [&] { return realm.Post("/chat/approveFriend" + alice.Q() + "&accept=true", "bob"); }, 409},
       {"approve with a bad flag",
        [&] { return realm.Post("/chat/approveFriend" + alice.Q() + "&accept=maybe", "bob"); }, 400},
-      {"delete a stranger", [&] { return realm.Post("/chat/deleteFriend" + alice.Q(), "bob"); }, 404},
+      {"delete a stranger", [&] { return realm.Post("/chat/deleteFriend" + alice.Q(), "bob"); },
+       404},
       {"invite nobody",
        [&] { return realm.Post("/clan/addToParty" + alice.Q() + "&inviteAccountId=zed", Start()); },
        404},
@@ -343,26 +361,30 @@ TEST_F(SocialOperations, HostileInputIsRefusedWithAReasonAndChangesNothing) {
       {"accept with no invitation",
        [&] { return realm.Post("/clan/acceptPartyInvite" + alice.Q() + "&accept=true", Start()); },
        409},
-      {"leave with no party", [&] { return realm.Post("/clan/leaveParty" + alice.Q(), "\"\""); }, 409},
+      {"leave with no party", [&] { return realm.Post("/clan/leaveParty" + alice.Q(), "\"\""); },
+       409},
       {"remove with no party",
-       [&] { return realm.Post("/clan/removeFromParty" + alice.Q() + "&removeAccountId=bob", "\"\""); },
+       [&] {
+         return realm.Post("/clan/removeFromParty" + alice.Q() + "&removeAccountId=bob", "\"\"");
+       },
        409},
       {"take from another's letter",
        [&] {
-         return realm.Post("/email/getItemEmail" + alice.Q() + "&getFromEmail=GOLD&emailId=" + welcome,
-                           "");
+         return realm.Post(
+             "/email/getItemEmail" + alice.Q() + "&getFromEmail=GOLD&emailId=" + welcome, "");
        },
        404},
       {"take a kind that is not one",
        [&] {
-         return realm.Post("/email/getItemEmail" + bob.Q() + "&getFromEmail=SILVER&emailId=" + welcome,
-                           "");
+         return realm.Post(
+             "/email/getItemEmail" + bob.Q() + "&getFromEmail=SILVER&emailId=" + welcome, "");
        },
        400},
       {"read another's letter",
        [&] { return realm.Post("/email/readEmail" + alice.Q() + "&emailId=" + welcome, ""); }, 404},
       {"delete another's letter",
-       [&] { return realm.Post("/email/deleteEmail" + alice.Q() + "&emailId=" + welcome, ""); }, 404},
+       [&] { return realm.Post("/email/deleteEmail" + alice.Q() + "&emailId=" + welcome, ""); },
+       404},
       {"a letter id that is not a number",
        [&] { return realm.Post("/email/deleteEmail" + alice.Q() + "&emailId=abc", ""); }, 400},
   };
@@ -377,7 +399,8 @@ TEST_F(SocialOperations, HostileInputIsRefusedWithAReasonAndChangesNothing) {
       velmora::Decode<velmora::GetFriendResponse>(realm.Get("/chat/getFriends" + alice.Q()).body);
   ASSERT_TRUE(list && list->friends);
   EXPECT_TRUE(list->friends->empty());
-  const auto letters = velmora::DecodeList<velmora::GameEmail>(realm.Get("/email/getEmail" + bob.Q()).body);
+  const auto letters =
+      velmora::DecodeList<velmora::GameEmail>(realm.Get("/email/getEmail" + bob.Q()).body);
   ASSERT_TRUE(letters && !letters->empty());
   EXPECT_FALSE((*letters)[0]->emailRewards->empty());
   EXPECT_FALSE((*letters)[0]->isRead);

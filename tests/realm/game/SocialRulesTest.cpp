@@ -48,7 +48,9 @@ TEST(ChatChannels, EachChannelReachesItsListenersOnly) {
       {"general reaches everyone", Msg(ChatType::GENERAL, "a"), {"a", "b", "c", "d"}},
       {"local reaches the language", Msg(ChatType::LOCAL, "c", "ALL", "Russian"), {"c", "d"}},
       {"local of a language nobody speaks", Msg(ChatType::LOCAL, "a", "ALL", "Welsh"), {}},
-      {"party reaches its members", Msg(ChatType::PARTY, "a", "PARTY", "English", "p1"), {"a", "b"}},
+      {"party reaches its members",
+       Msg(ChatType::PARTY, "a", "PARTY", "English", "p1"),
+       {"a", "b"}},
       {"a party without an id reaches nobody", Msg(ChatType::PARTY, "c", "PARTY", "Russian"), {}},
       {"private reaches the two", Msg(ChatType::PRIVATE, "a", "c"), {"a", "c"}},
       {"private to someone offline reaches the sender", Msg(ChatType::PRIVATE, "a", "zed"), {"a"}},
@@ -83,7 +85,8 @@ TEST(ChatChannels, LengthAndRateLimitsRefuseWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(chat.Admit(c.account, c.text, c.at), c.refusal);
-    EXPECT_EQ(ChatChannels::Reason(c.refusal, chat.Limits()).empty(), c.refusal == ChatRefusal::None);
+    EXPECT_EQ(ChatChannels::Reason(c.refusal, chat.Limits()).empty(),
+              c.refusal == ChatRefusal::None);
   }
 }
 
@@ -224,8 +227,8 @@ TEST_F(SocialStoreTest, FriendshipStatesInBothDirections) {
        FriendOutcome::Requested},
       {"alice asks again", [&] { return friends_.Request("alice", "bob", 2); },
        FriendOutcome::AlreadyRequested},
-      {"alice cannot approve her own request", [&] { return friends_.Answer("alice", "bob", true); },
-       FriendOutcome::NoRequest},
+      {"alice cannot approve her own request",
+       [&] { return friends_.Answer("alice", "bob", true); }, FriendOutcome::NoRequest},
       {"bob approves", [&] { return friends_.Answer("bob", "alice", true); },
        FriendOutcome::Accepted},
       {"bob asks his friend", [&] { return friends_.Request("bob", "alice", 3); },

@@ -17,7 +17,16 @@
 namespace realm::game {
 
 // Why a message was refused; None when it may be sent.
-enum class ChatRefusal { None, Empty, TooLong, RateLimited, Banned, NoGuilds, NoRecipient, NoParty };
+enum class ChatRefusal {
+  None,
+  Empty,
+  TooLong,
+  RateLimited,
+  Banned,
+  NoGuilds,
+  NoRecipient,
+  NoParty
+};
 
 struct ChatLimits {
   std::size_t maxCharacters = 200;  // Unicode code points of the message text

@@ -16,8 +16,16 @@ struct FriendRow {
   bool waitForMyApproval = false;
 };
 
-enum class FriendOutcome { Requested, Accepted, AlreadyFriends, AlreadyRequested, NoRequest,
-                           Declined, Deleted, NotFriends };
+enum class FriendOutcome {
+  Requested,
+  Accepted,
+  AlreadyFriends,
+  AlreadyRequested,
+  NoRequest,
+  Declined,
+  Deleted,
+  NotFriends
+};
 
 class Friendships {
  public:

@@ -16,13 +16,13 @@ namespace realm::game {
 
 enum class PartyRefusal {
   None,
-  Self,           // inviting oneself
-  AlreadyInParty, // the invited player is in a party (or invited to one)
-  NotLeader,      // only the leader invites and removes
+  Self,            // inviting oneself
+  AlreadyInParty,  // the invited player is in a party (or invited to one)
+  NotLeader,       // only the leader invites and removes
   Full,
-  NoInvitation,   // nothing to accept, or it expired
+  NoInvitation,  // nothing to accept, or it expired
   NotInParty,
-  NotMember       // the removed player is not in the leader's party
+  NotMember  // the removed player is not in the leader's party
 };
 
 struct PartyMember {
