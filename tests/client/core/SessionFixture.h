@@ -16,6 +16,7 @@
 #include "client/core/Configuration.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/SessionComponents.h"
+#include "client/social/SocialComponents.h"
 #include "client/net/NetComponents.h"
 #include "client/state/GameState.h"
 #include "engine/core/Engine.h"
@@ -45,6 +46,7 @@ class SessionFixture : public ::testing::Test {
     velmora::RegisterCoreComponents();
     velmora::RegisterNetComponents();
     velmora::RegisterSessionComponents();
+    velmora::RegisterSocialComponents();  // the network holder's party invitation window
     services::DeviceClock::Set([this] { return now; });
     Mark();
   }

@@ -78,7 +78,7 @@ TEST_F(ApiRealmTest, ExploredCellsSentAreTheCellsReadBack) {
 TEST_F(ApiRealmTest, RefusedOperationsEndWithoutTheirCallback) {
   bool called = false;
   // Not served by this realm yet (501).
-  ASSERT_TRUE(Finish(api_->isInventoryFull([&](bool) { called = true; })));
+  ASSERT_TRUE(Finish(api_->GetEvent([&](auto) { called = true; }, GameEventKind{})));
   EXPECT_FALSE(called);
 
   // A token that is not this account's (401).
