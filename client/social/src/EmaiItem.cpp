@@ -6,6 +6,7 @@
 #include "client/net/APIManager.h"
 #include "client/presentation/AssetsStorage.h"
 #include "client/social/EmaiButton.h"
+#include "client/social/EmailScript.h"
 #include "client/social/SocialUi.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
@@ -81,6 +82,9 @@ void EmaiItem::CheckInventory() {
 void EmaiItem::CheckInventoryHandler(bool inventoryFull) {
   if (inventoryFull) {
     engine::log::Info("Inventory Full show message");
+    if (!SysMessageWindow.get())  // a reward made from its prefab takes the screen's window
+      if (auto* screen = engine::GameObject::FindObjectOfType<EmailScript>())
+        SysMessageWindow = screen->SysMessageWindow;
     if (SystemMessage* box = SysMessageWindow.get()) {
       box->gameObject().SetActive(true);
       box->ShowMessage("Inventory  is full. Free up inventory and try again.");
