@@ -61,21 +61,29 @@ void SecretFilter::Add(std::string_view secret) {
   std::string forms[] = {std::string(secret), PercentEncode(secret, HexCase::Upper, false),
                          PercentEncode(secret, HexCase::Lower, false),
                          PercentEncode(secret, HexCase::Upper, true), JsonEscape(secret)};
-  std::unique_lock lock(mutex_);
+  std::vector<std::string> distinct;
   for (auto& form : forms) {
-    if (std::find(patterns_.begin(), patterns_.end(), form) == patterns_.end()) {
-      patterns_.push_back(std::move(form));
+    if (std::find(distinct.begin(), distinct.end(), form) == distinct.end()) {
+      distinct.push_back(std::move(form));
     }
   }
+  std::unique_lock lock(mutex_);
+  for (const auto& known : secrets_) {
+    if (known.front() == distinct.front()) return;
+  }
+  secrets_.push_back(std::move(distinct));
+  if (secrets_.size() > kMaximumSecrets) secrets_.pop_front();
 }
 
 std::string SecretFilter::Redact(std::string_view text) const {
   std::shared_lock lock(mutex_);
   std::vector<bool> covered;
-  for (const auto& p : patterns_) {
-    for (auto pos = text.find(p); pos != std::string_view::npos; pos = text.find(p, pos + 1)) {
-      if (covered.empty()) covered.assign(text.size(), false);
-      std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(pos), p.size(), true);
+  for (const auto& forms : secrets_) {
+    for (const auto& p : forms) {
+      for (auto pos = text.find(p); pos != std::string_view::npos; pos = text.find(p, pos + 1)) {
+        if (covered.empty()) covered.assign(text.size(), false);
+        std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(pos), p.size(), true);
+      }
     }
   }
   if (covered.empty()) return std::string(text);

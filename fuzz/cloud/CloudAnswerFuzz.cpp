@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "../../services/src/CloudRequest.h"
-#include "client/presentation/CloudFileStore.h"
+#include "protocol/CloudAnswers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.ok != a.message.empty() || (a.ok && !a.json.IsObject()) || (!ok && a.ok)) std::abort();
     if (!a.ok && a.code.empty()) std::abort();
   }
-  const velmora::CloudFileStore::Answer answer = velmora::CloudFileStore::ReadUrl(body);
-  const bool url = answer.kind == velmora::CloudFileStore::Answer::Kind::Url;
-  if (url == !answer.error.empty()) std::abort();
+  const velmora::protocol::DownloadAddress address = velmora::protocol::ReadDownloadAddress(body);
+  if (address.ok == !address.error.empty()) std::abort();
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "CloudRequest.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "services/Advertising.h"
 #include "services/CloudAuth.h"
 #include "services/LocalNotifications.h"
 #include "services/Messaging.h"
@@ -20,11 +22,13 @@ ServiceHost::ServiceHost(engine::Engine& engine) : engine_(engine) {
   Messaging::Reset();
   LocalNotifications::Reload();
   ReportUpload::Reset();
+  Advertising::Reset();
   pump_ = engine_.AddPump([this] {
     http_.Pump();
     LocalNotifications::ShowDue();
     ReportUpload::Pump();
     Messaging::Pump();
+    Advertising::Advance(engine::Time::unscaledDeltaTime());
   });
 }
 

@@ -211,4 +211,20 @@ TEST(RecentLines, KeepsTheLastLinesInOrderAndFiltersBySequence) {
   EXPECT_TRUE(elog::RecentLines(all.back().seq).empty());
 }
 
+// A realm registers every token it hands out and every password tried; a flood of sign-in attempts
+// must not grow the list (and the cost of every line) without bound.
+TEST(Secrets, OnlyTheNewestAreKeptAndTheOldestGoFirst) {
+  constexpr std::size_t kKept = 2048;
+  const auto name = [](std::size_t i) { return fmt::format("flood-secret-{:05}", i); };
+  for (std::size_t i = 0; i <= kKept; ++i) elog::RegisterSecret(name(i));
+  EXPECT_EQ(elog::Redact(name(0)), name(0)) << "the oldest was dropped";
+  EXPECT_EQ(elog::Redact(name(1)), "***");
+  EXPECT_EQ(elog::Redact(name(kKept)), "***");
+  // Registering a kept secret again changes nothing.
+  elog::RegisterSecret(name(1));
+  elog::RegisterSecret(name(kKept + 1));
+  EXPECT_EQ(elog::Redact(name(1)), name(1));
+  EXPECT_EQ(elog::Redact(name(2)), "***");
+}
+
 }  // namespace

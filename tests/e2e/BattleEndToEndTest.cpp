@@ -76,7 +76,7 @@ class BattleEndToEnd : public ::testing::Test {
     return s;
   }
   // The warrior branch for the registered account, set with a session of the test's own, as
-  // the skill screen would: the hero then knows the branch's first skills.
+  // the skill screen would, and its two first skills learned.
   static void ChooseWarrior(const RealmProcess& realm) {
     const auto signIn = realm::testkit::Http(
         realm.cloudPort(), "POST", "/v1/accounts/signInWithPassword",
@@ -94,6 +94,14 @@ class BattleEndToEnd : public ::testing::Test {
         realm.gamePort(), "POST",
         "/skills/setSkillsBranch?token=" + token + "&accountId=" + uid + "&branchId=2", uid);
     ASSERT_EQ(branch.status, 200) << branch.body;
+    for (const char* skill : {"201", "204"}) {  // learned for gold, as the skills screen does
+      const auto learned = realm::testkit::Http(realm.gamePort(), "POST",
+                                                "/skills/learnSkill?token=" + token +
+                                                    "&accountId=" + uid + "&skillId=" + skill +
+                                                    "&firstLearn=true",
+                                                uid);
+      ASSERT_EQ(learned.status, 200) << learned.body;
+    }
   }
   static rapidjson::Document Battle(GameProcess& game) {
     auto state = game.Call(R"({"cmd":"state"})");

@@ -10,8 +10,6 @@
 
 #include "GameProcess.h"
 #include "protocol/Json.h"
-#include "realm/server/Clock.h"
-#include "realm/server/IdTokens.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -137,6 +135,9 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
     ASSERT_TRUE(Until(game, [&] { return Scene(game) == "World"; }));
+    // World may open before the socket's AUTH reply has brought the hero (and its rename window).
+    ASSERT_TRUE(Until(game, [&] { return Strength(game) >= 0; }));
+    game.Do(R"({"cmd":"step","frames":2})");
     game.Do(Click("Canvas/RenameWindow/Later"));
     auto state = game.Call(R"({"cmd":"state"})");
     ASSERT_TRUE(state["result"]["character"].IsObject());
@@ -219,16 +220,9 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
   ASSERT_EQ(realm_->Stop(SIGKILL) != 0, true);
   realm_.reset();
   RealmProcess again(tmp.path() / "realm");
-  realm::Clock clock;
-  const realm::IdTokens cloud(tmp.path() / "realm", clock);
-  const auto exchange = realm::testkit::Http(
-      again.gamePort(), "GET",
-      "/Authorization/fbverification?token=" + cloud.Issue(accountId, kEmail, "password"));
-  const auto msg = velmora::DecodeAuthorization(exchange.body);
-  ASSERT_TRUE(msg && msg->message) << exchange.body;
   const auto list = velmora::DecodeList<velmora::Item>(
       realm::testkit::Http(again.gamePort(), "GET",
-                           "/invent/getInvent?token=" + *msg->message + "&accountId=" + accountId)
+                           "/invent/getInvent" + again.Auth(accountId, kEmail))
           .body);
   ASSERT_TRUE(list);
   bool axeWorn = false;

@@ -158,7 +158,7 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   Name(brennaId, "Brenna");
 
   // Rowan finds Brenna and asks her to be friends.
-  ASSERT_EQ(rowan.Do(Click("Canvas/BottomBar/Social/Friends")), "");
+  ASSERT_EQ(rowan.Do(Click("Canvas/Social/Friends")), "");
   ASSERT_TRUE(ReachesScene(rowan, "Chat"));
   ASSERT_EQ(rowan.Do(SetText("Canvas/Chat/Search", "brenna")), "");
   ASSERT_EQ(rowan.Do(Click("Canvas/Chat/Find")), "");
@@ -170,7 +170,7 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   ASSERT_TRUE(Shown(rowan, rowanEntry + "/WaitForApproval"));
 
   // Brenna opens her friends and approves; both see each other online.
-  ASSERT_EQ(brenna.Do(Click("Canvas/BottomBar/Social/Friends")), "");
+  ASSERT_EQ(brenna.Do(Click("Canvas/Social/Friends")), "");
   ASSERT_TRUE(ReachesScene(brenna, "Chat"));
   const std::string brennaEntry = std::string(kFriends) + "/FriendEntry(Clone)";
   ASSERT_TRUE(Shown(brenna, brennaEntry + "/Request/Approve"));
@@ -252,7 +252,7 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   ASSERT_EQ(Admin("mail " + rowanId +
                   " 'A gift' 'From the smith' ' [{\"type\":\"ITEM\",\"item\":1001}]'"),
             0);
-  ASSERT_EQ(rowan.Do(Click("Canvas/BottomBar/Social/Mail")), "");
+  ASSERT_EQ(rowan.Do(Click("Canvas/Social/Mail")), "");
   ASSERT_TRUE(ReachesScene(rowan, "Email"));
   const std::string list = "Canvas/Email/Letters/Viewport/Content";
   ASSERT_TRUE(Shown(rowan, list + "/EmailEntry(Clone)"));
@@ -271,7 +271,7 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   // Reopened, the letter has nothing left to take.
   ASSERT_EQ(rowan.Do(Click("Canvas/Email/Back")), "");
   ASSERT_TRUE(ReachesScene(rowan, "World"));
-  ASSERT_EQ(rowan.Do(Click("Canvas/BottomBar/Social/Mail")), "");
+  ASSERT_EQ(rowan.Do(Click("Canvas/Social/Mail")), "");
   ASSERT_TRUE(ReachesScene(rowan, "Email"));
   ASSERT_TRUE(Shown(rowan, list + "/EmailEntry(Clone)"));
   ASSERT_EQ(rowan.Do(Click(list + "/EmailEntry(Clone)")), "");

@@ -10,8 +10,6 @@
 
 #include "GameProcess.h"
 #include "protocol/Json.h"
-#include "realm/server/Clock.h"
-#include "realm/server/IdTokens.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -228,16 +226,8 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
   ASSERT_EQ(realm_->Stop(SIGKILL) != 0, true);
   realm_.reset();
   RealmProcess again(tmp.path() / "realm");
-  realm::Clock clock;
-  const realm::IdTokens cloud(tmp.path() / "realm", clock);
-  const auto exchange = realm::testkit::Http(
-      again.gamePort(), "GET",
-      "/Authorization/fbverification?token=" + cloud.Issue(accountId, kEmail, "password"));
-  const auto msg = velmora::DecodeAuthorization(exchange.body);
-  ASSERT_TRUE(msg && msg->message) << exchange.body;
-  const auto fog =
-      realm::testkit::Http(again.gamePort(), "GET",
-                           "/world/getTilesFog?token=" + *msg->message + "&accountId=" + accountId);
+  const auto fog = realm::testkit::Http(again.gamePort(), "GET",
+                                        "/world/getTilesFog" + again.Auth(accountId, kEmail));
   for (int x : {-3, -2, -1})
     EXPECT_NE(fog.body.find(R"({"x":)" + std::to_string(x) + R"(,"y":-4,"z":0})"),
               std::string::npos)

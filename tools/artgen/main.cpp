@@ -22,6 +22,8 @@
 #include <string>
 
 #include "BattleArt.h"
+#include "BattleFlowArt.h"
+#include "CharacterArt.h"
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
@@ -158,6 +160,7 @@ bool Resources(const Seed& s, const fs::path& out) {
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
   ok &= BattleArt(heroSkins, monsters, out);
+  ok &= BattleFlowArt(out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {
     const int id = Int(tile, "backgroundId");
@@ -233,6 +236,8 @@ bool Preview(const fs::path& bundles, const fs::path& resources, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--character")
+    return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")

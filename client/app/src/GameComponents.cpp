@@ -13,6 +13,7 @@
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
 #include "client/inventory/InventoryController.h"
+#include "client/rewards/RewardsComponents.h"
 #include "client/social/SocialComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
@@ -61,6 +62,7 @@ void RegisterGameComponents() {
   RegisterWorldComponents();
   RegisterInventoryComponents();
   RegisterCharacterComponents();
+  RegisterRewardsComponents();
   RegisterSocialComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }

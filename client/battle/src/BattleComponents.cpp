@@ -1,6 +1,8 @@
 #include "client/battle/BattleComponents.h"
 
+#include "client/battle/BattlRegistrationButton.h"
 #include "client/battle/BattleController.h"
+#include "client/battle/BattleFlowWidgets.h"
 #include "client/battle/BattleKeys.h"
 #include "client/battle/BattleLoader.h"
 #include "client/battle/BattleSkill.h"
@@ -31,6 +33,16 @@ void RegisterBattleComponents() {
   ComponentRegistry::Register<MagicBall>();
   ComponentRegistry::Register<FloatingText>();
   ComponentRegistry::Register<ResourceSprite>();
+  ComponentRegistry::Register<BattlRegistrationButton>();
+  ComponentRegistry::Register<CloseStartBattle>();
+  ComponentRegistry::Register<DropScript>();
+  ComponentRegistry::Register<BattleResultInfo>();
+  ComponentRegistry::Register<BattleResultScript>();
+  ComponentRegistry::Register<PlayerInfo>();
+  ComponentRegistry::Register<TeamInfo>();
+  ComponentRegistry::Register<ArenaController>();
+  ComponentRegistry::Register<ArenaRating>();
+  ComponentRegistry::Register<ArenaRatingPanel>();
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 
 #include "base/CrashLog.h"
 #include "base/Log.h"
+#include "client/battle/BattleFlowWidgets.h"
 #include "client/battle/BattleSkill.h"
 #include "client/battle/Buff.h"
 #include "client/battle/FigureFrames.h"
@@ -15,6 +16,7 @@
 #include "client/core/MainController.h"
 #include "client/net/APIManager.h"
 #include "client/presentation/AssetsStorage.h"
+#include "client/state/Configuration.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Object.h"
@@ -22,6 +24,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/world/Camera.h"
+#include "services/Advertising.h"
 
 namespace velmora {
 
@@ -32,10 +35,6 @@ using engine::PlayerPrefs;
 namespace {
 
 constexpr float kReadyButtonBack = 3.f;
-constexpr float kEffectLifetime = 5.f;
-constexpr float kBlowSpacing = 0.7f;
-// Effects at a figure burst at its chest, this far above its feet (the figures' pivot).
-constexpr float kChestHeight = 1.3f;
 
 // The toggles of a body-part group are named after the parts.
 std::optional<PartOfBody> PartNamed(const std::string& name) {
@@ -91,19 +90,6 @@ void SetBar(engine::ui::Slider* slider, engine::ui::Text* text, int value, int m
     slider->value = static_cast<float>(value);
   }
   if (text != nullptr) text->text = std::to_string(value) + " / " + std::to_string(maximum);
-}
-
-// A copy of an effect template at a figure, drawn above the figures for a while.
-void InitiVFX(const engine::Ref<GameObject>& effect, GameObject* figure) {
-  GameObject* templ = effect.get();
-  if (templ == nullptr || figure == nullptr) return;
-  engine::Vector3 at = figure->transform().position();
-  at.y += kChestHeight;
-  GameObject& copy = engine::Instantiate(*templ, at, {0, 0, 0});
-  copy.SetActive(true);
-  for (auto* r : copy.GetComponentsInChildren<engine::world::SpriteRenderer>(true))
-    r->sortingOrder = 1000;
-  engine::Object::Destroy(&copy, kEffectLifetime);
 }
 
 }  // namespace
@@ -583,9 +569,12 @@ void BattleController::ReadyToBattle() {
 }
 
 engine::Routine BattleController::ReadyButtonBack() {
+  // A round resolved meanwhile is being played back; its end brings the button back (with the
+  // cooldowns of the new round), so it is not shown in the middle of the playback.
+  const int playbacks = animationRound;
   co_await engine::WaitForSeconds{kReadyButtonBack};
   const ReadinessOfPlayers* mine = MyOwnReadiness();
-  if (mine == nullptr || !mine->isReady) Show(readyButton, true);
+  if (animationRound == playbacks && (mine == nullptr || !mine->isReady)) Show(readyButton, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -763,132 +752,6 @@ GameObject* BattleController::ShowText(GameObject* log, const std::string& text,
   return &copy;
 }
 
-engine::Routine BattleController::HandleSkillRoundInfo() {
-  UpdateAllBufss();
-  co_await engine::WaitForSeconds{1.f};
-}
-
-engine::Routine BattleController::DamageAnimation() {
-  co_await HandleSkillRoundInfo();
-  const auto battle = MainController::battle;
-  auto acts = [&](const Ptr<VelmoraCharacter>& who) {
-    if (!battle || !battle->roundResults || !who) return false;
-    const Ptr<RoundResult>* r = battle->roundResults->Find(Id(who));
-    return r && *r && (*r)->instantResults.has_value();
-  };
-  if (acts(player)) {
-    co_await PlayAttack(true);
-  }
-  if (acts(currentEnemy)) {
-    co_await PlayAttack(false);
-  }
-  for (bool side : {true, false}) {
-    const auto& r = side ? player : currentEnemy;
-    if (r && r->HP == 0) ShowDeath(side);
-  }
-  StartCoroutine(SlideBars(true));
-  StartCoroutine(SlideBars(false));
-  co_await engine::NextFrame{};
-  updateFocus();
-}
-
-engine::Routine BattleController::PlayAttack(bool isPlayer) {
-  engine::world::Animator* animator = (isPlayer ? PlayerAnimator : EnemyAnimator).get();
-  if (animator != nullptr) {
-    animator->SetBool("Ready", true);
-    animator->SetTrigger("Slash");
-    animator->SetInteger("Charge", 1);
-    animator->SetTrigger("Attack");
-    const float clip = animator->currentClipLength();
-    if (clip > 0) co_await engine::WaitForSeconds{clip};
-  }
-  if ((animator = (isPlayer ? PlayerAnimator : EnemyAnimator).get())) {
-    animator->SetInteger("Charge", 2);
-    animator->SetBool("Ready", false);
-  }
-  const auto battle = MainController::battle;
-  const auto& actor = isPlayer ? player : currentEnemy;
-  const auto& target = isPlayer ? currentEnemy : player;
-  if (!battle || !battle->roundResults || !actor || !target) co_return;
-  const Ptr<RoundResult>* result = battle->roundResults->Find(Id(actor));
-  if (!result || !*result || !(*result)->instantResults) co_return;
-  const List<Ptr<InstantResult>>* blows = (*result)->instantResults->Find(Id(target));
-  if (!blows || !*blows) co_return;
-  float delay = 0;
-  for (const auto& blow : **blows) {
-    StartCoroutine(Blow(isPlayer, blow, delay));
-    delay += kBlowSpacing;
-  }
-  co_await engine::WaitForSeconds{delay};
-}
-
-engine::Routine BattleController::Blow(bool isPlayer, Ptr<InstantResult> blow, float delay) {
-  co_await engine::WaitForSeconds{delay};
-  if (!blow) co_return;
-  const std::string part(EnumName(blow->partOfBody));
-  GameObject* log = (isPlayer ? EnemyLogObj : PlayerLogObj).get();
-  GameObject* figure = (isPlayer ? enemySprite : playerSprite).get();
-  engine::world::Animator* hurt = (isPlayer ? EnemyAnimator : PlayerAnimator).get();
-  const engine::Vector3 at{isPlayer ? 5.f : -5.f, 10.f, 0};
-  static const engine::Color red{1, 0, 0, 1};
-  switch (blow->resultType) {
-    case ResultType::DAMAGE:
-      ShowText(log, part + " " + std::to_string(blow->damage), at);
-      if (!HitVFX.empty()) InitiVFX(HitVFX[random() % HitVFX.size()], figure);
-      if (hurt != nullptr) hurt->SetTrigger("Hurt");
-      break;
-    case ResultType::CRITICAL:
-      if (auto* a = (isPlayer ? PlayerAnimator : EnemyAnimator).get()) a->SetTrigger("Jab");
-      ShowText(log, part + " CRITICAL " + std::to_string(blow->damage), at, &red);
-      if (!CriticalVFX.empty()) InitiVFX(CriticalVFX[random() % CriticalVFX.size()], figure);
-      if (hurt != nullptr) hurt->SetTrigger("Hurt");
-      break;
-    case ResultType::COUNTERATTACK:
-      CounterAttackDamage = blow->damage;
-      if (hurt != nullptr) hurt->SetTrigger("Jab");
-      ShowText((isPlayer ? PlayerLogObj : EnemyLogObj).get(),
-               "COUNTERATTACK " + std::to_string(CounterAttackDamage), at);
-      break;
-    default:
-      ShowText(log, part + " " + std::string(EnumName(blow->resultType)), at);
-      if (!BlockVFX.empty()) InitiVFX(BlockVFX[random() % BlockVFX.size()], figure);
-      break;
-  }
-}
-
-engine::Routine BattleController::SetPlayerHealth() {
-  co_await SlideBars(true);
-}
-engine::Routine BattleController::SetEnemyHealth() {
-  co_await SlideBars(false);
-}
-
-// Moves the side's bars one unit per step toward the record's HP and MP.
-engine::Routine BattleController::SlideBars(bool isPlayer) {
-  for (;;) {
-    const auto& r = isPlayer ? player : currentEnemy;
-    engine::ui::Slider* hp = (isPlayer ? HPPlayer : HPEnemy).get();
-    engine::ui::Slider* mp = (isPlayer ? MPPlayer : MPEnemy).get();
-    if (!r || hp == nullptr || mp == nullptr) co_return;
-    const int hpNow = static_cast<int>(hp->value), mpNow = static_cast<int>(mp->value);
-    if (hpNow == r->HP && mpNow == r->MP) co_return;
-    auto step = [](int now, int goal) {
-      return now + (goal > now) - (goal < now);
-    };
-    if (hpNow != r->HP) {
-      hp->value = static_cast<float>(step(hpNow, r->HP));
-      if (auto* t = (isPlayer ? HPtextPlayr : HPtextEnemy).get())
-        t->text = std::to_string(int(hp->value)) + " / " + std::to_string(int(hp->maxValue));
-    }
-    if (mpNow != r->MP) {
-      mp->value = static_cast<float>(step(mpNow, r->MP));
-      if (auto* t = (isPlayer ? MPtextPlayr : MPtextEnemy).get())
-        t->text = std::to_string(int(mp->value)) + " / " + std::to_string(int(mp->maxValue));
-    }
-    co_await engine::WaitForSeconds{r->maxHP > 0 ? 1.f / static_cast<float>(r->maxHP) : 0.f};
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // End of the battle and leaving
 
@@ -906,15 +769,55 @@ engine::Routine BattleController::isFinished() {
   const auto battle = MainController::battle;
   if (!battle) co_return;
   const std::string me = MyId();
+  GameObject* window = afterBattleWindow.get();
+  DropScript* drops = window ? window->GetComponent<DropScript>() : nullptr;
+  if (drops != nullptr && !drops->DropIsSet) {
+    if (battle->goldDrop)
+      if (const auto* gold = battle->goldDrop->Find(me)) drops->SetGoldDrop(*gold);
+    if (battle->itemDrop)
+      if (const auto* items = battle->itemDrop->Find(me); items && *items)
+        drops->SetDropItems(**items);
+    if (battle->consumablesDrop)
+      if (const auto* c = battle->consumablesDrop->Find(me); c && *c)
+        drops->SetDropConsumables(**c);
+    drops->DropIsSet = true;
+  }
   if (battle->roundInfo && battle->roundInfo->playersBattleStatistics)
     if (const auto* stats = battle->roundInfo->playersBattleStatistics->Find(me); stats && *stats) {
       if (auto* t = PlayerDamage.get()) t->text = (*stats)->damageDeal.value_or("0");
       if (auto* t = PlayerExp.get()) t->text = (*stats)->getEXP.value_or("0");
     }
-  if (auto* t = WinnerText.get())
-    t->text = battle->winnerTeam == 0 ? "DRAW" : battle->winnerTeam == myTeam ? "WIN" : "LOSE";
-  if (battle->winnerTeam == myTeam)
+  const std::string outcome = battle->winnerTeam == 0        ? "DRAW"
+                              : battle->winnerTeam == myTeam ? "WIN"
+                                                             : "LOSE";
+  if (drops != nullptr) {
+    drops->SetWinner(outcome);
+  } else if (auto* t = WinnerText.get()) {
+    t->text = outcome;
+  }
+  if (outcome == "WIN") {
+    if (drops != nullptr) drops->RunFirework();
     if (auto* animator = PlayerAnimator.get()) animator->SetTrigger("Victory");
+  } else if (drops != nullptr) {
+    if (GameObject* ad = drops->AdButton.get()) ad->SetActive(false);
+    drops->RewardShown = true;
+  }
+}
+
+void BattleController::SaveBattleCount() {
+  const int count = PlayerPrefs::GetInt("BattleCount", 0);
+  const auto& hero = MainController::character;
+  const bool premium = hero && hero->premium && hero->premium->active;
+  // A count of 0 between adverts means no adverts.
+  const int every = Configuration::countBattleForADS;
+  if (MainController::battle && hero && !hero->noAds && !premium && every > 0 &&
+      count + 1 >= every && !adsIsShow) {
+    adsIsShow = true;
+    PlayerPrefs::SetInt("BattleCount", 0);
+    services::Advertising::Show(services::AdKind::Interstitial);
+    return;
+  }
+  PlayerPrefs::SetInt("BattleCount", count + 1);
 }
 
 void BattleController::CloseBattleScene() {
@@ -927,7 +830,12 @@ void BattleController::LoadPrevScene() {
 }
 
 void BattleController::OnDestroy() {
-  MainController::battle = nullptr;
+  try {
+    SaveBattleCount();
+    MainController::battle = nullptr;
+  } catch (const std::exception& e) {
+    CrashLog::RecordException(e);
+  }
 }
 
 void BattleController::Reflect(engine::TypeBuilder& t) {

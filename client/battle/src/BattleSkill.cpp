@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/battle/BattleController.h"
+#include "client/character/SkillTooltip.h"
 #include "client/core/MainController.h"
 #include "client/presentation/AssetsStorage.h"
 #include "client/state/Configuration.h"
@@ -45,6 +46,7 @@ void BattleSkill::SetSkill(Ptr<velmora::Skill> skill, BattleController* screen) 
   }
   Skill = skill;
   BatlleController = screen;
+  if (auto* tip = gameObject().GetComponentInChildren<SkillTooltip>(true)) tip->SetSkill(skill);
   UpdateCd(skill);
 }
 

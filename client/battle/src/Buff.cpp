@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/battle/BattleController.h"
+#include "client/character/SkillTooltip.h"
 #include "client/presentation/AssetsStorage.h"
 #include "engine/core/GameObject.h"
 
@@ -26,6 +27,7 @@ void SetText(engine::GameObject* holder, const std::string& text) {
 void Buff::SetBuff(Ptr<velmora::Skill> skill, BattleController* screen) {
   if (!skill) return;
   Skill = skill;
+  if (auto* tip = gameObject().GetComponentInChildren<SkillTooltip>(true)) tip->SetSkill(skill);
   if (skill->type == SkillsType::DEBUFF && FrameList.size() > 1)
     ShowObject(FrameList[1].get(), true);
   ShowObject(CdImage.get(), false);

@@ -1,11 +1,30 @@
 #include "client/character/CharacterComponents.h"
 
+#include "client/character/AddStats.h"
+#include "client/character/AvatarScreen.h"
+#include "client/character/Characteristics.h"
 #include "client/character/RenameScript.h"
+#include "client/character/RenewHPandMP.h"
+#include "client/character/SkillScreen.h"
+#include "client/character/SkillTooltip.h"
 #include "engine/core/Registry.h"
 
 namespace velmora {
 
 void RegisterCharacterComponents() {
+  engine::ComponentRegistry::Register<Characteristics>();
+  engine::ComponentRegistry::Register<AddStats>();
+  engine::ComponentRegistry::Register<RenewHPandMP>();
+  engine::ComponentRegistry::Register<SkillCotroller>();
+  engine::ComponentRegistry::Register<ResetBranch>();
+  engine::ComponentRegistry::Register<SkillInfo>();
+  engine::ComponentRegistry::Register<SetSkillInfo>();
+  engine::ComponentRegistry::Register<BranchScript>();
+  engine::ComponentRegistry::Register<SkillTooltip>();
+  engine::ComponentRegistry::Register<AvatarManager>();
+  engine::ComponentRegistry::Register<SetAvatar>();
+  engine::ComponentRegistry::Register<AvatarPanel>();
+  engine::ComponentRegistry::Register<SnapScrollScript>();
   engine::ComponentRegistry::Register<RenameScript>();
 }
 

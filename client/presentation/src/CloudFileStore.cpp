@@ -1,6 +1,7 @@
 #include "client/presentation/CloudFileStore.h"
 
 #include "engine/net/Query.h"
+#include "protocol/CloudAnswers.h"
 #include "protocol/CloudRoutes.h"
 
 namespace velmora {
@@ -30,6 +31,15 @@ CloudFileStore::Answer CloudFileStore::Read(const engine::net::HttpOperation& op
     return answer;
   }
   return ReadUrl(r.body);
+}
+
+CloudFileStore::Answer CloudFileStore::ReadUrl(std::string_view body) {
+  protocol::DownloadAddress address = protocol::ReadDownloadAddress(body);
+  Answer answer;
+  answer.kind = address.ok ? Answer::Kind::Url : Answer::Kind::Failed;
+  answer.url = std::move(address.url);
+  answer.error = std::move(address.error);
+  return answer;
 }
 
 }  // namespace velmora

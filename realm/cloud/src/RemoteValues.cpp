@@ -13,9 +13,29 @@ void RemoteValues::Register() {
   Route("adminRemoteConfig", &RemoteValues::SetRemote);
 }
 
+namespace {
+
+// The client reads the decoded password as UTF-8 text before it becomes the key, so random bytes
+// would mostly turn into U+FFFD and the key would be nearly fixed. 32 letters and digits (about
+// 190 bits) pass through unchanged and are the key as they are.
+std::string NewPayloadPassword() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text;
+  while (text.size() < 32) {
+    for (unsigned char c : RandomBytes(64)) {
+      // 248 = 4 * 62: rejecting the rest keeps every character equally likely.
+      if (c < 248 && text.size() < 32) text.push_back(kAlphabet[c % 62]);
+    }
+  }
+  return base::Base64Encode(text);
+}
+
+}  // namespace
+
 void RemoteValues::SeedRemoteConfig() {
   Statement ins(db(), "INSERT INTO remote_config(key, value) VALUES(?, ?) ON CONFLICT DO NOTHING");
-  ins.Bind(1, "pass").Bind(2, base::Base64Encode(RandomBytes(32))).Run();
+  ins.Bind(1, "pass").Bind(2, NewPayloadPassword()).Run();
   ins.Reset();
   ins.Bind(1, "AdsCount").Bind(2, "5").Run();
   Statement q(db(), "SELECT value FROM remote_config WHERE key = 'pass'");

@@ -179,6 +179,10 @@ void Battles::OnRegistration(const std::string& accountId, Code code) {
     return;
   }
   if (code == Code::ONE_TO_ONE_BOT) {
+    if (WaitingElsewhere(accountId) || arena_.Contains(accountId)) {
+      base::log::Warning("Bot battle for {} not formed: it waits for another battle", accountId);
+      return;
+    }
     const auto hero = hero_(accountId);
     if (!hero) return;
     // The strongest ordinary monster not above the hero's level (the weakest if all are).
@@ -206,28 +210,56 @@ void Battles::OnRegistration(const std::string& accountId, Code code) {
         velmora::EnumName(code), accountId);
     return;
   }
-  for (const auto& [c, queue] : queues_)
-    if (std::find(queue.begin(), queue.end(), accountId) != queue.end()) return;
-  if (!hero_(accountId)) return;
-  auto& queue = queues_[code];
-  queue.push_back(accountId);
-  const std::size_t needed = code == Code::ONE_TO_ONE ? 2 : 4;
-  if (queue.size() < needed) {
-    realtime_.PushHero(accountId);
-    return;
+  JoinArena(accountId, code == Code::ONE_TO_ONE ? 1 : 2);
+}
+
+bool Battles::WaitingElsewhere(std::string_view accountId) const {
+  return std::any_of(waiting_.begin(), waiting_.end(),
+                     [&](const auto& waiting) { return waiting(accountId); });
+}
+
+bool Battles::FightingAt(std::int64_t locationId, velmora::BattleType type) const {
+  return std::any_of(live_.begin(), live_.end(), [&](const auto& entry) {
+    const BattleState& s = entry.second.state;
+    return s.locationId == locationId && s.type == type && !s.finished;
+  });
+}
+
+Battles::ArenaJoin Battles::JoinArena(const std::string& accountId, int perSide) {
+  if (InBattle(accountId) || WaitingElsewhere(accountId)) return ArenaJoin::Busy;
+  if (arena_.Contains(accountId)) return ArenaJoin::AlreadyWaiting;
+  const auto hero = hero_(accountId);
+  if (!hero) return ArenaJoin::NoHero;
+  arena_.Join(perSide, ArenaSeat{accountId, hero->arenaRating, hero->lvl, clock_.now()});
+  base::log::Info("{} waits for an arena battle, {} a side (rating {}, level {})", accountId,
+                  perSide, hero->arenaRating, hero->lvl);
+  MatchArena();
+  if (arena_.Contains(accountId)) realtime_.PushHero(accountId);
+  return ArenaJoin::Queued;
+}
+
+bool Battles::LeaveArena(const std::string& accountId) {
+  const bool left = arena_.Leave(accountId);
+  if (left) realtime_.PushHero(accountId);
+  return left;
+}
+
+void Battles::MatchArena() {
+  for (const ArenaMatch& m : arena_.Take(clock_.now())) {
+    BattleLineUp l;
+    l.first = m.first;
+    l.second = m.second;
+    const auto formed = FormBattle(l);
+    if (const auto* e = std::get_if<FormError>(&formed)) {
+      base::log::Warning("Arena battle not formed: {}", e->message);
+      for (const auto* team : {&m.first, &m.second})
+        for (const auto& a : *team) realtime_.PushHero(a);
+    }
   }
-  BattleLineUp l;
-  for (std::size_t i = 0; i < needed; ++i) {
-    (i < needed / 2 ? l.first : l.second).push_back(queue.front());
-    queue.pop_front();
-  }
-  const auto formed = FormBattle(l);
-  if (const auto* e = std::get_if<FormError>(&formed))
-    base::log::Warning("Arena battle not formed: {}", e->message);
 }
 
 void Battles::LeaveQueues(const std::string& accountId) {
-  for (auto& [code, queue] : queues_) std::erase(queue, accountId);
+  arena_.Leave(accountId);
 }
 
 void Battles::OnCancellation(const std::string& accountId) {
@@ -378,6 +410,7 @@ void Battles::End(Live& live, bool storeLastRound) {
   ended.battleId = s.id;
   ended.locationId = s.locationId;
   ended.winnerTeam = s.winnerTeam;
+  ended.type = s.type;
   int worth = 0;
   int sharers = 0;
   for (const auto& f : s.fighters) {
@@ -385,6 +418,7 @@ void Battles::End(Live& live, bool storeLastRound) {
       ended.monsters.push_back(f.look.Id.value_or(0));
     } else {
       ended.players.push_back(f.id);
+      (f.team == 1 ? ended.firstTeam : ended.secondTeam).push_back(f.id);
     }
     if (s.winnerTeam == 0) continue;
     if (f.team != s.winnerTeam) {
@@ -448,6 +482,7 @@ void Battles::Tick() {
       PushBattle(live);
     }
   }
+  MatchArena();  // the waiting players' windows widen with the clock
   for (const auto& id : due) {
     const auto it = live_.find(id);
     if (it == live_.end()) continue;
@@ -504,9 +539,7 @@ void Battles::Overlay(velmora::VelmoraCharacter& hero) const {
   if (it == battleOf_.end()) {
     hero.onBattle = false;
     hero.battleId.reset();
-    hero.isReqOnBattle = std::any_of(queues_.begin(), queues_.end(), [&](const auto& q) {
-      return std::find(q.second.begin(), q.second.end(), account) != q.second.end();
-    });
+    hero.isReqOnBattle = arena_.Contains(account) || WaitingElsewhere(account);
     return;
   }
   hero.onBattle = true;

@@ -49,7 +49,11 @@ GameModule::GameModule(RealmContext& context)
   RegisterFeedbackOperations(game_, routes_);
   RegisterHeroNameOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
+  RegisterBattleRegistrationOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
+  RegisterCharacterOperations(game_, routes_);
+  RegisterAvatarOperations(game_, routes_);
+  RegisterRewardOperations(game_, routes_);
   RegisterSocialOperations(game_, routes_);
   RegisterMailOperations(game_, routes_);
   battles_.Resume();

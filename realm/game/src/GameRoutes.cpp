@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "realm/game/Battles.h"
-#include "realm/game/SkillBook.h"
+#include "realm/game/HeroSkills.h"
 #include "realm/game/Views.h"
 
 namespace realm::game {
@@ -24,10 +24,9 @@ std::optional<velmora::VelmoraCharacter> Game::StoredHero(std::string_view accou
   const auto hero = heroes.Hero(accountId);
   if (!hero) return std::nullopt;
   auto c = MakeCharacter(content, *hero, heroes.Items(accountId), heroes.Consumables(accountId));
-  std::vector<velmora::Ptr<velmora::Skill>> skills;
-  for (const SkillTemplate* t : KnownSkills(content, hero->skillsBranch, hero->lvl))
-    skills.push_back(MakeSkill(*t, 1, 0));
-  c.CharactersSkill = std::move(skills);
+  c.CharactersSkill = HeroSkills(content, realm.db, accountId, hero->skillsBranch);
+  c.premium = std::make_shared<velmora::Premium>(
+      PremiumOfAccount(realm.db, content, accountId, realm.clock.NowSeconds()));
   return c;
 }
 

@@ -77,6 +77,47 @@ const std::vector<std::string>& SchemaSteps() {
            x INTEGER NOT NULL,
            y INTEGER NOT NULL,
            updated_at INTEGER NOT NULL);)",
+      R"(CREATE TABLE game_skills (
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           skill_id INTEGER NOT NULL,
+           level INTEGER NOT NULL,
+           PRIMARY KEY(account_id, skill_id));
+         CREATE TABLE game_looks (
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           avatar_id INTEGER NOT NULL,
+           PRIMARY KEY(account_id, avatar_id));)",
+      R"(CREATE TABLE game_arena (
+           account_id TEXT PRIMARY KEY REFERENCES game_heroes(account_id),
+           battles INTEGER NOT NULL,
+           wins INTEGER NOT NULL,
+           losses INTEGER NOT NULL);
+         CREATE TABLE game_boss_kills (
+           tile_id INTEGER PRIMARY KEY,
+           killed_at INTEGER NOT NULL);)",
+      R"(CREATE TABLE game_player_events (
+           id {AUTO_ID},
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           event_id INTEGER NOT NULL,
+           period INTEGER NOT NULL,
+           progress INTEGER NOT NULL DEFAULT 0,
+           finished INTEGER NOT NULL DEFAULT 0,
+           UNIQUE(account_id, event_id, period));
+         CREATE TABLE game_reward_state (
+           account_id TEXT PRIMARY KEY REFERENCES game_heroes(account_id),
+           daily_cycle INTEGER NOT NULL DEFAULT 0,
+           last_daily_day INTEGER NOT NULL DEFAULT -1,
+           video_next_at INTEGER NOT NULL DEFAULT 0,
+           premium_ends_at INTEGER NOT NULL DEFAULT 0);
+         CREATE TABLE game_chest_timers (
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           event_id INTEGER NOT NULL,
+           free_at INTEGER NOT NULL,
+           PRIMARY KEY(account_id, event_id));
+         CREATE TABLE game_used_payloads (
+           account_id TEXT NOT NULL,
+           salt TEXT NOT NULL,
+           used_at INTEGER NOT NULL,
+           PRIMARY KEY(account_id, salt));)",
       R"(CREATE TABLE game_friends (
            id INTEGER PRIMARY KEY AUTOINCREMENT,
            account_id TEXT NOT NULL REFERENCES game_heroes(account_id),

@@ -58,14 +58,4 @@ velmora::Ptr<velmora::Skill> BattleSkill(const SkillTemplate& t, int level, int 
   return s;
 }
 
-std::vector<const SkillTemplate*> KnownSkills(const Content& content, int branch, int lvl) {
-  std::vector<const SkillTemplate*> out;
-  for (const auto& b : content.branches) {
-    if (b.id != branch) continue;
-    for (const auto& s : b.skills)
-      if (s.reqLevel <= lvl) out.push_back(&s);
-  }
-  return out;
-}
-
 }  // namespace realm::game

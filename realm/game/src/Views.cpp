@@ -1,5 +1,7 @@
 #include "realm/game/Views.h"
 
+#include "realm/game/ArenaRules.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -162,6 +164,7 @@ velmora::VelmoraCharacter MakeCharacter(
   c.crystals = hero.crystals;
   c.inventorysize = hero.inventorySize;
   c.arenaRating = hero.arenaRating;
+  c.arenaLeague = LeagueOf(hero.arenaRating);
   c.noAds = hero.noAds;
   c.skillsBranch = hero.skillsBranch;
   c.chatBan = hero.chatBan;

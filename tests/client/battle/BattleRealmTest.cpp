@@ -53,13 +53,21 @@ class BattleAgainstTheRealm : public ::testing::Test {
     velmora::Configuration::serverWS = "ws://" + base + "/test";
     velmora::FireAuth::id = kHero;
     velmora::FireAuth::VelmoraToken = realm_.SignIn(kHero);
-    // A warrior: the hero learns the branch's skills of its level.
+    // A warrior who has learned the branch's two first skills.
     const auto branch = realm_.Post(
         "/skills/setSkillsBranch" +
             realm::game::test::RealmHarness::Auth(*velmora::FireAuth::VelmoraToken, kHero) +
             "&branchId=2",
         kHero);
     ASSERT_EQ(branch.status, 200) << branch.body;
+    for (const char* skill : {"201", "204"}) {
+      const auto learned = realm_.Post(
+          "/skills/learnSkill" +
+              realm::game::test::RealmHarness::Auth(*velmora::FireAuth::VelmoraToken, kHero) +
+              "&skillId=" + skill + "&firstLearn=true",
+          kHero);
+      ASSERT_EQ(learned.status, 200) << learned.body;
+    }
   }
   void TearDown() override {
     engine_.reset();

@@ -113,10 +113,14 @@ const velmora::ReadinessOfPlayers* ReadinessOf(const Battle& b, const std::strin
   return nullptr;
 }
 
-// A pushed record as a replay gives it back: without the timer and the readiness.
+// A pushed record as a replay gives it back: without the timer, the readiness and the spoils
+// (rolled when the battle ends, not part of its rounds).
 std::string Normalized(Battle b) {
   b.timer.reset();
   b.roundInfo.reset();
+  b.goldDrop.reset();
+  b.itemDrop.reset();
+  b.consumablesDrop.reset();
   return velmora::Encode(b, {.ignoreNulls = true});
 }
 
@@ -125,9 +129,13 @@ TEST(BattleFlow, ABotBattleFromRegistrationToTheEndReplaysToTheSameRounds) {
   Player alice(realm, "alice");
   Player bob(realm, "bob");
   ASSERT_EQ(realm.Post(alice.As("/skills/setSkillsBranch") + "&branchId=6", "alice").status, 200);
+  ASSERT_TRUE(alice.NextHero());
+  ASSERT_EQ(
+      realm.Post(alice.As("/skills/learnSkill") + "&skillId=601&firstLearn=true", "alice").status,
+      200);
   const auto withSkills = alice.NextHero();
   ASSERT_TRUE(withSkills);
-  ASSERT_TRUE(SkillOf(*withSkills, 601)) << "a fire mage knows Firebolt at level 1";
+  ASSERT_TRUE(SkillOf(*withSkills, 601)) << "a fire mage learns Firebolt at level 1";
   const int startExp = withSkills->Exp;
 
   alice.ws->Send(Registration("ONE_TO_ONE_BOT"));
@@ -530,14 +538,19 @@ TEST(BattleFlow, ASkillBranchIsChosenOnceAndUnknownBranchesAreRefused) {
     EXPECT_EQ(realm.Post(choose + bad, "alice").status, 400) << bad;
   EXPECT_EQ(realm.Post(choose + "x", "alice").status, 400);
   ASSERT_EQ(realm.Post(choose + "3", "alice").status, 200);
+  const auto chosen = alice.NextHero();
+  ASSERT_TRUE(chosen && chosen->CharactersSkill);
+  EXPECT_EQ(chosen->skillsBranch, 3);
+  EXPECT_TRUE(chosen->CharactersSkill->empty()) << "a branch's skills are learned one by one";
+  const std::string learn = alice.As("/skills/learnSkill") + "&firstLearn=true&skillId=";
+  ASSERT_EQ(realm.Post(learn + "301", "alice").status, 200);
   const auto rogue = alice.NextHero();
   ASSERT_TRUE(rogue && rogue->CharactersSkill);
-  EXPECT_EQ(rogue->skillsBranch, 3);
   ASSERT_TRUE(SkillOf(*rogue, 301));
   EXPECT_TRUE(SkillOf(*rogue, 301)->active);
-  EXPECT_FALSE(SkillOf(*rogue, 302)) << "Smoke Veil waits for level 3";
+  EXPECT_EQ(realm.Post(learn + "302", "alice").status, 409) << "Smoke Veil waits for level 3";
   EXPECT_EQ(realm.Post(choose + "3", "alice").status, 200) << "the same branch again is no change";
-  EXPECT_EQ(realm.Post(choose + "4", "alice").status, 409);
+  EXPECT_EQ(realm.Post(choose + "4", "alice").status, 409) << "a change costs 250 crystals";
 }
 
 TEST(BattleFlow, TheReplayRouteNamesWhatIsWrong) {

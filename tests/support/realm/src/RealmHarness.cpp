@@ -33,7 +33,8 @@ struct RealmHarness::Impl {
   }
 };
 
-RealmHarness::RealmHarness() : impl_(std::make_unique<Impl>()) {
+RealmHarness::RealmHarness(const Prepare& prepare) : impl_(std::make_unique<Impl>()) {
+  if (prepare) prepare(impl_->realm.dataDir());
   impl_->module = std::make_unique<GameModule>(impl_->realm.game());
   Router& router = impl_->realm.game().router;
   const SocketHandler* game = router.FindSocket("/test");

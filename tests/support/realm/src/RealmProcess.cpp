@@ -10,6 +10,11 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "protocol/Json.h"
+#include "realm/server/Clock.h"
+#include "realm/server/IdTokens.h"
+#include "realm/testkit/HttpClient.h"
+
 namespace realm::testkit {
 
 namespace {
@@ -65,7 +70,8 @@ std::filesystem::path RealmExecutable() {
 }
 
 RealmProcess::RealmProcess(const std::filesystem::path& dataDir,
-                           const std::vector<std::string>& extra) {
+                           const std::vector<std::string>& extra)
+    : dataDir_(dataDir) {
   std::vector<std::string> args{"--data-dir", dataDir.string(), "--log-level", "warn"};
   // A port given in extra replaces the free one.
   for (const char* port : {"--port", "--cloud-port"})
@@ -122,6 +128,21 @@ std::pair<int, std::string> RunRealmCommand(const std::vector<std::string>& args
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string RealmProcess::SessionToken(const std::string& accountId,
+                                       const std::string& email) const {
+  Clock clock;
+  const IdTokens cloud(dataDir_, clock);
+  const HttpAnswer exchange =
+      Http(gamePort_, "GET",
+           "/Authorization/fbverification?token=" + cloud.Issue(accountId, email, "password"));
+  const auto msg = velmora::DecodeAuthorization(exchange.body);
+  return msg && msg->message ? *msg->message : std::string();
+}
+
+std::string RealmProcess::Auth(const std::string& accountId, const std::string& email) const {
+  return "?token=" + SessionToken(accountId, email) + "&accountId=" + accountId;
 }
 
 }  // namespace realm::testkit

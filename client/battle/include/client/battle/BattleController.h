@@ -124,12 +124,32 @@ class BattleController : public engine::Component {
   void updateFocus();
   void setAnimationFinish();
 
-  // ---- Round playback ----
+  // ---- Round playback (BattlePlayback.cpp) ----
   // Plays the last resolved round back and ends with updateFocus.
   engine::Routine DamageAnimation();
   engine::Routine HandleSkillRoundInfo();
+  engine::Routine AnimateSkill(Ref<engine::world::Animator> animator,
+                               std::vector<Ptr<SkillResult>> results, bool isPlayer);
+  engine::Routine SpellCast(bool isPlayer, Ptr<Skill> skill);
+  engine::Routine animationPlayer();
+  engine::Routine animationEnemy();
+  engine::Routine Delay(float seconds, Ptr<InstantResult> result);
+  engine::Routine DelayEnemy(float seconds, Ptr<InstantResult> result);
+  engine::Routine Arrow(ObjectRef figure, bool revert);
   engine::Routine SetPlayerHealth();
   engine::Routine SetEnemyHealth();
+  bool SkillDamageLog(const Ptr<SkillResult>& result, bool isPlayer);
+  bool SkillKindHandler(const Ptr<SkillResult>& result, bool isPlayer);
+  // A new floating text on the target's log (isPlayer) or the player's log.
+  engine::GameObject* GetDamageObj(bool isPlayer);
+  void CounterAttack(bool isMine);
+  void AnimatationPlayerOnSkillDamage(bool isPlayer);
+  void PlayBattleSound(const Ptr<VelmoraCharacter>& character, ResultType resultType);
+  void PlayBattleSound(const std::string& soundId);
+  void PlaySpellSound(const Ptr<Skill>& skill);
+  void InitiVFX(const ObjectRef& effect, engine::GameObject* figure);
+  // The last sound asked for ("battle N" or "spell N"), for the tests.
+  std::string lastSound;
   // A floating text on a log anchor, at a local position, in a colour (none: the template's).
   engine::GameObject* ShowText(engine::GameObject* log, const std::string& text,
                                engine::Vector3 local, const engine::Color* colour = nullptr);
@@ -138,6 +158,8 @@ class BattleController : public engine::Component {
   engine::Routine isFinished();
   void CloseBattleScene();
   void LoadPrevScene();
+  // Counts the battles between adverts ("BattleCount") and asks for one when it is due.
+  void SaveBattleCount();
 
   void Start() override;
   void Update() override;
@@ -152,8 +174,10 @@ class BattleController : public engine::Component {
   void SetSoundVolume();
   void FrameUpdate();
   engine::Routine ReadyButtonBack();
-  engine::Routine PlayAttack(bool isPlayer);
-  engine::Routine Blow(bool isPlayer, Ptr<InstantResult> blow, float delay);
+  engine::Routine Attack(bool isPlayer);
+  engine::Routine Strike(bool byPlayer, float seconds, Ptr<InstantResult> blow);
+  std::vector<Ptr<InstantResult>> BlowsOf(const Ptr<VelmoraCharacter>& actor,
+                                          const Ptr<VelmoraCharacter>& target) const;
   engine::Routine SlideBars(bool isPlayer);
   void SwitchTo(const Ptr<VelmoraCharacter>& member);
   void ShowDeath(bool isPlayer);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "protocol/Records.h"
+#include "realm/game/ArenaQueue.h"
 #include "realm/game/BattleSetup.h"
 #include "realm/game/BattleState.h"
 #include "realm/game/BattleStore.h"
@@ -45,11 +46,13 @@ inline constexpr std::chrono::seconds kTimerRefresh{5};  // an open round's time
 struct BattleEnded {
   std::string battleId;
   std::int64_t locationId = 0;
-  int winnerTeam = 0;                  // 0: a draw
-  std::vector<std::string> players;    // every hero in the battle
-  std::vector<std::string> winners;    // the heroes of the winning team
-  std::vector<std::int64_t> monsters;  // monster ids that fought, one per monster
-  velmora::Battle* record = nullptr;   // never null while a hook runs
+  int winnerTeam = 0;                              // 0: a draw
+  std::vector<std::string> players;                // every hero in the battle
+  std::vector<std::string> winners;                // the heroes of the winning team
+  std::vector<std::int64_t> monsters;              // monster ids that fought, one per monster
+  std::vector<std::string> firstTeam, secondTeam;  // the heroes of each team
+  velmora::BattleType type{};
+  velmora::Battle* record = nullptr;  // never null while a hook runs
 };
 
 // Who fights: heroes by account id on either side, monsters (ids of monsters.json) on the
@@ -83,6 +86,23 @@ class Battles {
   void OnSignedIn(const std::string& accountId);
   // A player who left waits in no queue (a battle already formed goes on without it).
   void OnSignedOut(const std::string& accountId) { LeaveQueues(accountId); }
+
+  // The arena queues (the socket's ONE_TO_ONE / TWO_TO_TWO and the operation RegOnArena).
+  enum class ArenaJoin { Queued, AlreadyWaiting, Busy, NoHero };
+  // perSide 1 or 2. Busy: in a battle or waiting elsewhere (a boss gathering).
+  ArenaJoin JoinArena(const std::string& accountId, int perSide);
+  // False when the account waited in no arena queue.
+  bool LeaveArena(const std::string& accountId);
+  bool InArena(std::string_view accountId) const { return arena_.Contains(accountId); }
+  bool InBattle(std::string_view accountId) const { return battleOf_.contains(accountId); }
+  // Other waiting lists of the realm (boss gatherings): a hero on one of them is shown
+  // registered (reqOnBattle) and may not queue for the arena.
+  void AddWaitingList(std::function<bool(std::string_view)> waiting) {
+    waiting_.push_back(std::move(waiting));
+  }
+  bool WaitingElsewhere(std::string_view accountId) const;
+  // Whether a battle of that kind is running at the location (a boss being fought).
+  bool FightingAt(std::int64_t locationId, velmora::BattleType type) const;
 
   // POST /battle/ready with the caller's Battle; POST /battle/animationReady.
   Response Ready(const std::string& accountId, const std::string& body);
@@ -122,7 +142,7 @@ class Battles {
 
   BattleState Rebuild(const StoredBattle& stored) const;
   std::optional<velmora::VelmoraCharacter> Rested(const std::string& accountId) const;
-  bool InBattle(const std::string& accountId) const { return battleOf_.contains(accountId); }
+  void MatchArena();
   void LeaveQueues(const std::string& accountId);
   void Open(Live& live);
   bool AllReady(const Live& live) const;
@@ -148,7 +168,8 @@ class Battles {
   BattleStore store_;
   std::map<std::string, Live, std::less<>> live_;
   std::map<std::string, std::string, std::less<>> battleOf_;  // account -> battle id
-  std::map<velmora::Code, std::deque<std::string>> queues_;   // PvP registrations
+  ArenaQueue arena_;                                          // PvP registrations
+  std::vector<std::function<bool(std::string_view)>> waiting_;
   std::vector<EndHook> hooks_;
 };
 

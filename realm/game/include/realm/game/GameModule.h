@@ -41,6 +41,10 @@ class GameModule {
   void Tick() { battles_.Tick(); }
   // Location win counters and reported hero positions (the battle engine counts wins here).
   WorldProgress& world() { return world_; }
+  // What the operations work with (tests set a hero's values through its database).
+  Game& game() { return game_; }
+  // The realm database (tests read and seed it on the event thread).
+  sqlite3* db() const { return context_.db; }
 
  private:
   Response Serve(const velmora::protocol::Operation& op, const Request& request);

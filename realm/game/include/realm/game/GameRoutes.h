@@ -31,6 +31,8 @@
 #include "realm/game/WorldProgress.h"
 #include "realm/server/RealmContext.h"
 
+struct sqlite3;
+
 namespace realm::game {
 
 // What the handlers work with: the realm's context (database, clock, router, sockets) and the
@@ -96,8 +98,20 @@ void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
 void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
-// The skill branch a hero chooses once (SetUpSkillBranch).
+// Registration at hunting locations (monsters, bosses) and in the arena, the spoils of battle,
+// arena ratings and league tables.
+void RegisterBattleRegistrationOperations(Game& game, OperationRoutes& routes);
+// Skill branches, the branch's skills, learning and upgrading them.
 void RegisterSkillBranchOperations(Game& game, OperationRoutes& routes);
+// The character sheet: stat points, their reset, restoring health and mana.
+void RegisterCharacterOperations(Game& game, OperationRoutes& routes);
+// Portraits and skins: buying and putting them on.
+void RegisterAvatarOperations(Game& game, OperationRoutes& routes);
+// Quests, achievements, the daily calendar, chests, the rewarded video and premium.
+void RegisterRewardOperations(Game& game, OperationRoutes& routes);
+// The premium time the hero carries (remaining minutes in endDays).
+velmora::Premium PremiumOfAccount(sqlite3* db, const Content& content, std::string_view accountId,
+                                  std::int64_t now);
 // Chat, friends and party: their operations, socket pushes and the admin's chat ban.
 void RegisterSocialOperations(Game& game, OperationRoutes& routes);
 // Mail: letters, reading, deleting and taking attachments.

@@ -27,7 +27,4 @@ velmora::Ptr<velmora::Skill> MakeSkill(const SkillTemplate& t, int level, int co
 // without the texts and prices only the skill screens show, which keeps each push small.
 velmora::Ptr<velmora::Skill> BattleSkill(const SkillTemplate& t, int level, int cooldown);
 
-// Every skill of the branch (1..8) with reqLevel <= lvl, in the branch's order; none for 0.
-std::vector<const SkillTemplate*> KnownSkills(const Content& content, int branch, int lvl);
-
 }  // namespace realm::game

@@ -24,7 +24,10 @@ struct Reply {
 
 class RealmHarness {
  public:
-  RealmHarness();
+  // `prepare` may write into the realm's data folder before the game module starts (for example
+  // its own content in "game/").
+  using Prepare = std::function<void(const std::filesystem::path& dataDir)>;
+  explicit RealmHarness(const Prepare& prepare = nullptr);
   ~RealmHarness();
 
   std::uint16_t port() const;

@@ -28,7 +28,14 @@ class RealmProcess {
   // Sends the signal and waits for the exit; returns the wait status.
   int Stop(int signal);
 
+  // Signs the account in as the game does: an ID token of the realm's cloud (its keys are in the
+  // data folder) exchanged for a session token. Empty when the exchange is refused.
+  std::string SessionToken(const std::string& accountId, const std::string& email) const;
+  // "?token=…&accountId=…" of such a session, for an operation's address.
+  std::string Auth(const std::string& accountId, const std::string& email) const;
+
  private:
+  std::filesystem::path dataDir_;
   pid_t pid_ = -1;
   std::string line_;
   std::uint16_t gamePort_ = 0;

@@ -1,14 +1,13 @@
-// The file store's answer body, read apart from the requests so that it builds without the HTTP
-// stack (the fuzz targets feed it arbitrary bodies).
+#include "protocol/CloudAnswers.h"
+
 #include <rapidjson/document.h>
 
-#include "client/presentation/CloudFileStore.h"
 #include "protocol/JsonReader.h"
 
-namespace velmora {
+namespace velmora::protocol {
 
-CloudFileStore::Answer CloudFileStore::ReadUrl(std::string_view body) {
-  Answer answer;
+DownloadAddress ReadDownloadAddress(std::string_view body) {
+  DownloadAddress answer;
   rapidjson::Document doc;
   std::string why;
   if (!ReadJson(body, doc, why)) {
@@ -20,9 +19,9 @@ CloudFileStore::Answer CloudFileStore::ReadUrl(std::string_view body) {
     answer.error = "the file store's answer carries no address";
     return answer;
   }
-  answer.kind = Answer::Kind::Url;
+  answer.ok = true;
   answer.url.assign(url->value.GetString(), url->value.GetStringLength());
   return answer;
 }
 
-}  // namespace velmora
+}  // namespace velmora::protocol

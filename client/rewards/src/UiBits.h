@@ -1,0 +1,33 @@
+#pragma once
+// Null-safe helpers for the rewards screens' scene references.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+
+namespace velmora::rewards {
+
+inline void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+inline bool Shown(const engine::Ref<engine::GameObject>& object) {
+  const engine::GameObject* o = object.get();
+  return o != nullptr && o->activeSelf();
+}
+inline void SetText(const engine::Ref<engine::ui::Text>& text, const std::string& value) {
+  if (engine::ui::Text* t = text.get()) t->text = value;
+}
+// The text of the first Text in the object's children.
+inline void SetChildText(const engine::Ref<engine::GameObject>& object, const std::string& value) {
+  if (engine::GameObject* o = object.get())
+    if (auto* t = o->GetComponentInChildren<engine::ui::Text>(true)) t->text = value;
+}
+inline void DestroyChildren(engine::GameObject* parent) {
+  if (parent == nullptr) return;
+  engine::Transform& t = parent->transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (engine::Transform* child = t.GetChild(i)) engine::Object::Destroy(&child->gameObject());
+}
+
+}  // namespace velmora::rewards
