@@ -77,8 +77,8 @@ TEST_F(ApiRealmTest, ExploredCellsSentAreTheCellsReadBack) {
 
 TEST_F(ApiRealmTest, RefusedOperationsEndWithoutTheirCallback) {
   bool called = false;
-  // Not served by this realm yet (501).
-  ASSERT_TRUE(Finish(api_->GetEvent([&](auto) { called = true; }, GameEventKind{})));
+  // Refused by the realm (404: no such location).
+  ASSERT_TRUE(Finish(api_->GetTile([&](auto) { called = true; }, 424242)));
   EXPECT_FALSE(called);
 
   // A token that is not this account's (401).
