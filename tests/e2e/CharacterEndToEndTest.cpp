@@ -2,12 +2,21 @@
 // spawned velmora-realm: a new hero opens its sheet from the world, spends a point and sees the
 // stat and its derived values change after the realm's push, resets its points for crystals,
 // is quoted a restore, chooses its first branch for free, opens the branch and learns a skill.
+// A second walk grows a hero: it levels up in a battle, spends the new points, learns a skill
+// that then shows as a battle button, changes branch for crystals, picks a portrait its level
+// unlocks and buys a skin that shows on the world and in battle.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "GameProcess.h"
 #include "protocol/Json.h"
+#include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
 
@@ -43,16 +52,9 @@ class CharacterEndToEnd : public ::testing::Test {
     }
     return false;
   }
-  static std::string Scene(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"scene"})");
-    return d["result"].IsString() ? d["result"].GetString() : "";
-  }
+  static std::string Scene(GameProcess& game) { return game.Scene(); }
   static bool ReachesScene(GameProcess& game, const std::string& scene) {
-    for (int i = 0; i < 3000; ++i) {
-      if (Scene(game) == scene) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.ReachesScene(scene);
   }
   static std::string Text(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"text","path":")" + path + R"("})");
@@ -79,26 +81,127 @@ class CharacterEndToEnd : public ::testing::Test {
     game.Do(R"({"cmd":"screenshot","file":")" + (shots / name).string() + R"("})");
   }
 
+  // Registers and signs in a new player and waits for the world with the rename window put off.
+  static void SignUp(GameProcess& game, const std::string& email, const std::string& password) {
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
+    ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", email)), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", password)), "");
+    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", email)), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", password)), "");
+    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ASSERT_TRUE(ReachesScene(game, "World"));
+    ASSERT_TRUE(Shown(game, "Canvas/RenameWindow"));
+    ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
+  }
+  static std::string Dump(const rapidjson::Value& v) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    v.Accept(w);
+    return out.GetString();
+  }
+  static std::string HeroText(GameProcess& game, const char* key) {
+    auto d = game.Call(R"({"cmd":"state"})");
+    const auto& c = d["result"]["character"];
+    return c.IsObject() && c.HasMember(key) && c[key].IsString() ? c[key].GetString() : "";
+  }
+  // A field of a component as the driver writes it, as compact JSON ("" when it is missing).
+  static std::string Field(GameProcess& game, const std::string& path, const char* component,
+                           const char* field) {
+    auto d = game.Call(R"({"cmd":"get","path":")" + path + R"(","component":")" + component +
+                       R"(","field":")" + field + R"("})");
+    if (!d["ok"].GetBool()) return "";
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    d["result"].Accept(w);
+    return out.GetString();
+  }
+  // The realm's own content for a growing hero: the seed content with a first level that one
+  // won fight completes, a purse that pays a branch change and a skin, and a rat that falls to
+  // the first blow, so that the walk does not hang on the dice.
+  static void WriteGrowthContent(const fs::path& realmData) {
+    const fs::path from = fs::path(VELMORA_SOURCE_DIR) / "realm" / "data";
+    const fs::path to = realmData / "game";
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from))
+      if (e.path().extension() == ".json") fs::copy_file(e.path(), to / e.path().filename());
+    const auto edit = [&](const char* file, auto change) {
+      std::ifstream in(to / file);
+      std::stringstream text;
+      text << in.rdbuf();
+      rapidjson::Document d;
+      d.Parse(text.str().c_str());
+      ASSERT_TRUE(d.IsObject()) << file;
+      change(d);
+      rapidjson::StringBuffer out;
+      rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
+      d.Accept(w);
+      std::ofstream(to / file, std::ios::trunc) << out.GetString();
+    };
+    edit("heroes.json", [](rapidjson::Document& d) {
+      ASSERT_TRUE(d["start"].IsObject() && d["levels"].IsArray() && !d["levels"].Empty());
+      d["start"]["gold"].SetInt(500);
+      d["start"]["crystals"].SetInt(300);
+      d["levels"][0]["nextLevelExp"].SetInt(10);
+    });
+    edit("monsters.json", [](rapidjson::Document& d) {
+      ASSERT_TRUE(d["monsters"].IsArray() && !d["monsters"].Empty());
+      auto& rat = d["monsters"][0];
+      ASSERT_EQ(rat["id"].GetInt(), 1);
+      rat["maxHP"].SetInt(1);
+      for (auto& stat : rat["stats"].GetObject()) stat.value.SetInt(1);
+    });
+  }
+  static std::string AdminKey(const fs::path& realmData) {
+    std::ifstream in(realmData / "admin.key");
+    std::string key;
+    std::getline(in, key);
+    return key;
+  }
+  realm::testkit::HttpAnswer Admin(const std::string& target, const std::string& body) const {
+    return realm::testkit::Http(
+        realm_->gamePort(), "POST", target, body,
+        {"X-Admin-Key: " + AdminKey(realmDir_), "Content-Type: application/json"});
+  }
+  // A battle against one Marsh Rat, formed by the maintainer route; the realm's push opens the
+  // battle screen at its first choice.
+  void FormRatBattle(GameProcess& game, const std::string& accountId) {
+    const auto formed = Admin("/realm-admin/battle/form",
+                              R"({"first":[")" + accountId + R"("],"monsters":[1],"seed":7})");
+    ASSERT_EQ(formed.status, 200) << formed.body;
+    ASSERT_TRUE(ReachesScene(game, "Battle"));
+    ASSERT_TRUE(Shown(game, "Canvas/SkillPanel/ReadyButton"));
+  }
+  // Plays the battle out (the round timer chooses for the hero) and leaves it for the screen
+  // it was called from.
+  void FinishBattle(GameProcess& game, const std::string& back) {
+    for (int i = 0; i < 40 && !Shown(game, "Canvas/afterBattleWindow", 1); ++i) {
+      if (Shown(game, "Canvas/SkillPanel/ReadyButton", 1)) {
+        ASSERT_EQ(game.Do(Click("Canvas/SkillPanel/ReadyButton")), "");
+      }
+      const auto tick = Admin("/realm-admin/clock", R"({"advance":31})");
+      ASSERT_EQ(tick.status, 200) << tick.body;
+      ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":6})"), "");
+      game.Do(R"({"cmd":"step","frames":20})");
+    }
+    ASSERT_TRUE(Shown(game, "Canvas/afterBattleWindow"));
+    ASSERT_EQ(game.Do(Click("Canvas/afterBattleWindow/Leave")), "");
+    ASSERT_TRUE(ReachesScene(game, back)) << Scene(game);
+  }
+
   realm::testkit::TempDir tmp;
-  std::unique_ptr<RealmProcess> realm_ = std::make_unique<RealmProcess>(tmp.path() / "realm");
+  fs::path realmDir_ = tmp.path() / "realm";
+  std::unique_ptr<RealmProcess> realm_ = std::make_unique<RealmProcess>(realmDir_);
   fs::path data = tmp.path() / "game";
 };
 
 TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLearnsASkill) {
   GameProcess game(data, Settings());
-  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-  ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
-  ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", "mira@example.org")), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", "mira-secret-4")), "");
-  ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-  ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", "mira@example.org")), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", "mira-secret-4")), "");
-  ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
-  ASSERT_TRUE(ReachesScene(game, "World"));
-  ASSERT_TRUE(Shown(game, "Canvas/RenameWindow"));
-  ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
+  SignUp(game, "mira@example.org", "mira-secret-4");
+  if (HasFatalFailure()) return;
 
   // The sheet, from the world's bottom bar.
   ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Character")), "");
@@ -193,6 +296,118 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
     game.Do(R"({"cmd":"step","frames":2})");
   EXPECT_EQ(Hero(game, "goldCount"), gold - 50);
   Screenshot(game, "skills.png");
+}
+
+TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWearsANewSkin) {
+  realm_.reset();  // this walk plays against a realm with its own content
+  realmDir_ = tmp.path() / "grown";
+  WriteGrowthContent(realmDir_);
+  if (HasFatalFailure()) return;
+  realm_ = std::make_unique<RealmProcess>(realmDir_);
+  GameProcess game(data, Settings());
+  SignUp(game, "oren@example.org", "oren-secret-7");
+  if (HasFatalFailure()) return;
+  const std::string account = HeroText(game, "accountId");
+  ASSERT_FALSE(account.empty());
+  ASSERT_EQ(Hero(game, "lvl"), 1);
+
+  // A won fight completes the first level: level 2 and its three points.
+  FormRatBattle(game, account);
+  if (HasFatalFailure()) return;
+  FinishBattle(game, "World");
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 1500 && Hero(game, "lvl") < 2; ++i) game.Do(R"({"cmd":"step","frames":2})");
+  ASSERT_EQ(Hero(game, "lvl"), 2);
+
+  // The sheet offers the new points; two go to agility.
+  ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Character")), "");
+  ASSERT_TRUE(ReachesScene(game, "Character"));
+  const std::string base = "Canvas/Panel/BaseStats/";
+  ASSERT_TRUE(Reads(game, base + "RowPoints/Value", "8"));
+  ASSERT_EQ(game.Do(Click(base + "RowAgility/Add")), "");
+  ASSERT_TRUE(Reads(game, base + "RowAgility/Value", "6"));
+  ASSERT_EQ(game.Do(Click(base + "RowAgility/Add")), "");
+  ASSERT_TRUE(Reads(game, base + "RowAgility/Value", "7"));
+  EXPECT_EQ(Text(game, base + "RowPoints/Value"), "6");
+
+  // Level 2 opens the second portrait; the hero takes it.
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Portrait")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/2", 5));
+  ASSERT_EQ(game.Do(Click("Canvas/PortraitWindow/Window/Grid/2")), "");
+  for (int i = 0; i < 1500 && Hero(game, "avatarId") != 2; ++i)
+    game.Do(R"({"cmd":"step","frames":2})");
+  ASSERT_EQ(Hero(game, "avatarId"), 2);
+
+  // Dune Strider (level 2, agility 7) is bought for 150 gold and worn.
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Skins")), "");
+  const std::string strider = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_10/";
+  ASSERT_TRUE(Shown(game, strider + "Buy"));
+  EXPECT_EQ(Text(game, strider + "Buy/Price"), "150");
+  const int gold = Hero(game, "goldCount");
+  // The page sits far along the carousel; its buttons' handlers are called as a press would.
+  const std::string page = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_10";
+  ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
+                    R"(","component":"AvatarPanel","method":"BuyAvatar"})"),
+            "");
+  ASSERT_TRUE(Shown(game, strider + "Apply"));
+  EXPECT_EQ(Hero(game, "goldCount"), gold - 150);
+  ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
+                    R"(","component":"AvatarPanel","method":"Applay"})"),
+            "");
+  for (int i = 0; i < 1500 && Hero(game, "avatarId") != 10; ++i)
+    game.Do(R"({"cmd":"step","frames":2})");
+  ASSERT_EQ(Hero(game, "avatarId"), 10);
+
+  // The world's bar shows the new look.
+  ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
+  ASSERT_TRUE(ReachesScene(game, "World")) << Scene(game);
+  game.Do(R"({"cmd":"step","frames":4})");
+  EXPECT_NE(Field(game, "Canvas/TopBar/Portrait/Face", "Image", "sprite").find("Avatars/10"),
+            std::string::npos)
+      << Field(game, "Canvas/TopBar/Portrait/Face", "Image", "sprite");
+
+  // The first branch is free; Firebolt is learned for gold.
+  ASSERT_TRUE(Shown(game, "Canvas/BottomBar/Character"));
+  ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Character")), "");
+  ASSERT_TRUE(ReachesScene(game, "Character"));
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/Skills")), "");
+  ASSERT_TRUE(ReachesScene(game, "Skills"));
+  ASSERT_TRUE(Shown(game, "Canvas/SystemMsgWindow"));
+  ASSERT_EQ(game.Do(Click("Canvas/SystemMsgWindow")), "");
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Toggle_6")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
+  for (int i = 0; i < 1500 && Hero(game, "skillsBranch") != 6; ++i)
+    game.Do(R"({"cmd":"step","frames":2})");
+  ASSERT_EQ(Hero(game, "skillsBranch"), 6);
+  EXPECT_EQ(Hero(game, "crystals"), 300) << "the first choice is free";
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Open")), "");
+  const std::string details = "Canvas/Panel/SkillArea/SkillDetails/";
+  ASSERT_TRUE(Reads(game, details + "NameRow/Name", "Firebolt"));
+  ASSERT_TRUE(Shown(game, details + "Upgrade", 5));
+  ASSERT_EQ(game.Do(Click(details + "Upgrade")), "");
+  ASSERT_TRUE(Reads(game, details + "UpgradeCountRow/Value", "1 / 3"));
+
+  // The next battle offers the learned skill as a button and shows the new look.
+  FormRatBattle(game, account);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Shown(game, "Canvas/SkillPanel/SkillContent/Skill601"))
+      << "the learned Firebolt is a battle button";
+  EXPECT_TRUE(Shown(game, "Canvas/PlayerPanel/Portrait/avatarPlayer/10", 50));
+  EXPECT_TRUE(Shown(game, "Figures/PlayerSkin", 50)) << "the hero stands in its bought figure";
+  Screenshot(game, "battle-skin.png");
+  FinishBattle(game, "Skills");
+  if (HasFatalFailure()) return;
+
+  // A second branch costs 250 crystals, asked before it is paid.
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch2/Toggle_2")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  EXPECT_EQ(Text(game, "Canvas/ResetBranch/Title"), "It will cost you:");
+  ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
+  for (int i = 0; i < 1500 && Hero(game, "skillsBranch") != 2; ++i)
+    game.Do(R"({"cmd":"step","frames":2})");
+  ASSERT_EQ(Hero(game, "skillsBranch"), 2);
+  EXPECT_EQ(Hero(game, "crystals"), 50);
 }
 
 }  // namespace

@@ -110,6 +110,28 @@ class GameProcess {
     return d["error"].GetString();
   }
 
+  // The name of the screen shown.
+  std::string Scene() {
+    rapidjson::Document d = Call(R"({"cmd":"scene"})");
+    return d["result"].IsString() ? d["result"].GetString() : "";
+  }
+  // Steps the game two frames at a time until done() holds. The realm's answers take real time
+  // while the game's clock is virtual, so a long wait gives up only after both `rounds` steps and
+  // rounds × 20 ms of wall time: a loaded machine slows the answers, not the frames.
+  template <class F>
+  bool StepUntil(F done, int rounds = 3000) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(20) * rounds;
+    for (int i = 0;; ++i) {
+      if (done()) return true;
+      if (i >= rounds && std::chrono::steady_clock::now() >= deadline) return false;
+      Do(R"({"cmd":"step","frames":2})");
+    }
+  }
+  bool ReachesScene(const std::string& scene) {
+    return StepUntil([&] { return Scene() == scene; });
+  }
+
   // Asks the game to quit and waits for its exit status.
   int Quit() {
     Do(R"({"cmd":"quit"})");

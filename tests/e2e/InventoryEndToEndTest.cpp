@@ -51,11 +51,7 @@ class InventoryEndToEnd : public ::testing::Test {
   // Runs frames until `done` holds (realm answers take real time).
   template <class F>
   static bool Until(GameProcess& game, F done, int rounds = 3000) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.StepUntil(done, rounds);
   }
   static bool Hidden(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");

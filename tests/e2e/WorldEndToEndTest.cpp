@@ -61,16 +61,9 @@ class WorldEndToEnd : public ::testing::Test {
     return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
            !d["result"][0]["activeInHierarchy"].GetBool();
   }
-  static std::string Scene(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"scene"})");
-    return d["result"].IsString() ? d["result"].GetString() : "";
-  }
+  static std::string Scene(GameProcess& game) { return game.Scene(); }
   static bool ReachesScene(GameProcess& game, const std::string& scene) {
-    for (int i = 0; i < 3000; ++i) {
-      if (Scene(game) == scene) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.ReachesScene(scene);
   }
   static std::pair<int, int> HeroCell(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"position","path":"Player","grid":"World/Ground"})");

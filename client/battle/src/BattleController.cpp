@@ -587,12 +587,16 @@ void BattleController::updateFocus() {
     Map<NullableString>& focus = first ? battle->firstTeamfocus : battle->secondTeamfocus;
     if (const NullableString* f = Entry(focus, Id(player)); f && *f) PlayerFocus = **f;
     const auto target = Member(first ? &battle->secondTeam : &battle->firstTeam, PlayerFocus);
+    // A battle's last push may leave a fighter facing no one (every enemy fell): the fallen
+    // figure then keeps lying where it fell instead of standing up again.
     if (target && target->HP < 1) {
       ShowDeath(false);
-    } else if (auto* animator = EnemyAnimator.get()) {
+    } else if (auto* animator = EnemyAnimator.get(); animator && target) {
       animator->SetBool("DieBack", false);
       animator->SetInteger("State", 0);
     }
+    // A hero felled by a skill or an effect, with no blow to play, falls here.
+    if (player->HP < 1) ShowDeath(true);
   }
   setAnimationFinish();
 }

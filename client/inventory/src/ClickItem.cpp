@@ -2,12 +2,16 @@
 
 #include <charconv>
 
+#include "client/core/SysMsg.h"
 #include "client/core/SystemMessage.h"
+#include "client/inventory/DadCell.h"
 #include "client/inventory/DadItem.h"
+#include "client/net/APIManager.h"
 #include "client/state/GameState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
+#include "protocol/Json.h"
 
 namespace velmora {
 
@@ -45,9 +49,52 @@ void ClickItem::openItemInfo() {
   if (iteminfo) iteminfo->SetActive(!iteminfo->activeSelf());
 }
 
+const char* PurchaseRefusal(const Item& item, const VelmoraCharacter& hero) {
+  if (item.currencyType == CurrencyType::CRYSTAL && hero.crystals >= item.buy_price) return nullptr;
+  if (item.currencyType != CurrencyType::GOLD) return SysMsg::NOT_ENOUGH_CRYSTALS;
+  if (hero.goldCount < item.buy_price) return SysMsg::NOT_ENOUGH_GOLD;
+  return nullptr;
+}
+
+void ClickItem::BuyItemFroimItemInfo() {
+  const auto& hero = state::MainController::character;
+  if (!item || !hero) return;
+  if (const char* refusal = PurchaseRefusal(*item, *hero)) return SystemMsg(refusal);
+  auto* api = APIManager::Find();
+  if (!api) return;
+  StartCoroutine(api->isInventoryFull([this](bool full) { BuyItem(full); }));
+}
+
+void ClickItem::BuyItem(bool IsFull) {
+  if (IsFull) return SystemMsg(SysMsg::FULL_INVENTORY);
+  auto* api = APIManager::Find();
+  if (!item || !api) return;
+  // The request belongs to the API object, so it finishes even when this view goes away.
+  api->StartCoroutine(api->BuySellItem(Encode(*item), true));
+}
+
+void ClickItem::SellItemFroimItemInfo() {
+  auto* api = APIManager::Find();
+  if (!item || !api) return;
+  api->StartCoroutine(api->BuySellItem(Encode(*item), false));
+  if (auto* parent = transform().parent())
+    if (auto* cell = parent->gameObject().GetComponent<DadCell>()) cell->RemoveItem();
+}
+
+void ClickItem::closeWindowInfo() {
+  if (iteminfo) iteminfo->SetActive(false);
+}
+
+void ClickItem::SystemMsg(const std::string& msg) {
+  if (SystemMsgWindow) SystemMsgWindow->ShowMessage(msg);
+}
+
 void ClickItem::Reflect(engine::TypeBuilder& t) {
   t.Field("iteminfo", &ClickItem::iteminfo).Field("SystemMsgWindow", &ClickItem::SystemMsgWindow);
-  t.Method("UseItem", &ClickItem::UseItem);
+  t.Method("UseItem", &ClickItem::UseItem)
+      .Method("BuyItemFroimItemInfo", &ClickItem::BuyItemFroimItemInfo)
+      .Method("SellItemFroimItemInfo", &ClickItem::SellItemFroimItemInfo)
+      .Method("closeWindowInfo", &ClickItem::closeWindowInfo);
 }
 
 void ItemLevel::SetItemLevel(int lvl) {

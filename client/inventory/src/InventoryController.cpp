@@ -1,4 +1,5 @@
 #include "client/inventory/InventoryController.h"
+#include "client/inventory/MoneyScript.h"
 
 #include <charconv>
 #include <string>
@@ -217,6 +218,8 @@ void RegisterInventoryComponents() {
   engine::ComponentRegistry::Register<Highlight>();
   engine::ComponentRegistry::Register<ClickItem>();
   engine::ComponentRegistry::Register<ItemLevel>();
+  engine::ComponentRegistry::Register<MoneyScript>();
+  engine::ComponentRegistry::Register<CrystalsScript>();
 }
 
 }  // namespace velmora

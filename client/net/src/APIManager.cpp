@@ -139,7 +139,8 @@ DropsByMonster DecodeDrops(std::string_view text) {
   auto byKey = DecodeAs<Map<List<Ptr<Drop>>>>(text);
   if (!byKey) return std::nullopt;
   DropsByMonster drops(std::in_place);
-  for (auto& [monsterId, list] : *byKey) (*drops)[DecodeInt64(monsterId)] = std::move(list);
+  for (auto& [monsterId, list] : *byKey)
+    drops->emplace_back(DecodeInt64(monsterId), std::move(list));
   return drops;
 }
 

@@ -1,4 +1,6 @@
 #include "client/world/WorldComponents.h"
+#include "client/world/DropNpcPanel.h"
+#include "client/world/DropScriptLocation.h"
 
 #include "client/world/FogController.h"
 #include "client/world/GlobalLocationInfo.h"
@@ -15,6 +17,8 @@ namespace velmora {
 
 void RegisterWorldComponents() {
   engine::ComponentRegistry::Register<MoveWorldCamera>();
+  engine::ComponentRegistry::Register<DropNpcPanel>();
+  engine::ComponentRegistry::Register<DropScriptLocation>();
   engine::ComponentRegistry::Register<WorldCharacter>();
   engine::ComponentRegistry::Register<WorldController>();
   engine::ComponentRegistry::Register<GlobalLocationInfo>();

@@ -40,9 +40,9 @@ GivenSpoils BattleSpoils::Give(std::string_view accountId, const Loot& loot, std
   std::set<int> taken;
   for (const auto& it : heroes_.Items(accountId))
     if (!it.equipped && it.cell >= 0) taken.insert(it.cell);
-  Statement put(db_,
-                "INSERT INTO game_items(account_id, template_id, cell, equipped, count) "
-                "VALUES(?, ?, ?, 0, ?)");
+  Statement put(db_, std::string("INSERT INTO game_items(id, account_id, template_id, cell, "
+                                 "equipped, count) VALUES(") +
+                         kNextOwnedItemId + ", ?, ?, ?, 0, ?)");
   MailDef letter{"Spoils of battle",
                  "Your bag was full, so these spoils of your last battle were sent here. Make room "
                  "in your bag and take them.",

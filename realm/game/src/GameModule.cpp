@@ -45,6 +45,7 @@ GameModule::GameModule(RealmContext& context)
 
   // Each subsystem registers the handlers of its operations.
   RegisterInventoryOperations(game_, routes_);
+  RegisterTradeOperations(game_, routes_);
   RegisterWorldOperations(game_, routes_);
   RegisterFeedbackOperations(game_, routes_);
   RegisterHeroNameOperations(game_, routes_);

@@ -50,9 +50,9 @@ bool HeroStore::CreateIfMissing(std::string_view accountId, std::string_view lan
   hero.Bind(12, s.gold).Bind(13, s.crystals).Bind(14, s.inventorySize).Bind(15, language);
   hero.Bind(16, now).Run();
 
-  Statement item(db_,
-                 "INSERT INTO game_items(account_id, template_id, cell, equipped, count) "
-                 "VALUES(?, ?, ?, ?, ?)");
+  Statement item(db_, std::string("INSERT INTO game_items(id, account_id, template_id, cell, "
+                                  "equipped, count) VALUES(") +
+                          kNextOwnedItemId + ", ?, ?, ?, ?, ?)");
   for (const auto& it : items) {
     item.Bind(1, accountId).Bind(2, it.templateId).Bind(3, it.cell).Bind(4, it.equipped);
     item.Bind(5, it.count).Run();
@@ -238,9 +238,9 @@ MoveResult HeroStore::MoveItem(std::string_view accountId, std::int64_t itemId, 
   if (!whole) {
     if (cell == oldCell) return {MoveStatus::Moved};
     if (other != items.end()) return {MoveStatus::CellTaken};
-    Statement split(db_,
-                    "INSERT INTO game_items(account_id, template_id, cell, equipped, count) "
-                    "VALUES(?, ?, ?, 0, ?)");
+    Statement split(db_, std::string("INSERT INTO game_items(id, account_id, template_id, "
+                                     "cell, equipped, count) VALUES(") +
+                             kNextOwnedItemId + ", ?, ?, ?, 0, ?)");
     split.Bind(1, accountId).Bind(2, mover->templateId).Bind(3, cell).Bind(4, moving).Run();
     SetCount(itemId, mover->count - moving);
     tx.Commit();

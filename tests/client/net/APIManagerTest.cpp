@@ -121,7 +121,11 @@ std::vector<OperationCase> Operations() {
        [](APIManager& a, Sink& s) {
          return a.GetLocatonDrop(
              [&s](DropsByMonster d) {
-               s.got.push_back(d ? "map:" + std::to_string(d->size()) : "none");
+               if (!d) return s.got.push_back("none");
+               std::string keys;  // the server's order, not re-sorted
+               for (const auto& [monster, drops] : *d)
+                 keys += (keys.empty() ? "" : ",") + std::to_string(monster);
+               s.got.push_back("map:" + keys);
              },
              9000000001);
        },
@@ -416,7 +420,8 @@ TEST_F(APIManagerTest, OperationsWithTheirOwnAnswerRules) {
       {"GetLastChatMsg", 200, "[]", {}},
       {"GetLastChatMsg", 200, "", {}},
       {"GetLastChatMsg", 200, "[1]", {}},
-      {"GetLocatonDrop", 200, R"({"5":[{"id":1}],"6":null})", {"map:2"}},
+      {"GetLocatonDrop", 200, R"({"5":[{"id":1}],"6":null})", {"map:5,6"}},
+      {"GetLocatonDrop", 200, R"({"9":[],"3":[{"id":1}],"101":[]})", {"map:9,3,101"}},
       {"GetLocatonDrop", 200, "", {"none"}},
       {"GetLocatonDrop", 200, R"({"boss":[]})", {}},
       {"OpenChest", 200, "[{},{}]", {"list:2 free"}},

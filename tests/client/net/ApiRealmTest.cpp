@@ -77,9 +77,13 @@ TEST_F(ApiRealmTest, ExploredCellsSentAreTheCellsReadBack) {
 
 TEST_F(ApiRealmTest, RefusedOperationsEndWithoutTheirCallback) {
   bool called = false;
-  // Refused by the realm (404: no such location).
-  ASSERT_TRUE(Finish(api_->GetTile([&](auto) { called = true; }, 424242)));
+  // Refused by the realm: there is no vendor 9 (404).
+  ASSERT_TRUE(Finish(api_->GetAllItem([&](auto) { called = true; }, 9)));
   EXPECT_FALSE(called);
+  // Served: the bag of a new hero has room.
+  bool full = true;
+  ASSERT_TRUE(Finish(api_->isInventoryFull([&](bool f) { full = f; })));
+  EXPECT_FALSE(full);
 
   // A token that is not this account's (401).
   state::FireAuth::VelmoraToken = "not-a-session";

@@ -11,6 +11,10 @@ namespace velmora {
 
 class SystemMessage;
 
+// Why the hero cannot afford `item` (NOT_ENOUGH_CRYSTALS or NOT_ENOUGH_GOLD), or nullptr when the
+// price is affordable. A price exactly equal to the money is affordable.
+const char* PurchaseRefusal(const Item& item, const VelmoraCharacter& hero);
+
 class ClickItem : public engine::Component, public engine::ui::IPointerClickHandler {
  public:
   engine::Ref<engine::GameObject> iteminfo;
@@ -24,6 +28,14 @@ class ClickItem : public engine::Component, public engine::ui::IPointerClickHand
   void OnPointerClick(engine::ui::PointerEventData& e) override;
   void UseItem();
   void openItemInfo();
+  // Buy pressed in the item window: refuses an unaffordable price without asking the server,
+  // otherwise asks whether the bag is full and passes the answer to BuyItem.
+  void BuyItemFroimItemInfo();
+  void BuyItem(bool IsFull);
+  // Sell pressed: sent without waiting; the view leaves its cell at once.
+  void SellItemFroimItemInfo();
+  void closeWindowInfo();
+  void SystemMsg(const std::string& msg);
 
   void Awake() override;
   static void Reflect(engine::TypeBuilder& t);

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -34,7 +36,8 @@
 namespace velmora {
 
 // The possible drops of a location, by monster id.
-using DropsByMonster = std::optional<std::map<std::int64_t, List<Ptr<Drop>>>>;
+// Monster id → its drops, in the order the server listed the monsters.
+using DropsByMonster = std::optional<std::vector<std::pair<std::int64_t, List<Ptr<Drop>>>>>;
 
 class APIManager : public engine::Component {
  public:

@@ -37,6 +37,7 @@ class GameModule {
   const Content& content() const { return content_; }
   // The battles, for the realm's other subsystems (forming from a location, the end hook).
   Battles& battles() { return battles_; }
+  HeroStore& heroes() { return heroes_; }
   // Applies the battles' timers; the realm calls it a few times a second on the event thread.
   void Tick() { battles_.Tick(); }
   // Location win counters and reported hero positions (the battle engine counts wins here).

@@ -91,6 +91,7 @@ class OperationRoutes {
 
 // The subsystems, one file each (src/<Subsystem>Operations.cpp).
 void RegisterInventoryOperations(Game& game, OperationRoutes& routes);
+void RegisterTradeOperations(Game& game, OperationRoutes& routes);
 void RegisterWorldOperations(Game& game, OperationRoutes& routes);
 // SendFeedback, and GET /realm-admin/feedback for the maintainers.
 void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);

@@ -19,6 +19,14 @@ namespace realm::game {
 
 class Mailbox;
 
+// Owned items are numbered from kFirstOwnedItemId so that no owned item shares an id with an item
+// template (a vendor's offer carries its template's id). The expression gives the next owned id
+// inside an INSERT into game_items.
+constexpr std::int64_t kFirstOwnedItemId = 1000000;
+constexpr const char* kNextOwnedItemId =
+    "(SELECT CASE WHEN COALESCE(MAX(id), 0) < 1000000 THEN 1000000 ELSE MAX(id) + 1 END "
+    "FROM game_items)";
+
 struct HeroRow {
   std::int64_t id = 0;
   std::string accountId;

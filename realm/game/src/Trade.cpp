@@ -1,0 +1,101 @@
+#include "realm/game/Trade.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "realm/game/HeroStore.h"
+#include "realm/server/Statement.h"
+#include "realm/server/Transaction.h"
+
+namespace realm::game {
+
+namespace {
+
+struct Bag {
+  int size = 0, gold = 0, crystals = 0;
+  std::set<int> taken;  // bag cells holding an item
+};
+
+std::optional<Bag> ReadBag(sqlite3* db, std::string_view accountId) {
+  Statement h(db, "SELECT inventory_size, gold, crystals FROM game_heroes WHERE account_id = ?");
+  if (!h.Bind(1, accountId).Step()) return std::nullopt;
+  Bag bag{static_cast<int>(h.Int(0)), static_cast<int>(h.Int(1)), static_cast<int>(h.Int(2)), {}};
+  Statement q(db, "SELECT cell, equipped FROM game_items WHERE account_id = ?");
+  q.Bind(1, accountId);
+  while (q.Step()) {
+    if (q.Int(1) == 0 && q.Int(0) >= 0 && q.Int(0) < bag.size)
+      bag.taken.insert(static_cast<int>(q.Int(0)));
+  }
+  return bag;
+}
+
+int FreeCells(const Bag& bag) {
+  return bag.size - static_cast<int>(bag.taken.size());
+}
+
+int FirstFreeCell(const Bag& bag) {
+  for (int c = 0; c < bag.size; ++c)
+    if (!bag.taken.contains(c)) return c;
+  return -1;
+}
+
+void Pay(sqlite3* db, std::string_view accountId, int currency, int amount) {
+  const char* sql = currency == 1
+                        ? "UPDATE game_heroes SET crystals = crystals + ? WHERE account_id = ?"
+                        : "UPDATE game_heroes SET gold = gold + ? WHERE account_id = ?";
+  Statement u(db, sql);
+  u.Bind(1, amount).Bind(2, accountId).Run();
+}
+
+}  // namespace
+
+std::optional<bool> Trade::BagFull(std::string_view accountId) const {
+  const auto bag = ReadBag(db_, accountId);
+  if (!bag) return std::nullopt;
+  return FreeCells(*bag) <= 0;
+}
+
+bool Trade::ForSale(std::int64_t templateId) const {
+  return std::any_of(content_.vendors.begin(), content_.vendors.end(), [&](const auto& v) {
+    const auto& stock = v.second.items;
+    return std::find(stock.begin(), stock.end(), templateId) != stock.end();
+  });
+}
+
+TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId) {
+  const ItemTemplate* t = content_.Item(templateId);
+  if (!t || !ForSale(templateId)) return TradeStatus::NotForSale;
+  Transaction tx(db_);
+  const auto bag = ReadBag(db_, accountId);
+  if (!bag) return TradeStatus::NoHero;
+  const bool crystals = t->currency == 1;
+  if (crystals && bag->crystals < t->buyPrice) return TradeStatus::NotEnoughCrystals;
+  if (!crystals && bag->gold < t->buyPrice) return TradeStatus::NotEnoughGold;
+  const int cell = FirstFreeCell(*bag);
+  if (cell < 0) return TradeStatus::BagFull;
+  Pay(db_, accountId, t->currency, -t->buyPrice);
+  Statement add(db_, std::string("INSERT INTO game_items(id, account_id, template_id, cell, "
+                                 "equipped, count) VALUES(") +
+                         kNextOwnedItemId + ", ?, ?, ?, 0, 1)");
+  add.Bind(1, accountId).Bind(2, templateId).Bind(3, cell).Run();
+  tx.Commit();
+  return TradeStatus::Done;
+}
+
+TradeStatus Trade::Sell(std::string_view accountId, std::int64_t itemId) {
+  Transaction tx(db_);
+  Statement q(
+      db_, "SELECT template_id, equipped, count FROM game_items WHERE id = ? AND account_id = ?");
+  if (!q.Bind(1, itemId).Bind(2, accountId).Step()) return TradeStatus::NotOwned;
+  if (q.Int(1) != 0) return TradeStatus::Worn;
+  const ItemTemplate* t = content_.Item(q.Int(0));
+  const int count = std::max(1, static_cast<int>(q.Int(2)));
+  if (t) Pay(db_, accountId, t->currency, t->sellPrice * count);
+  Statement del(db_, "DELETE FROM game_items WHERE id = ? AND account_id = ?");
+  del.Bind(1, itemId).Bind(2, accountId).Run();
+  tx.Commit();
+  return TradeStatus::Done;
+}
+
+}  // namespace realm::game
