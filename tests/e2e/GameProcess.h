@@ -56,6 +56,10 @@ class GameProcess {
                                      "0",
                                      "--data-dir",
                                      dataDir.string()};
+    // The first-visit tips cover the screens; a test that plays them says "tutorial=on".
+    bool tutorialSet = false;
+    for (const auto& s : settings) tutorialSet = tutorialSet || s.rfind("tutorial=", 0) == 0;
+    if (!tutorialSet) settings.push_back("tutorial=off");
     for (auto& s : settings) {
       args.push_back("--set");
       args.push_back(s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kRate = 22050;
 constexpr float kTau = 6.2831853f;
+constexpr int kVictoryTune = 6;
 
 void Put16(std::string& out, std::uint16_t v) {
   out.push_back(static_cast<char>(v & 255));
@@ -48,6 +50,20 @@ std::string Wav(const std::vector<float>& samples) {
   return out;
 }
 
+// A loop whose end runs into its start without a jump: the last `overlap` samples (rendered past
+// the loop's length) are crossfaded into the first ones, so the sample after the last is the one
+// the music would have played next.
+std::vector<float> LoopJoined(std::vector<float> s, std::size_t overlap) {
+  if (s.size() <= 2 * overlap) return s;
+  const std::size_t length = s.size() - overlap;
+  for (std::size_t i = 0; i < overlap; ++i) {
+    const float w = static_cast<float>(i) / static_cast<float>(overlap);
+    s[i] = s[i] * std::sqrt(w) + s[length + i] * std::sqrt(1 - w);
+  }
+  s.resize(length);
+  return s;
+}
+
 float Envelope(float t, float attack, float decay) {
   return t < attack ? t / attack : std::exp(-(t - attack) / decay);
 }
@@ -67,6 +83,15 @@ std::string SoundWav(SoundKind kind, int id) {
       break;
     case SoundKind::Evasion:
       seconds = 0.3f;
+      break;
+    case SoundKind::LevelUp:
+      seconds = 1.2f;
+      break;
+    case SoundKind::Coins:
+      seconds = 0.5f;
+      break;
+    case SoundKind::Chest:
+      seconds = 1.1f;
       break;
     default:
       break;
@@ -103,6 +128,35 @@ std::string SoundWav(SoundKind kind, int id) {
         lowpass += (noise - lowpass) * (0.05f + 0.4f * t / seconds);
         v = lowpass * std::sin(3.14159f * t / seconds);
         break;
+      case SoundKind::LevelUp: {  // a rising major arpeggio that rings out
+        const float notes[4] = {1.f, 1.25f, 1.5f, 2.f};
+        for (int n = 0; n < 4; ++n) {
+          const float start = n * 0.12f;
+          if (t < start) continue;
+          const float f = 523.f * notes[n];
+          v += (std::sin(kTau * f * (t - start)) + 0.3f * std::sin(kTau * 2 * f * (t - start))) *
+               Envelope(t - start, 0.01f, 0.45f);
+        }
+        break;
+      }
+      case SoundKind::Coins:  // two bright pings, the second a little higher
+        for (const auto& [start, f] : {std::pair{0.f, 2637.f}, std::pair{0.09f, 3136.f}})
+          if (t >= start)
+            v += (std::sin(kTau * f * (t - start)) +
+                  0.5f * std::sin(kTau * 1.5f * f * (t - start))) *
+                 Envelope(t - start, 0.002f, 0.12f);
+        break;
+      case SoundKind::Chest: {  // a creaking lid, a thump, then a shimmer
+        phase += kTau * (90 + 40 * std::sin(kTau * 11 * t)) / kRate;
+        if (t < 0.45f)
+          v += (std::fmod(phase, kTau) / kTau * 2 - 1) * 0.35f * std::sin(3.14159f * t / 0.45f);
+        if (t >= 0.45f) v += std::sin(kTau * 70 * (t - 0.45f)) * Envelope(t - 0.45f, 0.004f, 0.09f);
+        if (t >= 0.55f)
+          for (float f : {1568.f, 1976.f, 2349.f, 3136.f})
+            v += 0.2f * std::sin(kTau * f * (t - 0.55f)) * Envelope(t - 0.55f, 0.02f, 0.25f) *
+                 (0.6f + 0.4f * std::sin(kTau * 9 * t));
+        break;
+      }
       case SoundKind::Spell: {
         phase += kTau * (300 * pitch + 500 * t) / kRate;
         const float shimmer = std::sin(kTau * 7 * t) * 0.5f + 0.5f;
@@ -120,16 +174,20 @@ std::string SoundWav(SoundKind kind, int id) {
 std::string MusicWav(int id, float seconds) {
   Rng rng(static_cast<std::uint32_t>(id * 104729 + 17));
   const float root = 110.f * std::pow(2.f, rng.Int(0, 7) / 12.f);
-  const float bpm = 72 + rng.Int(0, 5) * 12 + (id >= 2 && id <= 5 ? 30 : 0);  // battles run faster
+  // Battles and the victory run faster.
+  const float bpm = 72 + rng.Int(0, 5) * 12 + ((id >= 2 && id <= 5) || id == kVictoryTune ? 30 : 0);
   static const int progressions[4][4] = {{0, 8, 3, 10}, {0, 5, 8, 7}, {0, 10, 8, 7}, {0, 3, 5, 7}};
   const auto& prog = progressions[id % 4];
   const float beat = 60.f / bpm;
-  std::vector<float> s(static_cast<std::size_t>(seconds * kRate));
+  // A quarter second more than the loop: the overhang is blended into the start.
+  std::vector<float> s(static_cast<std::size_t>(seconds * kRate) + kRate / 4);
   for (std::size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) / kRate;
     const int bar = static_cast<int>(t / (beat * 4)) % 4;
     const float chordRoot = root * std::pow(2.f, prog[bar] / 12.f);
-    const float minor[3] = {1.f, std::pow(2.f, 3 / 12.f), std::pow(2.f, 7 / 12.f)};
+    // Tune 6 is the victory: a major chord where the others are minor.
+    const float third = id == kVictoryTune ? 4.f : 3.f;
+    const float minor[3] = {1.f, std::pow(2.f, third / 12.f), std::pow(2.f, 7 / 12.f)};
     float pad = 0;
     for (float m : minor) pad += std::sin(kTau * chordRoot * 2 * m * t) * 0.18f;
     const float beatPos = std::fmod(t, beat) / beat;
@@ -138,11 +196,9 @@ std::string MusicWav(int id, float seconds) {
     const float note = chordRoot * 4 * minor[step % 3];
     const float stepPos = std::fmod(t, beat / 2) / (beat / 2);
     const float arp = std::sin(kTau * note * t) * std::exp(-stepPos * 5) * 0.25f;
-    // Fade the ends so the loop does not click.
-    const float edge = std::min({1.f, t / 0.05f, (seconds - t) / 0.05f});
-    s[i] = (pad + bass + arp) * edge;
+    s[i] = pad + bass + arp;
   }
-  return Wav(s);
+  return Wav(LoopJoined(std::move(s), kRate / 4));
 }
 
 }  // namespace artgen

@@ -4,7 +4,7 @@
 
 namespace artgen {
 
-enum class SoundKind { Click, Attack, Hurt, Block, Parry, Evasion, Spell };
+enum class SoundKind { Click, Attack, Hurt, Block, Parry, Evasion, Spell, LevelUp, Coins, Chest };
 
 std::string SoundWav(SoundKind kind, int id);
 // A looping tune for a screen: a minor chord progression with bass, pad and arpeggio.

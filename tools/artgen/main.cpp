@@ -113,6 +113,10 @@ bool SoundFiles(const Seed& s, const fs::path& out) {
   bool ok = true;
   for (int id = 0; id <= kClickSounds; ++id)
     ok &= WriteFile(root / "sound" / (std::to_string(id) + ".wav"), SoundWav(SoundKind::Click, id));
+  // Effects after the clicks: 5 level-up, 6 coins, 7 a chest opening.
+  ok &= WriteFile(root / "sound" / "5.wav", SoundWav(SoundKind::LevelUp, 5));
+  ok &= WriteFile(root / "sound" / "6.wav", SoundWav(SoundKind::Coins, 6));
+  ok &= WriteFile(root / "sound" / "7.wav", SoundWav(SoundKind::Chest, 7));
   const std::pair<const char*, SoundKind> battle[] = {{"attackSound", SoundKind::Attack},
                                                       {"hurtSound", SoundKind::Hurt},
                                                       {"blockSound", SoundKind::Block},

@@ -104,7 +104,12 @@ void ScenesManager::Back() {
       engine::log::Error("No server operations component is open; the arena registration stays.");
   }
   const std::string previous = PlayerPrefs::GetString(prefs::kPreviousScene);
-  engine::SceneManager::LoadScene(previous == current ? PlayerPrefs::GetString(current) : previous);
+  std::string target = previous == current ? PlayerPrefs::GetString(current) : previous;
+  // A screen entered without a return address of its own (a battle started on it sends the
+  // player back there) would otherwise keep the player on it for good: every screen leads back to
+  // the world.
+  if (target.empty() || target == current) target = "World";
+  engine::SceneManager::LoadScene(target);
 }
 
 void ScenesManager::LoadVendor(int vendorId) {

@@ -1,6 +1,11 @@
 #include "client/presentation/PresentationComponents.h"
 
+#include "client/presentation/ButtonClickSound.h"
 #include "client/presentation/CloudStorage.h"
+#include "client/presentation/GameSettings.h"
+#include "client/presentation/MusicController.h"
+#include "client/presentation/Tutorial.h"
+#include "client/presentation/TutorialPanel.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/UiComponents.h"
@@ -14,6 +19,11 @@ void RegisterPresentationComponents() {
   engine::world::RegisterWorldComponents();
   engine::audio::RegisterAudioComponents();
   engine::ComponentRegistry::Register<CloudStorage>();
+  engine::ComponentRegistry::Register<Tutorial>();
+  engine::ComponentRegistry::Register<TutorialPanel>();
+  engine::ComponentRegistry::Register<MusicController>();
+  engine::ComponentRegistry::Register<ButtonClickSound>();
+  engine::ComponentRegistry::Register<GameSettings>();
 }
 
 }  // namespace velmora

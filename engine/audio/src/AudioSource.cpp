@@ -1,11 +1,11 @@
 #include "engine/audio/AudioSource.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Time.h"
@@ -15,147 +15,138 @@
 namespace engine::audio {
 namespace {
 
-constexpr int kChannels = 32;
-bool deviceOpen = false;
-std::vector<bool> channelsTaken;
+SDL_AudioDeviceID device = 0;
 
-int TakeChannel() {
-  for (int i = 0; i < static_cast<int>(channelsTaken.size()); ++i)
-    if (!channelsTaken[i]) {
-      channelsTaken[i] = true;
-      return i;
-    }
-  return -1;
+void LockDevice() {
+  if (device != 0) SDL_LockAudioDevice(device);
+}
+void UnlockDevice() {
+  if (device != 0) SDL_UnlockAudioDevice(device);
 }
 
-// Length of a WAV file without an audio device (headless runs keep the timing of sounds).
-float WavLength(const std::filesystem::path& file) {
-  SDL_AudioSpec spec;
-  Uint8* buf = nullptr;
-  Uint32 len = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return 0;
-  SDL_FreeWAV(buf);
-  const int bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  return bytes > 0 && spec.freq > 0 ? static_cast<float>(len) / bytes / spec.freq : 0.f;
+// The device's thread asks for the next stretch of the mix.
+void Pull(void*, Uint8* stream, int bytes) {
+  std::memset(stream, 0, static_cast<std::size_t>(bytes));
+  Mixer::Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
-float WavLength(std::string_view bytes) {
-  SDL_AudioSpec spec;
-  Uint8* buf = nullptr;
-  Uint32 len = 0;
+// WAV bytes in the mixer's format, or an empty list (the reason in `error`).
+std::vector<float> Decode(std::string_view bytes, std::string& error) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (rw == nullptr || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return 0;
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (rw == nullptr || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    error = SDL_GetError();
+    return {};
+  }
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2,
+                        Mixer::kRate) < 0) {
+    error = SDL_GetError();
+    SDL_FreeWAV(buf);
+    return {};
+  }
+  std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult));
+  std::memcpy(work.data(), buf, len);
   SDL_FreeWAV(buf);
-  const int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  return bytesPerFrame > 0 && spec.freq > 0 ? static_cast<float>(len) / bytesPerFrame / spec.freq
-                                            : 0.f;
+  cvt.len = static_cast<int>(len);
+  cvt.buf = work.data();
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+    error = SDL_GetError();
+    return {};
+  }
+  const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
+  std::vector<float> pcm(static_cast<std::size_t>(outBytes) / sizeof(float));
+  std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(float));
+  if (pcm.size() % 2) pcm.pop_back();
+  return pcm;
 }
 
 }  // namespace
 
 void AudioDevice::Open(bool withDevice) {
-  if (deviceOpen || !withDevice) return;
+  if (device != 0 || !withDevice) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::Warning("No sound: the audio system did not start ({}); the game goes on silent",
                  SDL_GetError());
     return;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  SDL_AudioSpec want{};
+  want.freq = Mixer::kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &Pull;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device == 0) {
     log::Warning("No sound: the audio device did not open ({}); the game goes on silent",
-                 Mix_GetError());
+                 SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_AllocateChannels(kChannels);
-  channelsTaken.assign(kChannels, false);
-  deviceOpen = true;
+  Mixer::SetDeviceLock(&LockDevice, &UnlockDevice);
+  SDL_PauseAudioDevice(device, 0);
 }
 
 void AudioDevice::Close() {
-  if (!deviceOpen) return;
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
+  if (device == 0) return;
+  SDL_PauseAudioDevice(device, 1);
+  Mixer::SetDeviceLock(nullptr, nullptr);
+  SDL_CloseAudioDevice(device);
+  device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  deviceOpen = false;
-  channelsTaken.clear();
 }
 
 bool AudioDevice::isOpen() {
-  return deviceOpen;
+  return device != 0;
 }
 
-AudioClip::~AudioClip() {
-  if (chunk_ && deviceOpen) Mix_FreeChunk(chunk_);
-}
-
-std::shared_ptr<const AudioClip> AudioClip::FromFile(const std::filesystem::path& file,
-                                                     std::string name) {
+std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::vector<float> stereo,
+                                                        std::string name) {
   auto clip = std::shared_ptr<AudioClip>(new AudioClip());
   clip->name_ = std::move(name);
-  if (deviceOpen) {
-    clip->chunk_ = Mix_LoadWAV(file.c_str());
-    if (!clip->chunk_) {
-      log::Error("Sound {} cannot be read: {}", file.string(), Mix_GetError());
-      return nullptr;
-    }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    const int bytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-    if (bytes > 0 && freq > 0)
-      clip->length_ = static_cast<float>(clip->chunk_->alen) / bytes / freq;
-  } else {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-      log::Error("Sound {} is missing", file.string());
-      return nullptr;
-    }
-    if (file.extension() == ".wav") clip->length_ = WavLength(file);
-  }
+  if (stereo.size() % 2) stereo.pop_back();
+  clip->length_ = static_cast<float>(stereo.size() / 2) / Mixer::kRate;
+  clip->pcm_ = std::move(stereo);
   return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromMemory(std::string_view bytes, std::string name) {
-  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
-  clip->name_ = std::move(name);
-  if (deviceOpen) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    clip->chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!clip->chunk_) {
-      log::Error("Sound {} cannot be read: {}", clip->name_, Mix_GetError());
-      return nullptr;
-    }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    const int frame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-    if (frame > 0 && freq > 0)
-      clip->length_ = static_cast<float>(clip->chunk_->alen) / frame / freq;
-  } else {
-    if (bytes.empty()) {
-      log::Error("Sound {} is empty", clip->name_);
-      return nullptr;
-    }
-    clip->length_ = WavLength(bytes);
+  std::string error;
+  auto pcm = Decode(bytes, error);
+  if (pcm.empty()) {
+    log::Error("Sound {} cannot be read ({}); it stays silent", name,
+               error.empty() ? "no samples" : error);
+    return nullptr;
   }
-  return clip;
+  return FromSamples(std::move(pcm), std::move(name));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromFile(const std::filesystem::path& file,
+                                                     std::string name) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    log::Error("Sound {} is missing", file.string());
+    return nullptr;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return FromMemory(bytes, std::move(name));
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view id) {
-  for (const char* ext : {".wav", ".ogg", ".mp3"}) {
-    const auto file = gfx::ContentFile(id, ext);
-    if (file.empty()) {
-      log::Error("Sound id \"{}\" is refused: ids are paths inside the content folder", id);
-      return nullptr;
-    }
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-      const std::string_view base = id.substr(id.find_last_of('/') + 1);
-      return FromFile(file, std::string(base));
-    }
+  const auto file = gfx::ContentFile(id, ".wav");
+  if (file.empty()) {
+    log::Error("Sound id \"{}\" is refused: ids are paths inside the content folder", id);
+    return nullptr;
   }
-  log::Error("Sound \"{}\" is missing from the content folder", id);
-  return nullptr;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    log::Error("Sound \"{}\" is missing from the content folder", id);
+    return nullptr;
+  }
+  const std::string_view base = id.substr(id.find_last_of('/') + 1);
+  return FromFile(file, std::string(base));
 }
 
 void AudioSource::Start() {
@@ -170,55 +161,66 @@ void AudioSource::PlayOneShot(AudioClipRef oneShot, float volumeScale) {
   Begin(std::move(oneShot), volumeScale, false);
 }
 
+float AudioSource::Level() const {
+  return mute ? 0.f : std::clamp(volume * scale_, 0.f, 1.f);
+}
+
 void AudioSource::Begin(AudioClipRef c, float scale, bool loops) {
-  Stop();
-  if (!c) return;
+  Mixer::AdvanceTo(Time::unscaledTime());
+  const bool crossfade = fade > 0 && voice_ != 0 && Mixer::IsPlaying(voice_);
+  const float ramp = crossfade ? fade : Mixer::kDeclick;
+  if (fading_ != 0) Mixer::Stop(fading_, Mixer::kDeclick);
+  fading_ = 0;
+  if (voice_ != 0) Mixer::Stop(voice_, ramp);
+  if (crossfade) fading_ = voice_;
+  voice_ = 0;
   playing_ = std::move(c);
-  looping_ = loops;
   scale_ = scale;
-  endsAt_ = Time::unscaledTime() + playing_->length();
-  if (deviceOpen && playing_->chunk()) {
-    if (channel_ < 0) channel_ = TakeChannel();
-    if (channel_ >= 0) Mix_PlayChannel(channel_, playing_->chunk(), loops ? -1 : 0);
-  }
-  ApplyVolume();
+  if (!playing_) return;
+  voice_ = Mixer::Play(playing_, group, Level(), loops, ramp);
 }
 
 void AudioSource::Stop() {
-  if (deviceOpen && channel_ >= 0) Mix_HaltChannel(channel_);
+  for (int v : {voice_, fading_})
+    if (v != 0) Mixer::Stop(v, Mixer::kDeclick);
+  voice_ = fading_ = 0;
   playing_ = nullptr;
 }
 
 bool AudioSource::isPlaying() const {
-  if (!playing_) return false;
-  if (deviceOpen && channel_ >= 0 && playing_->chunk()) return Mix_Playing(channel_) != 0;
-  return looping_ || Time::unscaledTime() < endsAt_;
-}
-
-void AudioSource::ApplyVolume() {
-  if (!deviceOpen || channel_ < 0) return;
-  const float v = mute ? 0.f : std::clamp(volume * scale_, 0.f, 1.f);
-  Mix_Volume(channel_, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  if (voice_ == 0) return false;
+  Mixer::AdvanceTo(Time::unscaledTime());
+  return Mixer::IsPlaying(voice_);
 }
 
 void AudioSource::LateUpdate() {
-  ApplyVolume();
-  if (playing_ && !isPlaying()) playing_ = nullptr;
+  Mixer::AdvanceTo(Time::unscaledTime());
+  // The track fading out is this source's too: mute silences it at once.
+  if (fading_ != 0 && (mute || !Mixer::IsSounding(fading_))) {
+    Mixer::Stop(fading_, Mixer::kDeclick);
+    fading_ = 0;
+  }
+  if (voice_ == 0) return;
+  if (!Mixer::IsPlaying(voice_)) {
+    voice_ = 0;
+    playing_ = nullptr;
+    return;
+  }
+  Mixer::SetVolume(voice_, Level());
 }
 
 void AudioSource::OnDisable() {
   Stop();
-  if (deviceOpen && channel_ >= 0 && channel_ < static_cast<int>(channelsTaken.size()))
-    channelsTaken[channel_] = false;
-  channel_ = -1;
 }
 
 void AudioSource::Reflect(TypeBuilder& t) {
   t.Field("clip", &AudioSource::clip)
+      .Field("group", &AudioSource::group)
       .Field("volume", &AudioSource::volume)
       .Field("mute", &AudioSource::mute)
       .Field("loop", &AudioSource::loop)
-      .Field("playOnAwake", &AudioSource::playOnAwake);
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("fade", &AudioSource::fade);
   t.Method("Play", &AudioSource::Play);
   t.Method("Stop", &AudioSource::Stop);
 }

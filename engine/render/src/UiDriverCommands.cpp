@@ -1,5 +1,8 @@
 #include "engine/render/UiDriverCommands.h"
 
+#include <cmath>
+
+#include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -44,6 +47,27 @@ Vector2 Reachable(GameObject& o) {
   if (top != &o && !top->transform().IsChildOf(o.transform()))
     throw CommandError(o.path() + " is covered by " + top->path());
   return p;
+}
+
+// {"seconds": S}: runs S seconds of frames and tells how loud the mix was meanwhile (what the
+// speakers would have played, captured without a device): {"rms": R, "peak": P}.
+Value AudioCommand(const Request& r) {
+  Engine& engine = driver::RequireEngine();
+  const double seconds = r.OptNumber("seconds").value_or(1);
+  if (seconds <= 0 || seconds > 60) throw CommandError("field \"seconds\" must be in (0, 60]");
+  audio::Mixer::StartCapture();
+  engine.Advance(seconds);
+  const std::vector<float> heard = audio::Mixer::TakeCapture();
+  double sum = 0, peak = 0;
+  for (float s : heard) {
+    sum += static_cast<double>(s) * s;
+    peak = std::max(peak, static_cast<double>(std::abs(s)));
+  }
+  Value out(rapidjson::kObjectType);
+  out.AddMember("rms", heard.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(heard.size())),
+                r.alloc());
+  out.AddMember("peak", peak, r.alloc());
+  return out;
 }
 
 void Click(Engine& engine, Vector2 p) {
@@ -208,6 +232,7 @@ void RegisterUiDriverCommands() {
   driver::RegisterCommand("type", TypeCommand);
   driver::RegisterCommand("hover", HoverCommand);
   driver::RegisterCommand("scroll", ScrollCommand);
+  driver::RegisterCommand("audio", AudioCommand);
 }
 
 }  // namespace engine::render

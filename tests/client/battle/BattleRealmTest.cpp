@@ -215,7 +215,9 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
   EXPECT_TRUE(won || screen.WinnerText->text == "LOSE") << screen.WinnerText->text;
   auto* fallen = won ? screen.EnemyAnimator.get() : screen.PlayerAnimator.get();
   ASSERT_NE(fallen, nullptr);
-  EXPECT_EQ(fallen->GetInteger("State"), 9);
+  // The last round's playback may still be running when the window opens; the fall ends it.
+  EXPECT_TRUE(Frames([&] { return fallen->GetInteger("State") == 9; }))
+      << "the fallen figure's state is " << fallen->GetInteger("State");
   ASSERT_TRUE(
       Frames([&] { return MainController::character && !MainController::character->onBattle; }));
   if (won) {

@@ -107,6 +107,17 @@ TEST_F(ScreenFlow, WorldCastleVendorAndBackTwiceReturnsToWorld) {
   EXPECT_EQ(Scene(), "World");
 }
 
+// Back from a battle started on the skills screen lands on it with "PreviousScene" naming it and
+// no return address of its own; the next Back must still lead somewhere.
+TEST_F(ScreenFlow, BackWithoutAReturnAddressLeadsToTheWorld) {
+  Enter("Skills");
+  PlayerPrefs::SetString("PreviousScene", "Skills");
+  PlayerPrefs::DeleteKey("Skills");
+  Manager().Back();
+  Settle();
+  EXPECT_EQ(Scene(), "World");
+}
+
 TEST_F(ScreenFlow, TheScreenBeingLeftIsStillCurrentDuringTheFrame) {
   Enter("World");
   Manager().loadScene("Castle");

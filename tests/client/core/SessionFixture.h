@@ -18,6 +18,7 @@
 #include "client/core/SessionComponents.h"
 #include "client/social/SocialComponents.h"
 #include "client/net/NetComponents.h"
+#include "client/presentation/PresentationComponents.h"
 #include "client/state/GameState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -46,6 +47,8 @@ class SessionFixture : public ::testing::Test {
     velmora::RegisterCoreComponents();
     velmora::RegisterNetComponents();
     velmora::RegisterSessionComponents();
+    // The network holder of the sign-in screen also carries the music and the tips.
+    velmora::RegisterPresentationComponents();
     velmora::RegisterSocialComponents();  // the network holder's party invitation window
     services::DeviceClock::Set([this] { return now; });
     Mark();

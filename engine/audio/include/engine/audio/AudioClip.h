@@ -1,37 +1,38 @@
 #pragma once
-// AudioClip: a sound or a piece of music, loaded once and shared. Its name is what code compares
-// (the music player keeps a track playing when the new clip has the same name). Main thread only.
+// AudioClip: a sound or a piece of music, decoded once into the mixer's format (44100 frames a
+// second, interleaved stereo floats) and shared. Its name is what code compares (the music player
+// keeps a track playing when the new clip has the same name). Clips hold WAV data (the music of
+// the sound bundle too, whatever its file names say). Main thread only.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Registry.h"
-
-struct Mix_Chunk;
 
 namespace engine::audio {
 
 class AudioClip {
  public:
-  ~AudioClip();
   const std::string& name() const { return name_; }
-  // Seconds; 0 when the length cannot be told (music played without an audio device).
   float length() const { return length_; }
-  Mix_Chunk* chunk() const { return chunk_; }
+  const std::vector<float>& pcm() const { return pcm_; }
 
-  // Reads WAV, OGG or MP3 data. Null (logged) when the file cannot be read.
+  // Reads WAV data from a file. Null (logged) when the file cannot be read.
   static std::shared_ptr<const AudioClip> FromFile(const std::filesystem::path& file,
                                                    std::string name);
-  // The same from the encoded bytes of a file (asset bundles); null (logged) when unreadable.
+  // The same from the bytes of a file (asset bundles); null (logged) when unreadable.
   static std::shared_ptr<const AudioClip> FromMemory(std::string_view bytes, std::string name);
-  // A clip of the content folder: "sound/click" reads content/sound/click.wav (or .ogg, .mp3).
+  // Samples already in the mixer's format (generated sounds, tests).
+  static std::shared_ptr<const AudioClip> FromSamples(std::vector<float> stereo, std::string name);
+  // A clip of the content folder: "sound/click" reads content/sound/click.wav.
   static std::shared_ptr<const AudioClip> Load(std::string_view id);
 
  private:
   std::string name_;
   float length_ = 0;
-  Mix_Chunk* chunk_ = nullptr;
+  std::vector<float> pcm_;
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;

@@ -1,16 +1,24 @@
 #pragma once
-// AudioSource: plays one clip at a time (Play and PlayOneShot both replace what it was playing),
-// at its volume, silenced by mute. With an audio device the sound goes through SDL_mixer; without
-// one (headless, tests) sources stay silent but keep time, so isPlaying turns false when the clip
-// would have ended. Main thread only.
+// AudioSource: plays one clip at a time through the Mixer (Play and PlayOneShot both replace what
+// it was playing), on its group's bus, at its volume, silenced by mute. With `fade` set, a new
+// clip crossfades with the one it replaces over that many seconds (the music); otherwise the old
+// one stops with a click-free ramp. Without an audio device the mix still runs on the clock, so
+// isPlaying turns false when the clip has ended. Main thread only.
+#include <array>
+#include <string_view>
+#include <utility>
+
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace engine::audio {
 
 class AudioDevice {
  public:
-  // Opens the mixer when asked and possible; otherwise sources are silent. Safe to call again.
+  // Opens the platform's audio output when asked and possible; otherwise the mix runs silent on
+  // the clock. Safe to call again.
   static void Open(bool withDevice);
   static void Close();
   static bool isOpen();
@@ -19,10 +27,12 @@ class AudioDevice {
 class AudioSource : public Component {
  public:
   AudioClipRef clip;
+  AudioGroup group = AudioGroup::Sounds;
   float volume = 1;
   bool mute = false;
   bool loop = false;
   bool playOnAwake = false;
+  float fade = 0;  // seconds of crossfade when a new clip replaces the one playing
 
   void Play();
   void PlayOneShot(AudioClipRef oneShot, float volumeScale = 1);
@@ -38,12 +48,17 @@ class AudioSource : public Component {
 
  private:
   void Begin(AudioClipRef c, float scale, bool loops);
-  void ApplyVolume();
-  int channel_ = -1;
+  float Level() const;
+  int voice_ = 0;
+  int fading_ = 0;  // the voice a crossfade is taking out, or 0
   AudioClipRef playing_;
-  double endsAt_ = 0;
-  bool looping_ = false;
   float scale_ = 1;
 };
 
 }  // namespace engine::audio
+
+template <>
+struct engine::EnumNames<engine::audio::AudioGroup> {
+  static constexpr std::array<std::pair<engine::audio::AudioGroup, std::string_view>, 2> values{
+      {{engine::audio::AudioGroup::Sounds, "Sounds"}, {engine::audio::AudioGroup::Music, "Music"}}};
+};

@@ -1,0 +1,212 @@
+// The tips, the settings and the feedback end to end: the built game, headless through its
+// driver, against a spawned velmora-realm, played as a new player would.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+#include "realm/testkit/RealmProcess.h"
+#include "realm/testkit/TempDir.h"
+
+namespace velmora_e2e {
+namespace {
+
+using realm::testkit::RealmProcess;
+
+constexpr const char* kEmail = "maren@example.org";
+constexpr const char* kPassword = "maren-secret-42";
+// The network holder made from its prefab on the sign-in screen carries the panel.
+constexpr const char* kPanel = "ResourceManger(Clone)/Canvas/TutorialPanel";
+const std::string kTipWindow = std::string(kPanel) + "/Window";
+constexpr const char* kSettings = "Canvas/Window";
+
+std::string Click(const std::string& path) {
+  return R"({"cmd":"click","path":")" + path + R"("})";
+}
+std::string SetText(const std::string& path, const std::string& text) {
+  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
+}
+std::string Wait(const char* key, const std::string& what, int seconds = 3000) {
+  return std::string(R"({"cmd":"wait",")") + key + R"(":)" + Quote(what) + R"(,"timeout":)" +
+         std::to_string(seconds) + "}";
+}
+
+class PresentationEndToEnd : public ::testing::Test {
+ protected:
+  std::vector<std::string> Settings(const RealmProcess& realm) const {
+    std::vector<std::string> s = {"tutorial=on"};
+    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
+      s.push_back(std::string(key) + "=" + realm.Field(key));
+    return s;
+  }
+  static std::string Text(GameProcess& game, const std::string& path) {
+    auto d = game.Call(R"({"cmd":"text","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsString() ? d["result"].GetString() : "";
+  }
+  static bool Shown(GameProcess& game, const std::string& path) {
+    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
+           d["result"][0]["activeInHierarchy"].GetBool();
+  }
+  static rapidjson::Document Pref(GameProcess& game, const std::string& key) {
+    auto d = game.Call(R"({"cmd":"prefs","key":")" + key + R"("})");
+    rapidjson::Document v;
+    if (d["ok"].GetBool()) v.CopyFrom(d["result"], v.GetAllocator());
+    return v;
+  }
+  static int PrefInt(GameProcess& game, const std::string& key) {
+    auto v = Pref(game, key);
+    return v.IsInt() ? v.GetInt() : -1;
+  }
+  static double PrefNumber(GameProcess& game, const std::string& key) {
+    auto v = Pref(game, key);
+    return v.IsNumber() ? v.GetDouble() : -1;
+  }
+  // Opens a screen's tips: they show on arrival with the first page.
+  static void ExpectTips(GameProcess& game, const std::string& firstTitle) {
+    ASSERT_EQ(game.Do(Wait("path", kPanel)), "") << firstTitle;
+    EXPECT_EQ(Text(game, kTipWindow + "/Title"), firstTitle);
+    EXPECT_FALSE(Shown(game, kTipWindow + "/PrevButton"));
+  }
+  static void CloseTips(GameProcess& game) {
+    ASSERT_EQ(game.Do(Click(kTipWindow + "/Close")), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_FALSE(Shown(game, kPanel));
+  }
+  // Runs frames until the object at the path is hidden (a screen's loading cover).
+  static bool Hidden(GameProcess& game, const std::string& path) {
+    for (int i = 0; i < 2000; ++i) {
+      if (!Shown(game, path)) return true;
+      game.Do(R"({"cmd":"step","frames":3})");
+    }
+    return false;
+  }
+  // How loud the game's mix is over the next stretch of frames.
+  static double Loudness(GameProcess& game, double seconds) {
+    auto d = game.Call(R"({"cmd":"audio","seconds":)" + std::to_string(seconds) + "}");
+    return d["ok"].GetBool() && d["result"].IsObject() ? d["result"]["rms"].GetDouble() : -1;
+  }
+  static void NoTips(GameProcess& game) {
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":10})"), "");
+    EXPECT_FALSE(Shown(game, kPanel));
+  }
+
+  realm::testkit::TempDir tmp;
+};
+
+TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutliveARestart) {
+  RealmProcess realm(tmp.path() / "realm");
+  const auto data = tmp.path() / "game";
+  double musicVolume = -1;
+  {
+    GameProcess game(data, Settings(realm));
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
+    ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
+    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
+    ASSERT_EQ(game.Do(Wait("text", "Registration success")), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
+    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
+    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+
+    // The world's three pages, paged forward to the end and closed.
+    ExpectTips(game, "The world map");
+    const auto shots = std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_EQ(game.Do(R"({"cmd":"screenshot","file":")" + (shots / "tutorial-world.png").string() +
+                      R"("})"),
+              "");
+    ASSERT_EQ(game.Do(Click(kTipWindow + "/NextButton")), "");
+    EXPECT_EQ(Text(game, kTipWindow + "/Title"), "Castles and hunting grounds");
+    ASSERT_EQ(game.Do(Click(kTipWindow + "/NextButton")), "");
+    EXPECT_EQ(Text(game, kTipWindow + "/Title"), "Your hero");
+    EXPECT_FALSE(Shown(game, kTipWindow + "/NextButton"));
+    CloseTips(game);
+    EXPECT_EQ(PrefInt(game, "Tutorial_World"), 1);
+    EXPECT_GT(Loudness(game, 1), 0.02) << "the world's music plays after the sign-in";
+
+    // The inventory's single page, then back to a world that shows no tips again.
+    ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "Inventory")), "");
+    ExpectTips(game, "Your bag");
+    EXPECT_FALSE(Shown(game, kTipWindow + "/NextButton"));
+    CloseTips(game);
+    ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
+    ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    NoTips(game);
+    ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "Inventory")), "");
+    NoTips(game);
+    ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
+    ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+
+    // The settings, from the gear of the world: mute, the music slider, a feedback line.
+    ASSERT_EQ(game.Do(Click("Canvas/SettingsButton")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "Settings")), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_EQ(Text(game, std::string(kSettings) + "/Version"), "Version: 1.0.8");
+    EXPECT_EQ(
+        game.Do(R"({"cmd":"screenshot","file":")" + (shots / "settings.png").string() + R"("})"),
+        "");
+    EXPECT_DOUBLE_EQ(PrefNumber(game, "MusicVolume"), 0.5) << "the first start's default";
+    ASSERT_EQ(game.Do(std::string(R"({"cmd":"toggle","path":")") + kSettings +
+                      R"(/SoundSwitch/Off","on":true})"),
+              "");
+    EXPECT_EQ(PrefInt(game, "SoundMute"), 1);
+    Loudness(game, 0.1);  // the music's ramp down
+    EXPECT_EQ(Loudness(game, 1), 0) << "mute silences the music";
+    ASSERT_EQ(game.Do(std::string(R"({"cmd":"drag","from":")") + kSettings +
+                      R"(/SliderMusic","to":")" + kSettings + R"(/FeedbackCaption"})"),
+              "");
+    musicVolume = PrefNumber(game, "MusicVolume");
+    EXPECT_GT(musicVolume, 0.05);
+    EXPECT_LT(musicVolume, 0.4) << "dragged left of the middle";
+    ASSERT_EQ(game.Do(SetText(std::string(kSettings) + "/Message", "The castle tune is lovely")),
+              "");
+    ASSERT_EQ(game.Do(Click(std::string(kSettings) + "/Send")), "");
+    EXPECT_EQ(Text(game, std::string(kSettings) + "/Message"), "") << "the line is sent";
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":30})"), "");
+    // The realm keeps it for its maintainers, who list it with the admin command.
+    const auto [status, listed] = realm::testkit::RunRealmCommand(
+        {"admin", "--data-dir", (tmp.path() / "realm").string(), "feedback"});
+    EXPECT_EQ(status, 0) << listed;
+    EXPECT_NE(listed.find("The castle tune is lovely"), std::string::npos) << listed;
+    ASSERT_EQ(game.Do(Click(std::string(kSettings) + "/Back")), "");
+    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    NoTips(game);
+
+    // A battle's three pages.
+    ASSERT_EQ(game.Do(R"({"cmd":"call","path":"ScenesManager","component":"ScenesManager",)"
+                      R"("method":"RegistartionToBattle","arg":"Bot"})"),
+              "");
+    ASSERT_EQ(game.Do(Wait("scene", "Battle")), "");
+    ExpectTips(game, "A round");
+    CloseTips(game);
+    EXPECT_EQ(PrefInt(game, "Tutorial_Battle"), 1);
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  {
+    // The next start (the hero is still unnamed, so it counts as a first one) keeps the volumes
+    // and the mute the player chose, and the world shows no tips.
+    GameProcess game(data, Settings(realm));
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    EXPECT_EQ(PrefInt(game, "SoundMute"), 1);
+    EXPECT_DOUBLE_EQ(PrefNumber(game, "MusicVolume"), musicVolume);
+    EXPECT_DOUBLE_EQ(PrefNumber(game, "SoundVolume"), 0.5);
+    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    NoTips(game);
+    EXPECT_EQ(game.Quit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace velmora_e2e
