@@ -28,6 +28,7 @@
 #include "InventoryArt.h"
 #include "Pictures.h"
 #include "Sounds.h"
+#include "SocialArt.h"
 #include "WorldArt.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--character")
     return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc != 4 && argc != 5) {

@@ -14,6 +14,7 @@
 #include "client/presentation/PresentationComponents.h"
 #include "client/inventory/InventoryController.h"
 #include "client/rewards/RewardsComponents.h"
+#include "client/social/SocialComponents.h"
 #include "client/world/WorldComponents.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/ui/UiComponents.h"
@@ -62,6 +63,7 @@ void RegisterGameComponents() {
   RegisterInventoryComponents();
   RegisterCharacterComponents();
   RegisterRewardsComponents();
+  RegisterSocialComponents();
   engine::driver::SetStateProvider(&GameStateJson);
 }
 

@@ -10,6 +10,8 @@ namespace state {
 Ptr<VelmoraCharacter> MainController::character;
 Ptr<Battle> MainController::battle;
 Ptr<Party> MainController::Party;
+std::deque<Ptr<ChatMessage>> Chat::ChatMessages;
+std::vector<Ptr<ChatMessage>> Chat::prevChatMessages;
 Ptr<WorldPosition> MainController::PlayerPosition;
 
 std::optional<std::string> FireAuth::VelmoraToken;
@@ -48,6 +50,8 @@ void GameState::Reset() {
   state::MainController::battle = nullptr;
   state::MainController::Party = nullptr;
   state::MainController::PlayerPosition = nullptr;
+  state::Chat::ChatMessages.clear();
+  state::Chat::prevChatMessages.clear();
   state::FireAuth::VelmoraToken.reset();
   state::FireAuth::id.reset();
   state::FireAuth::signInByItself = true;

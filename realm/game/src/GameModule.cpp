@@ -33,7 +33,7 @@ std::filesystem::path GameModule::ContentDir(const std::filesystem::path& dataDi
 GameModule::GameModule(RealmContext& context)
     : context_(context),
       content_(LoadContent(ContentDir(context.dataDir))),
-      mailbox_(context.db),
+      mailbox_(context.db, &content_),
       heroes_(context.db, content_, mailbox_),
       world_(context.db),
       sessions_(context.db),
@@ -55,6 +55,8 @@ GameModule::GameModule(RealmContext& context)
   RegisterCharacterOperations(game_, routes_);
   RegisterAvatarOperations(game_, routes_);
   RegisterRewardOperations(game_, routes_);
+  RegisterSocialOperations(game_, routes_);
+  RegisterMailOperations(game_, routes_);
   battles_.Resume();
 
   for (const velmora::protocol::Operation& op : velmora::protocol::Operations()) {

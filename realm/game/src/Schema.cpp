@@ -118,6 +118,14 @@ const std::vector<std::string>& SchemaSteps() {
            salt TEXT NOT NULL,
            used_at INTEGER NOT NULL,
            PRIMARY KEY(account_id, salt));)",
+      R"(CREATE TABLE game_friends (
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           friend_account_id TEXT NOT NULL REFERENCES game_heroes(account_id),
+           accepted INTEGER NOT NULL,
+           waiting INTEGER NOT NULL,
+           created_at INTEGER NOT NULL,
+           UNIQUE(account_id, friend_account_id));)",
   };
   return steps;
 }

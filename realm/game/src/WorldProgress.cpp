@@ -35,6 +35,7 @@ void WorldProgress::SetPosition(std::string_view accountId, Cell cell, std::int6
                 "updated_at = excluded.updated_at");
   put.Bind(1, accountId).Bind(2, cell.x).Bind(3, cell.y).Bind(4, now).Run();
   tx.Commit();
+  if (moved_) moved_(std::string(accountId), cell);
 }
 
 }  // namespace realm::game

@@ -233,7 +233,8 @@ std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>
 
 int Usage() {
   std::cerr << "Commands: accounts | outbox | feedback | set-remote KEY VALUE | "
-               "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | restart-notice\n";
+               "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | chat-ban ACCOUNT_ID on|off | "
+               "restart-notice\n";
   return 2;
 }
 
@@ -314,6 +315,11 @@ int RunAdmin(const fs::path& dataDir, const std::vector<std::string>& command) {
       d.Accept(w);
       body = buffer.GetString();
     }
+  } else if (name == "chat-ban" && command.size() == 3 &&
+             (command[2] == "on" || command[2] == "off")) {
+    if (realm) url = realm->serverURL + "/realm-admin/chat-ban";
+    body = JsonObject({{"accountId", command[1]}});
+    body.insert(body.size() - 1, command[2] == "on" ? ",\"ban\":true" : ",\"ban\":false");
   } else if (name == "restart-notice" && command.size() == 1) {
     if (realm) url = realm->serverURL + "/realm-admin/restart-notice";
   } else {

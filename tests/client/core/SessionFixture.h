@@ -16,6 +16,7 @@
 #include "client/core/Configuration.h"
 #include "client/core/CoreComponents.h"
 #include "client/core/SessionComponents.h"
+#include "client/social/SocialComponents.h"
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
 #include "client/state/GameState.h"
@@ -48,6 +49,7 @@ class SessionFixture : public ::testing::Test {
     velmora::RegisterSessionComponents();
     // The network holder of the sign-in screen also carries the music and the tips.
     velmora::RegisterPresentationComponents();
+    velmora::RegisterSocialComponents();  // the network holder's party invitation window
     services::DeviceClock::Set([this] { return now; });
     Mark();
   }

@@ -10,6 +10,7 @@
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 #include "realm/server/Router.h"
+#include "realm/server/Statement.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/InProcessRealm.h"
 #include "realm/testkit/WsClient.h"
@@ -77,6 +78,12 @@ Reply RealmHarness::Get(const std::string& target) {
 
 void RealmHarness::OnLoop(const std::function<void(GameModule&)>& fn) {
   impl_->realm.RunOnLoop([&] { fn(*impl_->module); });
+}
+
+void RealmHarness::Sql(const std::string& statement, const std::string& text) {
+  impl_->realm.RunOnLoop([&] {
+    realm::Statement(impl_->realm.db(), statement).Bind(1, text).Run();
+  });
 }
 
 Reply RealmHarness::GetAdmin(const std::string& target) {

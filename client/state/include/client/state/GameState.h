@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -34,6 +35,14 @@ struct MainController {
   static Ptr<velmora::Party> Party;
   // The hero's cell on the world map; null until the world screen has placed the hero.
   static Ptr<WorldPosition> PlayerPosition;
+};
+
+// The chat's lines, kept for the whole run.
+struct Chat {
+  // Pushed messages not drawn yet, oldest first.
+  static std::deque<Ptr<ChatMessage>> ChatMessages;
+  // Every message loaded or drawn, in arrival order.
+  static std::vector<Ptr<ChatMessage>> prevChatMessages;
 };
 
 // The session values of the signed-in player.

@@ -113,5 +113,9 @@ void RegisterRewardOperations(Game& game, OperationRoutes& routes);
 // The premium time the hero carries (remaining minutes in endDays).
 velmora::Premium PremiumOfAccount(sqlite3* db, const Content& content, std::string_view accountId,
                                   std::int64_t now);
+// Chat, friends and party: their operations, socket pushes and the admin's chat ban.
+void RegisterSocialOperations(Game& game, OperationRoutes& routes);
+// Mail: letters, reading, deleting and taking attachments.
+void RegisterMailOperations(Game& game, OperationRoutes& routes);
 
 }  // namespace realm::game

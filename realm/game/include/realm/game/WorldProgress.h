@@ -6,6 +6,8 @@
 // The battle engine calls AddWin when a battle at a location is won; the counter shows as the
 // location's winPlayer.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -26,9 +28,14 @@ class WorldProgress {
   // The last cell the hero reported, or none before the first report.
   std::optional<Cell> Position(std::string_view accountId) const;
   void SetPosition(std::string_view accountId, Cell cell, std::int64_t now);
+  // Called after each stored position (the party relays it to the hero's companions).
+  void OnMoved(std::function<void(const std::string& accountId, Cell cell)> handler) {
+    moved_ = std::move(handler);
+  }
 
  private:
   sqlite3* db_;
+  std::function<void(const std::string&, Cell)> moved_;
 };
 
 }  // namespace realm::game

@@ -38,6 +38,9 @@ class RealmHarness {
   // Runs fn on the realm's event thread with its game module and waits for it.
   void OnLoop(const std::function<void(GameModule&)>& fn);
 
+  // Runs one SQL statement with one bound text on the realm's event thread (test setup only).
+  void Sql(const std::string& statement, const std::string& text);
+
   Reply Get(const std::string& target);
   Reply GetAdmin(const std::string& target);
   Reply Post(const std::string& target, const std::string& body, const std::string& adminKey = "");

@@ -1,0 +1,224 @@
+// The chat's fan-out: 2 000 signed-in sessions, and 100 general messages a second from 100
+// senders through the real operation; every message reaches every session. Measured: the delay
+// from sending a message to its push arriving at each session (p50, p99, max) and the CPU of the
+// realm's event thread.
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "protocol/Json.h"
+#include "realm/game/GameModule.h"
+#include "realm/server/Database.h"
+#include "realm/server/HttpServer.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+struct Realm {
+  std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() /
+             ("velmora-chat-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  realm::EventLoop loop;
+  realm::Router router;
+  realm::Database db{dir / "realm.db"};
+  realm::Clock clock;
+  realm::IdTokens idTokens{dir, clock};
+  realm::HttpServer server{loop, router, realm::ServerOptions{}};
+  realm::RealmContext context{db.handle(), router, server, idTokens, dir, clock, "", ""};
+  realm::game::GameModule module{context};
+  std::thread thread{[this] {
+    loop.Run();
+  }};
+
+  double LoopCpuSeconds() {
+    clockid_t id;
+    if (pthread_getcpuclockid(thread.native_handle(), &id) != 0) return 0;
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+  }
+  ~Realm() {
+    loop.Post([this] {
+      server.Shutdown();
+      loop.Post([this] { loop.Stop(); });
+    });
+    thread.join();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+class Http {
+ public:
+  explicit Http(std::uint16_t port) : socket_(ioc_) {
+    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
+  }
+  std::string Call(http::verb verb, const std::string& target, const std::string& body = "") {
+    http::request<http::string_body> req{verb, target, 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::content_type, "application/json");
+    req.body() = body;
+    req.prepare_payload();
+    http::write(socket_, req);
+    http::response<http::string_body> res;
+    http::read(socket_, buffer_, res);
+    if (res.result_int() != 200) throw std::runtime_error("answer " + res.body());
+    return res.body();
+  }
+
+ private:
+  asio::io_context ioc_;
+  tcp::socket socket_;
+  beast::flat_buffer buffer_;
+};
+
+std::int64_t NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One listening session: reads pushes asynchronously and notes each chat line's delay (the line
+// carries its send time in microseconds).
+struct Listener {
+  explicit Listener(asio::io_context& ioc) : ws(ioc) {}
+  websocket::stream<tcp::socket> ws;
+  beast::flat_buffer buffer;
+  std::vector<double>* delays = nullptr;
+  std::mutex* lock = nullptr;
+  std::atomic<long>* received = nullptr;
+
+  void ReadNext() {
+    ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      const std::string text = beast::buffers_to_string(buffer.data());
+      buffer.consume(buffer.size());
+      if (const auto at = text.find("\"message\":\"t"); at != std::string::npos) {
+        const double ms = (NowMicros() - std::stoll(text.substr(at + 12))) / 1000.0;
+        std::lock_guard g(*lock);
+        delays->push_back(ms);
+        ++*received;
+      }
+      ReadNext();
+    });
+  }
+};
+
+void BM_ChatFanOut(benchmark::State& state) {
+  const int sessions = static_cast<int>(state.range(0));
+  const int perSecond = static_cast<int>(state.range(1));
+  const int seconds = static_cast<int>(state.range(2));
+  for (auto _ : state) {
+    Realm realm;
+    const std::uint16_t port = realm.server.port();
+    asio::io_context ioc;
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<std::pair<std::string, std::string>> senders;  // account, token
+    std::vector<double> delays;
+    delays.reserve(static_cast<std::size_t>(sessions) * perSecond * seconds);
+    std::mutex lock;
+    std::atomic<long> received{0};
+    {
+      Http http(port);
+      for (int i = 0; i < sessions; ++i) {
+        const std::string id = "c" + std::to_string(i);
+        const auto msg = velmora::DecodeAuthorization(http.Call(
+            http::verb::get,
+            "/Authorization/fbverification?token=" + realm.idTokens.Issue(id, "", "password")));
+        if (!msg || !msg->message) throw std::runtime_error("exchange refused");
+        auto l = std::make_unique<Listener>(ioc);
+        l->ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+        l->ws.handshake("127.0.0.1", "/test");
+        l->ws.write(asio::buffer(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" +
+                                 id + R"(","token":")" + *msg->message + "\"}"));
+        beast::flat_buffer b;
+        l->ws.read(b);  // the hero
+        l->delays = &delays;
+        l->lock = &lock;
+        l->received = &received;
+        l->ReadNext();
+        listeners.push_back(std::move(l));
+        if (i < perSecond) senders.emplace_back(id, *msg->message);
+      }
+    }
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) readers.emplace_back([&ioc] { ioc.run(); });
+
+    const double cpu0 = realm.LoopCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      Http http(port);
+      const auto gap = std::chrono::microseconds(1'000'000 / perSecond);
+      auto next = t0;
+      for (int s = 0; s < seconds; ++s)
+        for (const auto& [id, token] : senders) {
+          std::this_thread::sleep_until(next);
+          next += gap;
+          http.Call(http::verb::post, "/chat/sendMessage?token=" + token + "&accountId=" + id,
+                    R"({"message":"t)" + std::to_string(NowMicros()) +
+                        R"(","chatType":"GENERAL","characterTo":"ALL"})");
+        }
+    }
+    const double sending =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long expected = static_cast<long>(sessions) * perSecond * seconds;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (received < expected && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = realm.LoopCpuSeconds() - cpu0;
+    for (auto& l : listeners) {
+      beast::error_code ec;
+      l->ws.next_layer().shutdown(tcp::socket::shutdown_both, ec);
+    }
+    ioc.stop();
+    for (auto& t : readers) t.join();
+    std::lock_guard g(lock);
+    std::sort(delays.begin(), delays.end());
+    const auto at = [&delays](double q) {
+      return delays.empty()
+                 ? 0.0
+                 : delays[std::min(delays.size() - 1, static_cast<std::size_t>(q * delays.size()))];
+    };
+    state.counters["delivered_pct"] =
+        100.0 * static_cast<double>(received) / static_cast<double>(expected);
+    // Below the asked rate when the realm answers a send more slowly than the gap between sends.
+    state.counters["messages_per_s"] = static_cast<double>(perSecond) * seconds / sending;
+    state.counters["pushes_per_s"] = static_cast<double>(received) / wall;
+    state.counters["realm_cpu_pct_of_a_core"] = 100.0 * cpu / wall;
+    state.counters["delivery_p50_ms"] = at(0.50);
+    state.counters["delivery_p99_ms"] = at(0.99);
+    state.counters["delivery_max_ms"] = delays.empty() ? 0.0 : delays.back();
+  }
+}
+BENCHMARK(BM_ChatFanOut)
+    ->Args({2000, 100, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
