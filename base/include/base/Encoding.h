@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -27,5 +28,10 @@ std::string Base64UrlEncode(std::string_view bytes);
 std::optional<std::string> Base64UrlDecode(std::string_view text);
 
 std::string Hex(std::string_view bytes, HexCase hex = HexCase::Lower);
+
+// The bytes read as UTF-8 text and written back: well-formed sequences stay, each maximal
+// ill-formed part becomes one U+FFFD (EF BF BD). The payload key goes through this round trip on
+// both sides of the wire.
+std::vector<unsigned char> ThroughUtf8(const std::vector<unsigned char>& bytes);
 
 }  // namespace base

@@ -14,24 +14,6 @@ namespace {
 
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kIvBytes = 16;
-constexpr unsigned char kReplacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD
-
-bool SecondByteFits(unsigned char lead, unsigned char next) {
-  if (lead == 0xE0) return next >= 0xA0 && next <= 0xBF;
-  if (lead == 0xED) return next >= 0x80 && next <= 0x9F;
-  if (lead == 0xF0) return next >= 0x90 && next <= 0xBF;
-  if (lead == 0xF4) return next >= 0x80 && next <= 0x8F;
-  return next >= 0x80 && next <= 0xBF;
-}
-
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
   const auto bytes = base::Base64Decode(text);
   if (!bytes) return std::nullopt;
@@ -45,29 +27,7 @@ struct CipherFree {
 }  // namespace
 
 std::vector<unsigned char> ThroughUtf8(const std::vector<unsigned char>& bytes) {
-  std::vector<unsigned char> out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = bytes[i];
-    const std::size_t length = SequenceLength(lead);
-    std::size_t good = length == 0 ? 0 : 1;
-    while (good > 0 && good < length && i + good < bytes.size()) {
-      const unsigned char next = bytes[i + good];
-      const bool fits = good == 1 ? SecondByteFits(lead, next) : (next >= 0x80 && next <= 0xBF);
-      if (!fits) break;
-      ++good;
-    }
-    if (length != 0 && good == length) {
-      out.insert(out.end(), bytes.begin() + std::ptrdiff_t(i),
-                 bytes.begin() + std::ptrdiff_t(i + length));
-      i += length;
-    } else {
-      out.insert(out.end(), std::begin(kReplacement), std::end(kReplacement));
-      i += good == 0 ? 1 : good;
-    }
-  }
-  return out;
+  return base::ThroughUtf8(bytes);
 }
 
 std::optional<std::vector<unsigned char>> PayloadKey(std::string_view password) {

@@ -170,11 +170,18 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
     }));
     if (!Over() && Held().round == round) {
       ++refused;
-      const auto tick = realm_.Post("/realm-admin/clock", R"({"advance":31})",
-                                    realm::game::test::RealmHarness::kAdminKey);
-      ASSERT_EQ(tick.status, 200) << tick.body;
-      ASSERT_TRUE(Frames([&] { return Over() || Held().round > round; }))
-          << "the round timer resolves the round";
+      // The round may still have been between its playback and its opening when the choice was
+      // refused; a second run of the timer then resolves it.
+      bool resolved = false;
+      for (int tries = 0; tries < 3 && !resolved; ++tries) {
+        const auto tick = realm_.Post("/realm-admin/clock", R"({"advance":31})",
+                                      realm::game::test::RealmHarness::kAdminKey);
+        ASSERT_EQ(tick.status, 200) << tick.body;
+        resolved = PumpUntil([&] { engine_->Step(1); },
+                             [&] { return Over() || Held().round > round; },
+                             std::chrono::seconds(5));
+      }
+      ASSERT_TRUE(resolved) << "the round timer resolves the round";
     }
     ++rounds;
     // The playback ends with the bars on the pushed values.
