@@ -24,12 +24,6 @@ constexpr const char* kEmail = "brann@example.org";
 constexpr const char* kPassword = "brann-secret-42";
 constexpr const char* kParts[] = {"Head", "Neck", "Chest", "Belt", "Legs"};
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
-}
 std::string Wait(const char* key, const std::string& what, int seconds = 3000) {
   return std::string(R"({"cmd":"wait",")") + key + R"(":)" + Quote(what) + R"(,"timeout":)" +
          std::to_string(seconds) + "}";
@@ -95,11 +89,11 @@ class BattleEndToEnd : public ::testing::Test {
         "/skills/setSkillsBranch?token=" + token + "&accountId=" + uid + "&branchId=2", uid);
     ASSERT_EQ(branch.status, 200) << branch.body;
     for (const char* skill : {"201", "204"}) {  // learned for gold, as the skills screen does
-      const auto learned = realm::testkit::Http(realm.gamePort(), "POST",
-                                                "/skills/learnSkill?token=" + token +
-                                                    "&accountId=" + uid + "&skillId=" + skill +
-                                                    "&firstLearn=true",
-                                                uid);
+      const auto learned =
+          realm::testkit::Http(realm.gamePort(), "POST",
+                               "/skills/learnSkill?token=" + token + "&accountId=" + uid +
+                                   "&skillId=" + skill + "&firstLearn=true",
+                               uid);
       ASSERT_EQ(learned.status, 200) << learned.body;
     }
   }

@@ -27,12 +27,6 @@ constexpr const char* kEmail = "tamsin@example.org";
 constexpr const char* kPassword = "tamsin-secret-3";
 constexpr float kCell = 0.4f;
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
-}
 std::string TapCell(int x, int y) {
   return R"({"cmd":"tap","space":"world","x":)" + std::to_string((x + 0.5f) * kCell) + R"(,"y":)" +
          std::to_string((y + 0.5f) * kCell) + "}";
@@ -129,16 +123,7 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
   WeakRat(tmp.path() / "realm");
   RealmProcess realm(tmp.path() / "realm");
   GameProcess game(tmp.path() / "game", Settings(realm));
-  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-  ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
-  ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
-  ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-  ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
-  ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+  ASSERT_EQ(RegisterAndSignIn(game, kEmail, kPassword), "");
   ASSERT_TRUE(ReachesScene(game, "World"));
   ASSERT_TRUE(Shown(game, "Canvas/RenameWindow"));
   ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
@@ -236,16 +221,7 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
 
 // Signs a new player up and in, as a player would, and waits for the world map.
 void SignUp(GameProcess& game, const std::string& email) {
-  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-  ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
-  ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", email)), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
-  ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-  ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", email)), "");
-  ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
-  ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+  ASSERT_EQ(RegisterAndSignIn(game, email, kPassword), "");
 }
 
 TEST_F(BattleFlowEndToEnd, TwoPlayersMeetInTheArenaAndLeavingTheArenaCancels) {

@@ -26,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using realm::testkit::RealmProcess;
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
-}
-
 class CharacterEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings() const {
@@ -80,16 +73,7 @@ class CharacterEndToEnd : public ::testing::Test {
 
   // Registers and signs in a new player and waits for the world with the rename window put off.
   static void SignUp(GameProcess& game, const std::string& email, const std::string& password) {
-    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-    ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
-    ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", email)), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", password)), "");
-    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", email)), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", password)), "");
-    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ASSERT_EQ(RegisterAndSignIn(game, email, password), "");
     ASSERT_TRUE(ReachesScene(game, "World"));
     ASSERT_TRUE(Shown(game, "Canvas/RenameWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");

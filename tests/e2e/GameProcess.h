@@ -124,8 +124,7 @@ class GameProcess {
   // rounds × 20 ms of wall time: a loaded machine slows the answers, not the frames.
   template <class F>
   bool StepUntil(F done, int rounds = 3000) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(20) * rounds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20) * rounds;
     for (int i = 0;; ++i) {
       if (done()) return true;
       if (i >= rounds && std::chrono::steady_clock::now() >= deadline) return false;
@@ -176,6 +175,31 @@ inline std::string Quote(const std::string& text) {
   rapidjson::Writer<rapidjson::StringBuffer> w(out);
   w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
   return out.GetString();
+}
+
+// The driver's commands for a button press and for typing into a field.
+inline std::string Click(const std::string& path) {
+  return R"({"cmd":"click","path":)" + Quote(path) + "}";
+}
+inline std::string SetText(const std::string& path, const std::string& text) {
+  return R"({"cmd":"set_text","path":)" + Quote(path) + R"(,"text":)" + Quote(text) + "}";
+}
+
+// Registers a new player on a fresh game's sign-in screen and signs in with the same address, as
+// a player would; "" or the first driver error. The world comes after the realm has answered.
+inline std::string RegisterAndSignIn(GameProcess& game, const std::string& email,
+                                     const std::string& password) {
+  for (const std::string& step :
+       {std::string(R"({"cmd":"step","frames":2})"), Click("PopupCanvas/PrivacyPolicy/Accept"),
+        Click("Canvas/Login/Register"), SetText("Canvas/RegistrationWindow/Email", email),
+        SetText("Canvas/RegistrationWindow/Password", password),
+        Click("Canvas/RegistrationWindow/Create"),
+        std::string(R"({"cmd":"wait","text":"Registration success","timeout":3000})"),
+        SetText("Canvas/Login/Email", email), SetText("Canvas/Login/Password", password),
+        Click("Canvas/Login/SignIn")}) {
+    if (std::string error = game.Do(step); !error.empty()) return step + ": " + error;
+  }
+  return "";
 }
 
 }  // namespace velmora_e2e

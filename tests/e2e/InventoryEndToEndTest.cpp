@@ -25,12 +25,6 @@ constexpr const char* kPassword = "wren-secret-9";
 const std::string kBag = "Canvas/Panel/PlayerUI/Bag/ViewportInventory/Grid/";
 const std::string kWorn = "Canvas/Panel/PlayerUI/Equipments/EquipGrid/";
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
-}
 std::string Drag(const std::string& from, const std::string& to) {
   return R"({"cmd":"drag","from":")" + from + R"(","to":")" + to + R"("})";
 }
@@ -120,16 +114,7 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
   int hood = -1;
   {
     GameProcess game(data, Settings());
-    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-    ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
-    ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
-    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
-    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ASSERT_EQ(RegisterAndSignIn(game, kEmail, kPassword), "");
     ASSERT_TRUE(Until(game, [&] { return Scene(game) == "World"; }));
     // World may open before the socket's AUTH reply has brought the hero (and its rename window).
     ASSERT_TRUE(Until(game, [&] { return Strength(game) >= 0; }));

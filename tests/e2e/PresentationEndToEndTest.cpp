@@ -23,12 +23,6 @@ constexpr const char* kPanel = "ResourceManger(Clone)/Canvas/TutorialPanel";
 const std::string kTipWindow = std::string(kPanel) + "/Window";
 constexpr const char* kSettings = "Canvas/Window";
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
-}
 std::string Wait(const char* key, const std::string& what, int seconds = 3000) {
   return std::string(R"({"cmd":"wait",")") + key + R"(":)" + Quote(what) + R"(,"timeout":)" +
          std::to_string(seconds) + "}";

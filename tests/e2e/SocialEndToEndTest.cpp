@@ -23,15 +23,9 @@ using realm::testkit::RealmProcess;
 constexpr const char* kChat = "Canvas/Chat";
 constexpr const char* kFriends = "Canvas/Chat/FriendList/Viewport/Content";
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
 // A frame, so a window shown by the last answer is laid out before it is clicked.
 std::string Frame() {
   return R"({"cmd":"step","frames":2})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
 }
 
 class SocialEndToEnd : public ::testing::Test {

@@ -24,12 +24,6 @@ constexpr const char* kEmail = "rowan@example.org";
 constexpr const char* kPassword = "rowan-secret-7";
 constexpr float kCell = 0.4f;  // world units per map cell
 
-std::string Click(const std::string& path) {
-  return R"({"cmd":"click","path":")" + path + R"("})";
-}
-std::string SetText(const std::string& path, const std::string& text) {
-  return R"({"cmd":"set_text","path":")" + path + R"(","text":)" + Quote(text) + "}";
-}
 // A tap on the centre of a map cell, in world coordinates.
 std::string TapCell(int x, int y) {
   return R"({"cmd":"tap","space":"world","x":)" + std::to_string((x + 0.5f) * kCell) + R"(,"y":)" +
@@ -120,16 +114,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
   std::string accountId;
   {
     GameProcess game(data, Settings());
-    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
-    ASSERT_EQ(game.Do(Click("PopupCanvas/PrivacyPolicy/Accept")), "");
-    ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
-    ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
-    ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
-    ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
+    ASSERT_EQ(RegisterAndSignIn(game, kEmail, kPassword), "");
     ASSERT_TRUE(ReachesScene(game, "World"));
 
     // The new hero is asked for a name first; that is for later.
