@@ -14,13 +14,18 @@ DownloadAddress ReadDownloadAddress(std::string_view body) {
     answer.error = "the file store's answer is not JSON (" + why + ")";
     return answer;
   }
-  const auto url = doc.IsObject() ? doc.FindMember("url") : doc.MemberEnd();
-  if (!doc.IsObject() || url == doc.MemberEnd() || !url->value.IsString()) {
+  // Member lookups are asked of objects only (RapidJSON asserts on anything else).
+  const rapidjson::Value* url = nullptr;
+  if (doc.IsObject()) {
+    const auto it = doc.FindMember("url");
+    if (it != doc.MemberEnd() && it->value.IsString()) url = &it->value;
+  }
+  if (url == nullptr) {
     answer.error = "the file store's answer carries no address";
     return answer;
   }
   answer.ok = true;
-  answer.url.assign(url->value.GetString(), url->value.GetStringLength());
+  answer.url.assign(url->GetString(), url->GetStringLength());
   return answer;
 }
 
