@@ -108,9 +108,17 @@ class WorldScreen : public testing::Test {
     engine_->Step(1);
     ASSERT_TRUE(Frames([&] { return Controller().worldTileInfos.has_value(); }));
     ASSERT_TRUE(Frames([&] { return Requests("/world/getTilesFog").size() == 1; }));
-    engine_->Step(2);
     if (holdFog_) {
+      engine_->Step(2);
       ASSERT_TRUE(Frames([&] { return http_.HeldCount() == 1; }));
+    } else {
+      // The peer has the request; its answer still crosses a real socket.
+      const std::size_t side = 2 * static_cast<std::size_t>(explored_) + 1;
+      ASSERT_TRUE(Frames([&] {
+        return velmora::FogController::fogTiles &&
+               velmora::FogController::fogTiles->size() >= side * side;
+      }));
+      engine_->Step(2);
     }
   }
   void TearDown() override {
