@@ -21,12 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRealm.h"
 #include "protocol/Json.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/BattleSetup.h"
 #include "realm/game/GameModule.h"
-#include "realm/server/Database.h"
-#include "realm/server/HttpServer.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -140,44 +139,6 @@ BENCHMARK(BM_Round5v5WithSkillsAndPushText)->Unit(benchmark::kMicrosecond);
 
 // ---- 500 battles at once ----
 
-struct Realm {
-  std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("velmora-battle-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  realm::EventLoop loop;
-  realm::Router router;
-  realm::Database db{dir / "realm.db"};
-  realm::Clock clock;
-  realm::IdTokens idTokens{dir, clock};
-  realm::HttpServer server{loop, router, realm::ServerOptions{}};
-  realm::RealmContext context{db.handle(), router, server, idTokens, dir, clock, "", ""};
-  realm::game::GameModule module{context};
-  std::thread thread{[this] {
-    loop.Every(std::chrono::milliseconds(200), [this] { module.Tick(); });
-    loop.Run();
-  }};
-
-  double LoopCpuSeconds() {
-    clockid_t id;
-    if (pthread_getcpuclockid(thread.native_handle(), &id) != 0) return 0;
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-  }
-
-  ~Realm() {
-    loop.Post([this] {
-      server.Shutdown();
-      loop.Post([this] { loop.Stop(); });
-    });
-    thread.join();
-    std::filesystem::remove_all(dir);
-  }
-};
-
 void Timeout(tcp::socket& s) {
   timeval tv{10, 0};
   setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -252,7 +213,7 @@ void BM_500BattlesARoundEachSecond(benchmark::State& state) {
   const int seconds = static_cast<int>(state.range(1));
   constexpr int kDrivers = 10;
   for (auto _ : state) {
-    Realm realm;
+    realm::bench::BenchRealm realm(std::chrono::milliseconds(200));
     const std::uint16_t port = realm.server.port();
     std::vector<std::unique_ptr<Player>> players;
     {

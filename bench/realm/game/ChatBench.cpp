@@ -22,10 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRealm.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
-#include "realm/server/Database.h"
-#include "realm/server/HttpServer.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -34,42 +33,6 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
-
-struct Realm {
-  std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("velmora-chat-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  realm::EventLoop loop;
-  realm::Router router;
-  realm::Database db{dir / "realm.db"};
-  realm::Clock clock;
-  realm::IdTokens idTokens{dir, clock};
-  realm::HttpServer server{loop, router, realm::ServerOptions{}};
-  realm::RealmContext context{db.handle(), router, server, idTokens, dir, clock, "", ""};
-  realm::game::GameModule module{context};
-  std::thread thread{[this] {
-    loop.Run();
-  }};
-
-  double LoopCpuSeconds() {
-    clockid_t id;
-    if (pthread_getcpuclockid(thread.native_handle(), &id) != 0) return 0;
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-  }
-  ~Realm() {
-    loop.Post([this] {
-      server.Shutdown();
-      loop.Post([this] { loop.Stop(); });
-    });
-    thread.join();
-    std::filesystem::remove_all(dir);
-  }
-};
 
 class Http {
  public:
@@ -132,7 +95,7 @@ void BM_ChatFanOut(benchmark::State& state) {
   const int perSecond = static_cast<int>(state.range(1));
   const int seconds = static_cast<int>(state.range(2));
   for (auto _ : state) {
-    Realm realm;
+    realm::bench::BenchRealm realm;
     const std::uint16_t port = realm.server.port();
     asio::io_context ioc;
     std::vector<std::unique_ptr<Listener>> listeners;

@@ -10,10 +10,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "BenchRealm.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
-#include "realm/server/Database.h"
-#include "realm/server/HttpServer.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -21,35 +20,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
-
-struct Realm {
-  std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("velmora-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  realm::EventLoop loop;
-  realm::Router router;
-  realm::Database db{dir / "realm.db"};
-  realm::Clock clock;
-  realm::IdTokens idTokens{dir, clock};
-  realm::HttpServer server{loop, router, realm::ServerOptions{}};
-  realm::RealmContext context{db.handle(), router, server, idTokens, dir, clock, "", ""};
-  realm::game::GameModule module{context};
-  std::thread thread{[this] {
-    loop.Run();
-  }};
-
-  ~Realm() {
-    loop.Post([this] {
-      server.Shutdown();
-      loop.Stop();
-    });
-    thread.join();
-    std::filesystem::remove_all(dir);
-  }
-};
 
 class Client {
  public:
@@ -80,7 +50,7 @@ std::string Exchange(Client& c, const std::string& token) {
 }
 
 void BM_FirstExchangeCreatesAHero(benchmark::State& state) {
-  Realm realm;
+  realm::bench::BenchRealm realm;
   Client client(realm.server.port());
   int n = 0;
   for (auto _ : state) {
@@ -94,7 +64,7 @@ void BM_FirstExchangeCreatesAHero(benchmark::State& state) {
 BENCHMARK(BM_FirstExchangeCreatesAHero)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RepeatExchange(benchmark::State& state) {
-  Realm realm;
+  realm::bench::BenchRealm realm;
   Client client(realm.server.port());
   const auto token = realm.idTokens.Issue("alice", "", "password");
   for (auto _ : state) Exchange(client, token);
@@ -103,7 +73,7 @@ void BM_RepeatExchange(benchmark::State& state) {
 BENCHMARK(BM_RepeatExchange)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_InventoryRead(benchmark::State& state) {
-  Realm realm;
+  realm::bench::BenchRealm realm;
   Client client(realm.server.port());
   const std::string target =
       "/invent/getInvent?token=" + Exchange(client, realm.idTokens.Issue("alice", "", "password")) +
