@@ -53,6 +53,7 @@ Response BuyOrSell(Game& game, const OperationCall& call) {
   const std::int64_t id = buy && item->base_item_id != 0 ? item->base_item_id : item->id;
   const TradeStatus s = buy ? trade.Buy(call.accountId, id) : trade.Sell(call.accountId, id);
   if (s != TradeStatus::Done) return TradeRefusal(s, id);
+  if (buy) game.hooks.NotifyItemBought(call.accountId, id, game.realm.clock.NowSeconds());
   game.realtime.PushHero(call.accountId);
   const velmora::List<velmora::Ptr<velmora::Item>> list =
       MakeItems(game.content, game.heroes.Items(call.accountId));
