@@ -71,7 +71,7 @@ TEST_F(RewardsEndToEnd, TheDailyRewardIsClaimedOnceAndPremiumNeedsCrystals) {
   // Premium: the window asks for confirmation; without enough crystals the realm says no.
   ASSERT_EQ(game->Do(Click("Canvas/DailyRewardPanel/Close")), "");
   game->Do(R"({"cmd":"screenshot","file":)" + Quote((shots / "rewards.png").string()) + "}");
-  ASSERT_EQ(game->Do(Click("Canvas/Treasury/BuyPremium")), "");
+  ASSERT_EQ(game->Do(Click("Canvas/Board/Treasury/BuyPremium")), "");
   EXPECT_EQ(Text("Canvas/PremiumWindow/Status"), "Do you confirm your purchase?");
   ASSERT_EQ(game->Do(Click("Canvas/PremiumWindow/ThirtyDays")), "");
   ASSERT_EQ(game->Do(Click("Canvas/PremiumWindow/Confirm")), "");
@@ -79,7 +79,7 @@ TEST_F(RewardsEndToEnd, TheDailyRewardIsClaimedOnceAndPremiumNeedsCrystals) {
     return Text("Canvas/PremiumWindow/Status") != "Do you confirm your purchase?";
   })) << Logs();
   EXPECT_EQ(Text("Canvas/PremiumWindow/Status"), "Not enough crystals");
-  EXPECT_EQ(Text("Canvas/Treasury/PremiumLabel"), "BASE ACCOUNT");
+  EXPECT_EQ(Text("Canvas/Board/Treasury/PremiumLabel"), "BASE ACCOUNT");
   EXPECT_EQ(game->Quit(), 0);
 }
 
