@@ -1,4 +1,4 @@
-// The rewards screen with the keyboard alone, on the game's own scene file: Tab reaches every
+// The rewards screen on its scene file. With the keyboard alone, on the game's own scene file: Tab reaches every
 // shown control (a reached quest's claim, a chest's crystal price, premium, the calendar, back)
 // both ways, a window opened takes the keyboard, Escape closes it and then leaves the screen.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "client/app/GameComponents.h"
 #include "client/rewards/Chest.h"
+#include "client/rewards/ChestController.h"
 #include "client/rewards/DailyQuestManager.h"
 #include "client/rewards/DailyRewardsManager.h"
 #include "client/state/GameState.h"
@@ -29,7 +30,7 @@ namespace {
 using engine::GameObject;
 using engine::KeyCode;
 
-class RewardsKeyboard : public ::testing::Test {
+class RewardsScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     velmora::RegisterGameComponents();
@@ -97,7 +98,7 @@ velmora::Ptr<velmora::PlayerGameEvent> Event(std::int64_t id, velmora::GameEvent
   return e;
 }
 
-TEST_F(RewardsKeyboard, EveryShownControlIsReachedAndEscapeClosesTheWindowThenLeaves) {
+TEST_F(RewardsScreen, EveryShownControlIsReachedAndEscapeClosesTheWindowThenLeaves) {
   engine::PlayerPrefs::SetString("PreviousScene", "World");
   Open("World");
   Open("Rewards");
@@ -145,6 +146,31 @@ TEST_F(RewardsKeyboard, EveryShownControlIsReachedAndEscapeClosesTheWindowThenLe
   Key(KeyCode::Escape);
   engine_->Step(3);
   EXPECT_EQ(Scene(), "World");
+}
+
+// Sounds and effects hear of a paid opening through the controller, with the chest's quality.
+TEST_F(RewardsScreen, AnOpenedChestIsAnnouncedWithItsQualityAndRewards) {
+  Open("Rewards");
+  auto* chests = GameObject::FindByPath("Canvas/Board/Treasury/Chests");
+  auto* runed = GameObject::FindByPath("Canvas/Board/Treasury/Chests/RunedChest");
+  ASSERT_TRUE(chests && runed);
+  auto* controller = chests->GetComponent<velmora::ChestController>();
+  auto* chest = runed->GetComponent<velmora::Chest>();
+  ASSERT_TRUE(controller && chest);
+  std::vector<std::pair<velmora::QualityType, std::size_t>> heard;
+  controller->opened.Connect(*controller, [&heard](velmora::QualityType q, const auto& won) {
+    heard.emplace_back(q, won ? won->size() : 0);
+  });
+  velmora::List<velmora::Ptr<velmora::Reward>> won(std::in_place);
+  auto gold = std::make_shared<velmora::Reward>();
+  gold->rewardsType = velmora::RewardsType::GOLD;
+  gold->amount = 30;
+  won->push_back(gold);
+  chest->Handleresponse(won, true);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, velmora::QualityType::UNIQUE);
+  EXPECT_EQ(heard[0].second, 1u);
+  EXPECT_TRUE(Shown("Canvas/ChestRewardWindow"));
 }
 
 }  // namespace
