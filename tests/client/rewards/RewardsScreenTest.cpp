@@ -1,6 +1,7 @@
-// The rewards screen on its scene file. With the keyboard alone, on the game's own scene file: Tab reaches every
-// shown control (a reached quest's claim, a chest's crystal price, premium, the calendar, back)
-// both ways, a window opened takes the keyboard, Escape closes it and then leaves the screen.
+// The rewards screen on its scene file. With the keyboard alone Tab reaches every shown control
+// (a reached quest's claim, a chest's crystal price, premium, the calendar, back) both ways, a
+// window opened takes the keyboard, Escape closes it and then leaves the screen. A paid chest
+// opening is announced for sounds and effects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
