@@ -283,8 +283,10 @@ TEST_F(RewardsEndToEnd, PremiumDoublesTheWalkAndKeepsTheAdvertAway) {
 
   // One day of premium for the start purse's 10 crystals.
   OpenRewards();
+  ASSERT_EQ(game->Do(WaitPath(std::string(kQuests) + "Quest21")), "") << Logs();
   ASSERT_EQ(game->Do(Click(std::string(kTreasury) + "BuyPremium")), "");
   ASSERT_EQ(game->Do(Click("Canvas/PremiumWindow/OneDay")), "");
+  Screenshot("rewards-premium.png");
   ASSERT_EQ(game->Do(Click("Canvas/PremiumWindow/Confirm")), "");
   ASSERT_TRUE(WaitFor([&] { return !Shown("Canvas/PremiumWindow"); })) << Logs();
   ASSERT_TRUE(WaitFor([&] {
@@ -292,7 +294,7 @@ TEST_F(RewardsEndToEnd, PremiumDoublesTheWalkAndKeepsTheAdvertAway) {
            "PREMIUM ACCOUNT\n Days: 1 Hours: 0 Minutes: 0";
   })) << Text(std::string(kTreasury) + "PremiumLabel");
   EXPECT_EQ(Hero("crystals"), 0);
-  Screenshot("rewards-premium.png");
+  Screenshot("rewards-premium-active.png");
   BackToTheWorld();
 
   // The same six frames back towards the cell between cover twice the ground.

@@ -26,19 +26,22 @@ void ChestRewards::SetUp(QualityType quality, const List<Ptr<Reward>>& list) {
   if (engine::ui::Image* icon = ChestIcon.get(); icon && index < ChestsIcons.size())
     icon->sprite = ChestsIcons[index];
   if (!list) return;
-  const auto entry = [this](const engine::Ref<engine::GameObject>& tpl, const std::string& label) {
+  const auto entry = [this](const engine::Ref<engine::GameObject>& tpl, const std::string& label,
+                            const std::string& picture) {
     const engine::GameObject* t = tpl.get();
     engine::GameObject* parent = content.get();
     if (t == nullptr || parent == nullptr) return;
     engine::GameObject& copy = engine::Instantiate(*t, &parent->transform());
     copy.SetActive(true);
     if (auto* text = copy.GetComponentInChildren<engine::ui::Text>(true)) text->text = label;
+    if (!picture.empty()) rewards::ShowPicture(&copy, picture);
   };
   for (const auto& r : *list) {
     if (!r) continue;
     switch (r->rewardsType) {
       case RewardsType::ITEM:
-        entry(ItemTemplate, r->item && r->item->name ? *r->item->name : "");
+        entry(ItemTemplate, r->item && r->item->name ? *r->item->name : "",
+              r->item ? rewards::ItemPictureId(*r->item) : "");
         break;
       case RewardsType::CRYSTALS:
         rewards::SetText(CrystalsCount, std::to_string(r->amount));
@@ -50,7 +53,8 @@ void ChestRewards::SetUp(QualityType quality, const List<Ptr<Reward>>& list) {
         entry(ConsumableTemplate,
               (r->consumables && r->consumables->description ? *r->consumables->description
                                                              : std::string()) +
-                  " x" + std::to_string(r->amount));
+                  " x" + std::to_string(r->amount),
+              r->consumables ? std::to_string(r->consumables->iconId) : "");
         break;
       default:
         break;

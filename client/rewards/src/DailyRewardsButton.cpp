@@ -43,6 +43,7 @@ void DailyRewardsButton::SetupRewardButton(const Ptr<velmora::PlayerGameEvent>& 
       if (engine::ui::Text* t = RewardCount.get()) t->gameObject().SetActive(false);
       rewards::Show(IconItem, true);
       rewards::SetChildText(IconItem, reward.item && reward.item->name ? *reward.item->name : "");
+      if (reward.item) rewards::ShowPicture(IconItem.get(), rewards::ItemPictureId(*reward.item));
       break;
     case RewardsType::CRYSTALS:
       rewards::Show(IconCrystals, true);
@@ -53,6 +54,8 @@ void DailyRewardsButton::SetupRewardButton(const Ptr<velmora::PlayerGameEvent>& 
     case RewardsType::CONSUMABLES:
       rewards::Show(ConsumablesItem, true);
       rewards::SetChildText(ConsumablesItem, "x" + std::to_string(reward.amount));
+      if (reward.consumables)
+        rewards::ShowPicture(ConsumablesItem.get(), std::to_string(reward.consumables->iconId));
       break;
     default:
       break;
