@@ -246,11 +246,12 @@ TEST_F(RewardsEndToEnd, AFreeChestOpensAndThenShowsItsTimerAgain) {
   ASSERT_TRUE(WaitFor([&] { return Text(chest + "Count") != "0 / 0"; })) << Logs();
   EXPECT_FALSE(Shown(chest + "Timer"));
   EXPECT_EQ(Text(chest + "Open/Text"), "Free");
-  Screenshot("rewards-chests.png");
 
   ASSERT_EQ(game->Do(Click(chest + "Open")), "");
   ASSERT_TRUE(WaitFor([&] { return Shown("Canvas/ChestRewardWindow"); })) << Logs();
   EXPECT_NE(Text("Canvas/ChestRewardWindow/Gold/Text"), "0") << "the wooden chest pays gold";
+  Step(5);
+  Screenshot("rewards-chests.png");
   // A free chest is followed by a rewarded video.
   EXPECT_NE(Logs().find("A rewarded video starts"), std::string::npos) << Logs();
   ASSERT_EQ(game->Do(Click("Canvas/ChestRewardWindow/Close")), "");
