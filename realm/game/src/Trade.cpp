@@ -56,16 +56,34 @@ std::optional<bool> Trade::BagFull(std::string_view accountId) const {
   return FreeCells(*bag) <= 0;
 }
 
-bool Trade::ForSale(std::int64_t templateId) const {
+std::vector<int> VendorsAt(const Content& content, int x, int y) {
+  constexpr int kCastle = 0, kVendor = 1;  // LocationType
+  for (const Tile& t : content.tiles) {
+    if (t.x != x || t.y != y || !t.enabled) continue;
+    if (t.type == kVendor) return {t.vendorId};
+    if (t.type == kCastle) {
+      std::vector<int> out{t.vendorId};
+      if (content.vendors.contains(t.vendorId + 1)) out.push_back(t.vendorId + 1);
+      return out;
+    }
+  }
+  return {};
+}
+
+bool Trade::ForSale(std::int64_t templateId, const std::vector<int>* vendors) const {
   return std::any_of(content_.vendors.begin(), content_.vendors.end(), [&](const auto& v) {
+    if (vendors && std::find(vendors->begin(), vendors->end(), v.first) == vendors->end())
+      return false;
     const auto& stock = v.second.items;
     return std::find(stock.begin(), stock.end(), templateId) != stock.end();
   });
 }
 
-TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId) {
+TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId,
+                       const std::vector<int>& vendors) {
   const ItemTemplate* t = content_.Item(templateId);
   if (!t || !ForSale(templateId)) return TradeStatus::NotForSale;
+  if (!ForSale(templateId, &vendors)) return TradeStatus::OutOfReach;
   Transaction tx(db_);
   const auto bag = ReadBag(db_, accountId);
   if (!bag) return TradeStatus::NoHero;

@@ -17,9 +17,15 @@ using Items = std::vector<velmora::Ptr<velmora::Item>>;
 
 // Start kit: 150 gold, 10 crystals, 24 bag cells holding 10 items (two stacks of throwing knives
 // 2201, 12 and 9), three worn items (sword 1002, chest 1501, sandals 1801).
+// Alice stands in Harrowgate, the first castle (its quartermaster 1 and arena armoury 2).
 class Trade : public testing::Test {
  protected:
-  Trade() : alice(realm.SignIn("alice")) {}
+  Trade() : alice(realm.SignIn("alice")) { StandOn(-5, -2); }
+  void StandOn(int x, int y, const std::string& account = "alice") {
+    realm.OnLoop([x, y, account](realm::game::GameModule& game) {
+      game.world().SetPosition(account, {x, y}, 0);
+    });
+  }
   std::string As(const std::string& path) { return path + RealmHarness::Auth(alice, "alice"); }
   Items Inventory() {
     auto list = velmora::DecodeList<velmora::Item>(realm.Get(As("/invent/getInvent")).body);
@@ -69,7 +75,7 @@ TEST_F(Trade, BuyingTakesTheRealmsPriceAndPutsTheItemInTheFirstFreeCell) {
   EXPECT_EQ(bought->inventorycell, 10);
   EXPECT_FALSE(bought->equipped);
   // A crystal price is paid in crystals.
-  ASSERT_EQ(Trade_(true, Offer(1304)).status, 409);  // 45 crystals, the hero has 10
+  ASSERT_EQ(Trade_(true, Offer(2002)).status, 409);  // 35 crystals, the hero has 10
   EXPECT_EQ(Money(), std::make_pair(135, 10));
 }
 
@@ -108,6 +114,50 @@ TEST_F(Trade, RefusedPurchasesAnswerWithTheirCodeAndChangeNothing) {
     EXPECT_EQ(Snapshot(), before) << c.what;
     EXPECT_EQ(Money(), money) << c.what;
   }
+}
+
+TEST_F(Trade, OnlyTheVendorsWhereTheHeroStandsSellToHim) {
+  struct Case {
+    const char* where;
+    int x, y;
+    std::int64_t templateId;
+    int status;  // 409: reachable, but the money is short
+  };
+  const Case cases[] = {
+      {"Harrowgate, its quartermaster", -5, -2, 1001, 200},
+      {"Harrowgate, its arena armoury", -5, -2, 1104, 409},
+      {"Harrowgate, a helmet only Saltmere's outfitter sells", -5, -2, 1304, 403},
+      {"Tinker's Wagon (vendor 3)", -10, -1, 1301, 200},
+      {"Tinker's Wagon, Harrowgate's armoury goods", -10, -1, 1303, 403},
+      {"Smuggler's Cove (vendor 4)", 23, -5, 1304, 409},
+      {"Smuggler's Cove, a hood vendor 4 does not sell", 23, -5, 1301, 403},
+      {"Saltmere Keep, its outfitter", -6, 5, 1304, 409},
+      {"Saltmere Keep, Harrowgate's armoury goods", -6, 5, 1303, 403},
+      {"a hunting ground", -1, -4, 1001, 403},
+  };
+  for (const auto& c : cases) {
+    StandOn(c.x, c.y);
+    const std::string before = Snapshot();
+    const auto money = Money();
+    const Reply r = Trade_(true, Offer(c.templateId));
+    EXPECT_EQ(r.status, c.status) << c.where << ": " << r.body;
+    if (c.status == 403) {
+      EXPECT_NE(r.body.find("vendor_out_of_reach"), std::string::npos) << c.where << r.body;
+      EXPECT_EQ(Snapshot(), before) << c.where;
+      EXPECT_EQ(Money(), money) << c.where;
+    }
+  }
+}
+
+TEST_F(Trade, AHeroWhoNeverMovedStandsOnTheStartCellWhereNoVendorIs) {
+  const std::string bob = realm.SignIn("bob");
+  const Reply r =
+      realm.Post("/vendor/buyItems" + RealmHarness::Auth(bob, "bob") + "&buy=true", Offer(1001));
+  EXPECT_EQ(r.status, 403) << r.body;
+  // Selling needs no vendor nearby: the inventory screen sells anywhere.
+  StandOn(-1, -4);
+  const Items start = Inventory();
+  EXPECT_EQ(Trade_(false, velmora::Encode(*Of(start, 1201))).status, 200);
 }
 
 TEST_F(Trade, AFullBagRefusesAPurchaseAndIsReportedFull) {
