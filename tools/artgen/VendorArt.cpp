@@ -86,48 +86,46 @@ bool DropTile(const std::filesystem::path& ui, const char* name, Col rim) {
 }
 
 bool Stall(const std::filesystem::path& ui) {
-  const int w = 420, h = 300;
+  // Awning on top, the counter below, and room between them for the shopkeeper.
+  const int w = 420, h = 360;
   Canvas c(w, h);
-  // Posts.
   for (float px : {40.f, 380.f})
-    c.Shape([px](float x, float y) { return SdBox(x, y, px, 170, 9, 120, 2); }, kWood, 2, 0, 0.3f);
-  // Awning: red and cream stripes with a scalloped edge.
-  c.Clip(0, 0, float(w), 140);
+    c.Shape([px](float x, float y) { return SdBox(x, y, px, 200, 9, 150, 2); }, kWood, 2, 0, 0.3f);
+  c.Clip(0, 0, float(w), 130);
   c.Shape(
       [](float x, float y) {
-        float d = SdBox(x, y, 210, 60, 205, 48, 6);
-        for (int i = 0; i < 11; ++i) d = Union(d, SdCircle(x, y, 19.f + i * 38.2f, 106, 19));
+        float d = SdBox(x, y, 210, 56, 205, 44, 6);
+        for (int i = 0; i < 11; ++i) d = Union(d, SdCircle(x, y, 19.f + i * 38.2f, 100, 19));
         return d;
       },
       Hex(0xB03A2E), 2, 0, 0.4f);
   c.Flat(
       [](float x, float y) {
         const float stripe = std::fmod(x + 1000.f, 76.f);
-        float d = SdBox(x, y, 210, 60, 203, 46, 6);
-        for (int i = 0; i < 11; ++i) d = Union(d, SdCircle(x, y, 19.f + i * 38.2f, 106, 17));
+        float d = SdBox(x, y, 210, 56, 203, 42, 6);
+        for (int i = 0; i < 11; ++i) d = Union(d, SdCircle(x, y, 19.f + i * 38.2f, 100, 17));
         return stripe < 38.f ? d : 1.f;
       },
       Hex(0xF1E3C0), 0.95f);
   c.Unclip();
-  // Counter with planks and a gold trim.
-  c.Shape([](float x, float y) { return SdBox(x, y, 210, 240, 200, 52, 4); }, kWood, 2.5f, 4,
+  c.Shape([](float x, float y) { return SdBox(x, y, 210, 298, 200, 54, 4); }, kWood, 2.5f, 4,
           0.25f);
   for (int i = 0; i < 4; ++i)
-    c.Flat([i](float x, float y) { return SdBox(x, y, 210, 204.f + i * 24, 196, 1.2f); }, kDarkWood,
+    c.Flat([i](float x, float y) { return SdBox(x, y, 210, 266.f + i * 24, 196, 1.2f); }, kDarkWood,
            0.8f);
-  c.Shape([](float x, float y) { return SdBox(x, y, 210, 190, 206, 6, 2); }, kGold, 1.5f, 0, 0.7f);
+  c.Shape([](float x, float y) { return SdBox(x, y, 210, 246, 206, 6, 2); }, kGold, 1.5f, 0, 0.7f);
   // Goods on the counter: a jar, a shield, a coin pile, a potion.
-  c.Shape([](float x, float y) { return SdBox(x, y, 90, 160, 22, 26, 8); }, Hex(0x6C7F8E), 2, 2,
+  c.Shape([](float x, float y) { return SdBox(x, y, 80, 214, 22, 26, 8); }, Hex(0x6C7F8E), 2, 2,
           0.5f);
-  c.Shape([](float x, float y) { return SdCircle(x, y, 170, 150, 30); }, Hex(0x8E3B2A), 2, 2, 0.5f);
-  c.Shape([](float x, float y) { return SdCircle(x, y, 170, 150, 12); }, kGold, 1.5f, 0, 0.8f);
+  c.Shape([](float x, float y) { return SdCircle(x, y, 150, 208, 30); }, Hex(0x8E3B2A), 2, 2, 0.5f);
+  c.Shape([](float x, float y) { return SdCircle(x, y, 150, 208, 12); }, kGold, 1.5f, 0, 0.8f);
   for (int i = 0; i < 5; ++i)
     c.Shape([i](float x,
-                float y) { return SdEllipse(x, y, 260.f + (i % 3) * 12, 176.f - i * 6, 14, 6); },
+                float y) { return SdEllipse(x, y, 282.f + (i % 3) * 12, 234.f - i * 6, 14, 6); },
             kGold, 1.2f, 0, 0.8f);
   c.Shape(
       [](float x, float y) {
-        return Union(SdCircle(x, y, 340, 166, 18), SdBox(x, y, 340, 140, 6, 12, 2));
+        return Union(SdCircle(x, y, 350, 222, 18), SdBox(x, y, 350, 196, 6, 12, 2));
       },
       Hex(0x3E8A5A), 2, 2, 0.7f);
   return c.Save(ui / "vendor_stall.png");
