@@ -43,15 +43,19 @@ void ClickItem::Awake() {
 
 void ClickItem::OnPointerClick(engine::ui::PointerEventData&) {
   if (CompareTag("Item")) isDoubleClick = false;
+  // The move a use starts reads and clears the shared flag at once; this click stays a double
+  // click all the same, so it never toggles the window.
+  bool used = false;
   if (!timer_.isDone()) {
     isDoubleClick = true;
     StopCoroutine(timer_);
     timer_ = {};
+    used = true;
     UseItem();
   } else {
     timer_ = StartCoroutine(SingleClickTimer());
   }
-  if (!isDoubleClick) openItemInfo();
+  if (!used && !isDoubleClick) openItemInfo();
 }
 
 engine::Routine ClickItem::SingleClickTimer() {

@@ -191,6 +191,7 @@ DadCell* InventoryController::VendorCell(int position) {
                                    : nullptr;
     if (!last) return nullptr;
     engine::GameObject& cell = engine::Instantiate(*last, &grid->transform());
+    cell.SetName(std::to_string(count));
     if (auto* c = cell.GetComponent<DadCell>()) c->RemoveItem();
   }
   return ChildCell(CellsGroupyCellsVendor, position);
