@@ -56,18 +56,21 @@ std::optional<bool> Trade::BagFull(std::string_view accountId) const {
   return FreeCells(*bag) <= 0;
 }
 
-std::vector<int> VendorsAt(const Content& content, int x, int y) {
+std::vector<int> VendorsKnown(const Content& content, const std::vector<Cell>& explored) {
   constexpr int kCastle = 0, kVendor = 1;  // LocationType
+  std::vector<int> out;
+  auto add = [&out](int id) {
+    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  };
   for (const Tile& t : content.tiles) {
-    if (t.x != x || t.y != y || !t.enabled) continue;
-    if (t.type == kVendor) return {t.vendorId};
-    if (t.type == kCastle) {
-      std::vector<int> out{t.vendorId};
-      if (content.vendors.contains(t.vendorId + 1)) out.push_back(t.vendorId + 1);
-      return out;
-    }
+    if (!t.enabled || (t.type != kCastle && t.type != kVendor)) continue;
+    const bool found = std::any_of(explored.begin(), explored.end(),
+                                   [&t](const Cell& c) { return c.x == t.x && c.y == t.y; });
+    if (!found) continue;
+    add(t.vendorId);
+    if (t.type == kCastle && content.vendors.contains(t.vendorId + 1)) add(t.vendorId + 1);
   }
-  return {};
+  return out;
 }
 
 bool Trade::ForSale(std::int64_t templateId, const std::vector<int>* vendors) const {

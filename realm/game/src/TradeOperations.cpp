@@ -23,8 +23,8 @@ Response TradeRefusal(TradeStatus s, std::int64_t id) {
       return Response::Error(404, "not_for_sale", "No vendor sells item " + n + ".");
     case TradeStatus::OutOfReach:
       return Response::Error(403, "vendor_out_of_reach",
-                             "No vendor where you stand sells item " + n +
-                                 "; go to the castle or stall that sells it.");
+                             "No castle or stall you have discovered sells item " + n +
+                                 "; explore the map to find one that does.");
     case TradeStatus::BagFull:
       return Response::Error(409, "FULL_INVENTORY",
                              "Inventory  is full. Free up inventory and try again.");
@@ -55,15 +55,10 @@ Response BuyOrSell(Game& game, const OperationCall& call) {
   // An offer names its template by id (and base_item_id when the client filled it); the price,
   // the currency and the bag cell are the realm's own.
   const std::int64_t id = buy && item->base_item_id != 0 ? item->base_item_id : item->id;
-  TradeStatus s = TradeStatus::Done;
-  if (buy) {
-    // A hero who never moved stands on the map's start cell.
-    const Cell at = game.world.Position(call.accountId)
-                        .value_or(Cell{game.content.map.startX, game.content.map.startY});
-    s = trade.Buy(call.accountId, id, VendorsAt(game.content, at.x, at.y));
-  } else {
-    s = trade.Sell(call.accountId, id);
-  }
+  const TradeStatus s =
+      buy ? trade.Buy(call.accountId, id,
+                      VendorsKnown(game.content, game.heroes.Explored(call.accountId)))
+          : trade.Sell(call.accountId, id);
   if (s != TradeStatus::Done) return TradeRefusal(s, id);
   game.realtime.PushHero(call.accountId);
   const velmora::List<velmora::Ptr<velmora::Item>> list =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "realm/game/Content.h"
+#include "realm/game/HeroStore.h"
 
 struct sqlite3;
 
@@ -17,7 +18,7 @@ enum class TradeStatus {
   Done,
   NoHero,
   NotForSale,     // no vendor sells that template
-  OutOfReach,     // vendors sell it, but none where the hero stands
+  OutOfReach,     // vendors sell it, but none the hero has discovered
   BagFull,        // no free bag cell for the bought item
   NotEnoughGold,  // the price is in gold and the hero has less
   NotEnoughCrystals,
@@ -25,10 +26,11 @@ enum class TradeStatus {
   Worn,      // worn items are taken off before they are sold
 };
 
-// The vendors a hero standing on `cell` can trade with: a VENDOR location's own vendor; a castle's
-// vendor and the one after it (its arena armoury: the castle screen opens vendors 1 and 2 in the
-// first castle, 3 and 4 in the others); none elsewhere, or on a location switched off.
-std::vector<int> VendorsAt(const Content& content, int x, int y);
+// The vendors a hero can trade with: those of every castle and stall it has discovered (lifted the
+// fog from). A VENDOR location offers its own vendor; a castle its vendor and the one after it
+// (its arena armoury: the castle and arena screens open vendors 1 and 2 in the first castle, 3 and
+// 4 in the others). Switched-off locations offer nothing.
+std::vector<int> VendorsKnown(const Content& content, const std::vector<Cell>& explored);
 
 class Trade {
  public:
