@@ -11,6 +11,7 @@
 #include "client/inventory/ClickItem.h"
 #include "client/inventory/DadCell.h"
 #include "client/inventory/DadItem.h"
+#include "client/inventory/DeleteConfirmation.h"
 #include "client/inventory/DropItem.h"
 #include "client/inventory/Highlight.h"
 #include "client/inventory/ItemInfoWindow.h"
@@ -327,6 +328,7 @@ void RegisterInventoryComponents() {
   engine::ComponentRegistry::Register<ItemInfoWindow>();
   engine::ComponentRegistry::Register<DropItem>();
   engine::ComponentRegistry::Register<DropConsumables>();
+  engine::ComponentRegistry::Register<DeleteConfirmation>();
 }
 
 }  // namespace velmora
