@@ -1,9 +1,13 @@
 #include "client/inventory/DropItem.h"
 
+#include <exception>
+
 #include "client/inventory/ItemInfoWindow.h"
 #include "client/presentation/AssetsStorage.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 
 namespace velmora {
@@ -28,8 +32,24 @@ velmora::ItemInfoWindow* DropItem::Window() {
   if (!ItemInfoWindow)
     if (auto* window = engine::GameObject::FindObjectOfType<velmora::ItemInfoWindow>(true))
       ItemInfoWindow = &window->gameObject();
+  if (!ItemInfoWindow) ItemInfoWindow = MakeWindow();
   engine::GameObject* holder = ItemInfoWindow.get();
   return holder ? holder->GetComponent<velmora::ItemInfoWindow>() : nullptr;
+}
+
+engine::GameObject* DropItem::MakeWindow() {
+  // A screen without its own item window (mail, rewards) gets a copy of the shared one on the
+  // tile's canvas.
+  engine::Transform* root = &transform();
+  while (root->parent()) root = root->parent();
+  try {
+    engine::GameObject& window = engine::InstantiatePrefab("ItemInfoWindow", root);
+    window.SetActive(false);
+    return &window;
+  } catch (const std::exception& e) {
+    engine::log::Error("The item window cannot be made: {}", e.what());
+    return nullptr;
+  }
 }
 
 void DropItem::OpenInfoWindow() {

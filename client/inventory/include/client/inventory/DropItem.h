@@ -26,13 +26,15 @@ class DropItem : public engine::Component, public engine::ui::IPointerClickHandl
   // Sets the item and its picture (by its template: base_item_id, or the id when that is 0);
   // without a window set, the first item window of the screen is used.
   void SetupItem(const Ptr<Item>& setupItem);
-  // Opens the item window with this tile's item (toggles it when it already shows this item).
+  // Opens the item window with this tile's item (toggles it when it already shows this item). A
+  // screen without an item window gets a copy of the prefab "ItemInfoWindow".
   void OpenInfoWindow();
   void OnPointerClick(engine::ui::PointerEventData& e) override;
   static void Reflect(engine::TypeBuilder& t);
 
  private:
   velmora::ItemInfoWindow* Window();
+  engine::GameObject* MakeWindow();
 };
 
 class DropConsumables : public engine::Component {
