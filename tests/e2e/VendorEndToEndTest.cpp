@@ -218,6 +218,16 @@ TEST_F(VendorEndToEnd, BuysAtTheCastlesVendorIsRefusedSellsAndReadsTheItemWindow
   EXPECT_EQ(Text(game, "Canvas/Panel/Shop/Gold/Amount"), "150");
   Screenshot(game, "vendor.png");
 
+  // By keyboard: Tab past the eight filters to the first of the goods, Enter shows it, Escape
+  // closes the window.
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Tab"})"), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Enter"})"), "");
+  ASSERT_TRUE(IsShown(game, kWindow));
+  EXPECT_EQ(Text(game, kWindow + "Name"), "Ashwood Cudgel");
+  ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Escape"})"), "");
+  EXPECT_FALSE(IsShown(game, kWindow));
+  Pause(game);
+
   // The copper cap: a tap shows it with its price; Buy takes 40 gold on the realm.
   const std::string cap = Offer(game, 1302);
   ASSERT_EQ(game.Do(Click(cap)), "");
