@@ -186,12 +186,9 @@ DadCell* InventoryController::VendorCell(int position) {
   // A vendor with more goods than the screen has cells gets more copies of its last cell.
   while (grid->transform().childCount() <= position) {
     const int count = grid->transform().childCount();
-    if (count == 0) return nullptr;
-    engine::GameObject* last = grid->transform().GetChild(count - 1)
-                                   ? &grid->transform().GetChild(count - 1)->gameObject()
-                                   : nullptr;
+    engine::Transform* last = count > 0 ? grid->transform().GetChild(count - 1) : nullptr;
     if (!last) return nullptr;
-    engine::GameObject& cell = engine::Instantiate(*last, &grid->transform());
+    engine::GameObject& cell = engine::Instantiate(last->gameObject(), &grid->transform());
     cell.SetName(std::to_string(count));
     if (auto* c = cell.GetComponent<DadCell>()) c->RemoveItem();
   }
