@@ -59,8 +59,11 @@ TEST_F(InventoryScreen, RecordsGoToTheirCellsTheFirstFreeCellAndTheirSlots) {
   EXPECT_EQ(Shown(WornPath("BootsCell")), 4);
   EXPECT_EQ(Shown(BagPath(1)), -1);
   ASSERT_TRUE(velmora::state::InventoryController::inventory);
-  for (const auto& r : *velmora::state::InventoryController::inventory)
-    if (r && r->id == 2) EXPECT_EQ(r->inventorycell, 0) << "the record learns its new cell";
+  for (const auto& r : *velmora::state::InventoryController::inventory) {
+    if (r && r->id == 2) {
+      EXPECT_EQ(r->inventorycell, 0) << "the record learns its new cell";
+    }
+  }
 }
 
 }  // namespace
