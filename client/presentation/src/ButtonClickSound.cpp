@@ -66,6 +66,8 @@ void ButtonClickSound::PlaySound() {
 void ButtonClickSound::PlayOnDestroy() {
   engine::log::Info("Play on Destr");
   engine::GameObject& holder = engine::GameObject::Create("CloseSound");
+  // Kept across loads too: the click may be the one that leaves the screen.
+  engine::Object::DontDestroyOnLoad(holder);
   auto& source = holder.AddComponent<AudioSource>();
   source.clip = AssetsStorage::GetSound(std::to_string(SoundId));
   Apply(source);

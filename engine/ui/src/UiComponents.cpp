@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiAnimation.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/LayoutGroup.h"
@@ -19,6 +20,8 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<CanvasGroup>();
   ComponentRegistry::Register<RectMask2D>();
   ComponentRegistry::Register<Image>();
+  ComponentRegistry::Register<RevertMask>();
+  ComponentRegistry::Register<UiAnimation>();
   ComponentRegistry::Register<Text>();
   ComponentRegistry::Register<Button>();
   ComponentRegistry::Register<Toggle>();

@@ -25,9 +25,12 @@ class MusicController : public engine::Component {
   // A random whole number from start to finish - 1, each equally likely.
   static int GetTandom(int start, int finish);
 
+  void Awake() override;
   void Start() override;
-  void Update() override;
   static void Reflect(engine::TypeBuilder& t);
+
+ private:
+  bool started_ = false;  // the stored volume is read at the start, before any track is chosen
 };
 
 }  // namespace velmora

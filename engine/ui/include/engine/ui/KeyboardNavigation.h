@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard outside text editing, run by the event system after the pointer each frame:
-//   Tab / Shift+Tab  focus the next / previous field, button or toggle of the top window, in
-//                    hierarchy order, wrapping around (a field starts editing)
+//   Tab / Shift+Tab  focus the next / previous field, button, toggle or slider of the top
+//                    window, in hierarchy order, wrapping around (a field starts editing)
+//   arrow keys       move the focused slider a tenth of its range (right and up raise it)
 //   Enter            presses the focused button or toggle; otherwise the top window's default
 //                    button (WindowKeys), after the focused field has taken this frame's typing
 //   Space            presses the focused button or toggle
