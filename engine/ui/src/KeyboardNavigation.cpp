@@ -122,6 +122,8 @@ GameObject* KeyboardNavigation::TopWindow() {
       GameObject* child = *it;
       if (child == nullptr || !child->activeInHierarchy() || FocusableOn(*child) != nullptr)
         continue;
+      if (auto* bar = child->GetComponent<KeyboardBar>(); bar != nullptr && bar->enabled())
+        continue;
       if (HoldsFocusable(*child)) return child;
     }
   }

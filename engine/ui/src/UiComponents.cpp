@@ -34,6 +34,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<GridLayoutGroup>();
   ComponentRegistry::Register<ContentSizeFitter>();
   ComponentRegistry::Register<WindowKeys>();
+  ComponentRegistry::Register<KeyboardBar>();
 }
 
 }  // namespace engine::ui

@@ -163,6 +163,30 @@ TEST_F(KeyboardTest, TabReachesASliderAndTheArrowsMoveItWithinItsRange) {
   EXPECT_FLOAT_EQ(slider.value, 0.f);  // only the focused slider moves
 }
 
+TEST_F(KeyboardTest, TheScreensBarsAreNoWindowsSoTabWalksThemWithTheScreensOwnButtons) {
+  GameObject& bottom = MakeRect("BottomBar", canvas, {0, -320}, {800, 60});
+  MakeButton("Inventory", bottom, {-100, 0});
+  MakeButton("Skills", bottom, {100, 0});
+  GameObject& social = MakeRect("Social", canvas, {560, 0}, {100, 300});
+  MakeButton("Chat", social, {0, 0});
+  MakeButton("Gear", canvas, {560, 320});
+  for (GameObject* bar : {&bottom, &social}) bar->AddComponent<KeyboardBar>();
+  GameObject& popup = MakeRect("Popup", canvas, {0, 0}, {400, 300});
+  MakeButton("Ok", popup, {0, 0});
+  popup.SetActive(false);
+  engine().RunFrame();
+  std::vector<std::string> walked;
+  for (int i = 0; i < 5; ++i) {
+    Key(KeyCode::Tab);
+    walked.push_back(Focused());
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"Inventory", "Skills", "Chat", "Gear", "Inventory"}));
+  popup.SetActive(true);  // a shown window still takes the keyboard
+  engine().RunFrame();
+  Key(KeyCode::Tab);
+  EXPECT_EQ(Focused(), "Ok");
+}
+
 TEST_F(KeyboardTest, EscapePressesTheTopWindowsCancelButtonOrTheScreensBack) {
   const struct {
     const char* name;

@@ -10,7 +10,9 @@
 //                    "Close", "Back" or "Cancel" in it), which closes the window; without one,
 //                    the screen's own button of that name on a canvas, which goes back
 // The top window is the last shown child, holding widgets, of the highest canvas that has one (a
-// canvas's own buttons, such as a lone Exit, are no window). Main thread only.
+// canvas's own buttons, such as a lone Exit, are no window, nor are the bars of the screen marked
+// with KeyboardBar). Without a window the keyboard walks the canvas's own widgets, those of its
+// bars included. Main thread only.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -31,6 +33,13 @@ class WindowKeys : public Component {
   Ref<Button> defaultButton;
   Ref<Button> cancelButton;
   static void Reflect(TypeBuilder& t);
+};
+
+// Put on a bar of a screen's own buttons (a menu strip along an edge): its buttons belong to the
+// screen, not to a window, so Tab walks them together with the screen's other buttons.
+class KeyboardBar : public Component {
+ public:
+  static void Reflect(TypeBuilder&) {}
 };
 
 class KeyboardNavigation {
