@@ -256,8 +256,8 @@ TEST_F(PresentationEndToEnd, OnARussianDeviceTheTipsAndEverySettingArePlayedFrom
   ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");  // the window's opening animation
   const auto shots = std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots";
   std::filesystem::create_directories(shots);
-  EXPECT_EQ(game.Do(R"({"cmd":"screenshot","file":")" +
-                    (shots / "tutorial-world-ru.png").string() + R"("})"),
+  EXPECT_EQ(game.Do(R"({"cmd":"screenshot","file":")" + (shots / "tutorial-world-ru.png").string() +
+                    R"("})"),
             "");
   EXPECT_NE(Text(game, kTipWindow + "/BodyView/Viewport/Body").find("туман"), std::string::npos);
   std::set<std::string> reached;
@@ -290,9 +290,8 @@ TEST_F(PresentationEndToEnd, OnARussianDeviceTheTipsAndEverySettingArePlayedFrom
     ASSERT_EQ(game.Do(Key("Tab")), "");
     reached.insert(Focused(game));
   }
-  for (const char* control :
-       {"SoundSwitch/On", "SoundSwitch/Off", "SliderSound", "SliderMusic", "Message", "Send",
-        "RewardedVideo", "Advert", "SignOut", "Back"})
+  for (const char* control : {"SoundSwitch/On", "SoundSwitch/Off", "SliderSound", "SliderMusic",
+                              "Message", "Send", "RewardedVideo", "Advert", "SignOut", "Back"})
     EXPECT_EQ(reached.count(window + "/" + control), 1u) << control;
 
   ASSERT_TRUE(TabTo(game, window + "/SoundSwitch/Off"));

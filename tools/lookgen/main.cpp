@@ -255,7 +255,8 @@ bool Icons(const fs::path& root) {
                     return c;
                   }),
              root, "icons/coin");
-  // The arrows of scroll views: a gold chevron on a dark round plate.
+  // The arrows of scroll views (widget look, beside the others in ui/): a gold chevron on a dark
+  // round plate.
   for (const bool down : {false, true}) {
     ok &= Save(Icon(32,
                     [&, down](float u, float v) {
@@ -269,7 +270,7 @@ bool Icons(const fs::path& root) {
                         c = Mix({255, 226, 120, 255}, {190, 130, 30, 255}, w);
                       return c;
                     }),
-               root, down ? "icons/arrow_down" : "icons/arrow_up");
+               root, down ? "ui/arrow_down" : "ui/arrow_up");
   }
   return ok;
 }

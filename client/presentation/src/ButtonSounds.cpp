@@ -25,7 +25,8 @@ void ButtonSounds::Update() {
 
 int ButtonSounds::Sweep() {
   int given = 0;
-  for (engine::ui::Button* button : engine::GameObject::FindObjectsOfType<engine::ui::Button>(true)) {
+  for (engine::ui::Button* button :
+       engine::GameObject::FindObjectsOfType<engine::ui::Button>(true)) {
     if (button == nullptr) continue;
     engine::GameObject& o = button->gameObject();
     if (o.GetComponent<ButtonClickSound>() != nullptr) continue;

@@ -10,9 +10,10 @@ namespace velmora {
 void FeedbackSounds::Start() {
   HeroChanged();  // the hero held now is the mark, not a change
   // The socket may be made after this holder; wait for it.
-  if (!Listen()) pump_ = AddPump([this] {
-      if (Listen()) RemovePump(pump_);
-    });
+  if (Listen()) return;
+  pump_ = AddPump([this] {
+    if (Listen()) RemovePump(pump_);
+  });
 }
 
 bool FeedbackSounds::Listen() {

@@ -35,7 +35,8 @@ void ScrollButton::Clicked() {
 }
 
 void ScrollButton::Reflect(engine::TypeBuilder& t) {
-  t.Field("scrollRect", &ScrollButton::scrollRect).Field("isDownButton", &ScrollButton::isDownButton);
+  t.Field("scrollRect", &ScrollButton::scrollRect)
+      .Field("isDownButton", &ScrollButton::isDownButton);
 }
 
 }  // namespace velmora

@@ -21,7 +21,8 @@ void UiAnimation::PlayShow() {
   if (group == nullptr && fromAlpha < 1) group = &gameObject().AddComponent<CanvasGroup>();
   if (!playing_) {  // a restart keeps the resting look it was heading for
     restScale_ = transform().localScale();
-    if (transform().isRect()) restPosition_ = static_cast<RectTransform&>(transform()).anchoredPosition();
+    if (transform().isRect())
+      restPosition_ = static_cast<RectTransform&>(transform()).anchoredPosition();
     restAlpha_ = group != nullptr ? group->alpha : 1.f;
   }
   playing_ = true;

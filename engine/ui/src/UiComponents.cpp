@@ -4,7 +4,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/UiAnimation.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/LayoutGroup.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiAnimation.h"
 
 namespace engine::ui {
 

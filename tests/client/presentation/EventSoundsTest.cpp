@@ -146,9 +146,9 @@ TEST_F(EventSoundsTest, TheResultWindowPlaysTheTuneOfTheOutcome) {
     const char* outcome;
     const char* track;  // "" keeps the castle's track
   };
-  for (const Case& c : {Case{1, 1, true, "WIN", "6"}, Case{2, 2, true, "WIN", "6"},
-                        Case{1, 2, true, "LOSE", "15"}, Case{2, 0, true, "DRAW", "15"},
-                        Case{1, 1, false, "", "1"}}) {
+  for (const Case& c :
+       {Case{1, 1, true, "WIN", "6"}, Case{2, 2, true, "WIN", "6"}, Case{1, 2, true, "LOSE", "15"},
+        Case{2, 0, true, "DRAW", "15"}, Case{1, 1, false, "", "1"}}) {
     SCOPED_TRACE(c.outcome);
     music.LoadSoundClip(1);
     auto battle = std::make_shared<velmora::Battle>();
@@ -192,7 +192,10 @@ TEST_F(EventSoundsTest, EveryButtonOfALoadedScreenAndEveryLaterOneGetsAClick) {
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(o->GetComponents<velmora::ButtonClickSound>().size(), 1u);
   }
-  EXPECT_EQ(engine::GameObject::FindByPath("Canvas/Own")->GetComponent<velmora::ButtonClickSound>()->SoundId, 3)
+  EXPECT_EQ(engine::GameObject::FindByPath("Canvas/Own")
+                ->GetComponent<velmora::ButtonClickSound>()
+                ->SoundId,
+            3)
       << "a button's own click stays";
 
   // A row made later gets its click within the sweep's half second.

@@ -63,7 +63,8 @@ class WindowHelpersTest : public GameTest {
     script_ = &view.AddComponent<velmora::ScrollRectScript>();
     script_->sencetive = 0.05f;
     for (const bool down : {false, true}) {
-      GameObject& arrow = Rect(down ? "Down" : "Up", &canvas, {240, down ? -120.f : 120.f}, {40, 40});
+      GameObject& arrow =
+          Rect(down ? "Down" : "Up", &canvas, {240, down ? -120.f : 120.f}, {40, 40});
       arrow.AddComponent<engine::ui::Image>();
       arrow.AddComponent<engine::ui::Button>();
       auto& b = arrow.AddComponent<velmora::ScrollButton>();

@@ -67,7 +67,9 @@ class RevertMaskTest : public ::testing::Test {
     ui::UiSystem::Get().Draw(painter);
     return frame;
   }
-  static gfx::Rgba8 At(const gfx::Bitmap& b, int x, int y) { return gfx::Unpremultiply(b.at(x, y)); }
+  static gfx::Rgba8 At(const gfx::Bitmap& b, int x, int y) {
+    return gfx::Unpremultiply(b.at(x, y));
+  }
 
   std::unique_ptr<Engine> engine_;
   GameObject* outer_ = nullptr;
@@ -81,7 +83,7 @@ struct Probe {
   bool dimmed;
 };
 constexpr Probe kProbes[] = {
-    {10, 10, true},    {299, 150, true}, {149, 150, true}, {200, 109, true},  {200, 190, true},
+    {10, 10, true},    {299, 150, true},  {149, 150, true},  {200, 109, true},  {200, 190, true},
     {150, 150, false}, {200, 110, false}, {249, 189, false}, {300, 150, false}, {390, 10, false},
 };
 
@@ -120,12 +122,10 @@ TEST(RectSubtract, LeavesTheBandsAroundTheHole) {
     int pieces;
     int area;
   };
-  for (const Case& c : {Case{{0, 0, 10, 10}, {2, 2, 8, 8}, 4, 64},
-                        Case{{0, 0, 10, 10}, {20, 20, 30, 30}, 1, 100},
-                        Case{{0, 0, 10, 10}, {-5, -5, 15, 15}, 0, 0},
-                        Case{{0, 0, 10, 10}, {0, 0, 10, 5}, 1, 50},
-                        Case{{0, 0, 10, 10}, {5, -5, 15, 15}, 1, 50},
-                        Case{{}, {0, 0, 1, 1}, 0, 0}}) {
+  for (const Case& c :
+       {Case{{0, 0, 10, 10}, {2, 2, 8, 8}, 4, 64}, Case{{0, 0, 10, 10}, {20, 20, 30, 30}, 1, 100},
+        Case{{0, 0, 10, 10}, {-5, -5, 15, 15}, 0, 0}, Case{{0, 0, 10, 10}, {0, 0, 10, 5}, 1, 50},
+        Case{{0, 0, 10, 10}, {5, -5, 15, 15}, 1, 50}, Case{{}, {0, 0, 1, 1}, 0, 0}}) {
     const int n = gfx::Subtract(c.a, c.hole, out);
     EXPECT_EQ(n, c.pieces);
     int area = 0;

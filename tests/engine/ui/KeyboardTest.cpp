@@ -5,8 +5,8 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/RichText.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
@@ -139,7 +139,8 @@ TEST_F(KeyboardTest, TabReachesASliderAndTheArrowsMoveItWithinItsRange) {
   slider.value = 0.5f;
   std::vector<float> heard;
   slider.onValueChanged.AddListener([&heard](const Arg& a) {
-    if (const double* v = std::any_cast<double>(&a.value())) heard.push_back(static_cast<float>(*v));
+    if (const double* v = std::any_cast<double>(&a.value()))
+      heard.push_back(static_cast<float>(*v));
   });
   auto& steps = MakeImage("Steps", window, {0, -60}, {300, 20}).AddComponent<Slider>();
   steps.maxValue = 3;

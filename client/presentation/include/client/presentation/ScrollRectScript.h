@@ -12,7 +12,7 @@ namespace velmora {
 class ScrollRectScript : public engine::Component {
  public:
   engine::Ref<engine::ui::ScrollRect> scrollRect;  // found on the same object when not set
-  float sencetive = 0.01f;  // normalized position units a frame
+  float sencetive = 0.01f;                         // normalized position units a frame
   bool MouseDown = false;
   bool ButtonDownd = false;
   bool ButtonUp = false;
