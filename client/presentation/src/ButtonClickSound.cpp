@@ -70,6 +70,9 @@ void ButtonClickSound::PlayOnDestroy() {
   engine::Object::DontDestroyOnLoad(holder);
   auto& source = holder.AddComponent<AudioSource>();
   source.clip = AssetsStorage::GetSound(std::to_string(SoundId));
+  // A new source reads the stored settings: a switch pressed since this button was set up counts.
+  systemVolume = PlayerPrefs::GetFloat("SoundVolume", systemVolume);
+  systemMute = PlayerPrefs::GetInt("SoundMute", 0);
   Apply(source);
   source.Play();
   WaitForSound(source, holder);
