@@ -192,11 +192,11 @@ TEST_F(EventSoundsTest, EveryButtonOfALoadedScreenAndEveryLaterOneGetsAClick) {
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(o->GetComponents<velmora::ButtonClickSound>().size(), 1u);
   }
-  EXPECT_EQ(engine::GameObject::FindByPath("Canvas/Own")
-                ->GetComponent<velmora::ButtonClickSound>()
-                ->SoundId,
-            3)
-      << "a button's own click stays";
+  engine::GameObject* own = engine::GameObject::FindByPath("Canvas/Own");
+  ASSERT_NE(own, nullptr);
+  const auto* ownClick = own->GetComponent<velmora::ButtonClickSound>();
+  ASSERT_NE(ownClick, nullptr);
+  EXPECT_EQ(ownClick->SoundId, 3) << "a button's own click stays";
 
   // A row made later gets its click within the sweep's half second.
   auto& row = engine::GameObject::Create("Row");

@@ -108,7 +108,9 @@ TEST_F(RevertMaskTest, IsHitOnlyWhereItIsSeen) {
 }
 
 TEST_F(RevertMaskTest, WithoutAMaskAboveItDrawsAsAPlainImage) {
-  dim_->gameObject().transform().SetParent(&outer_->transform().parentObject()->transform(), false);
+  GameObject* canvas = outer_->transform().parentObject();
+  ASSERT_NE(canvas, nullptr);
+  dim_->gameObject().transform().SetParent(&canvas->transform(), false);
   engine_->Step(1);
   const gfx::Bitmap frame = Rasterized();
   EXPECT_EQ(At(frame, 200, 150), kDim);
