@@ -173,9 +173,20 @@ TEST_F(RewardsEndToEnd, TheDailyRewardIsClaimedOnceAndPremiumNeedsCrystals) {
   EXPECT_TRUE(Shown("Canvas/DailyRewardPanel"));
   EXPECT_EQ(Pref("LastDailyRewardTime"), "") << "only a paid claim is stored";
 
-  // Premium: the window asks for confirmation; without enough crystals the realm says no.
+  // An achievement's item reward is an item tile: a tap shows the item in the item window.
   ASSERT_EQ(game->Do(Click("Canvas/DailyRewardPanel/Close")), "");
   Screenshot("rewards.png");
+  const std::string pendant =
+      "Canvas/Board/Achievements/List/Viewport/Content/Quest43/NotFinished/aNotRewards/Item";
+  ASSERT_TRUE(WaitFor([&] { return Shown(pendant); })) << Logs();
+  ASSERT_EQ(game->Do(Click(pendant)), "");
+  ASSERT_TRUE(WaitFor([&] { return Shown("Canvas/ItemInfoWindow"); })) << Logs();
+  EXPECT_EQ(Text("Canvas/ItemInfoWindow/Name"), "Amber Pendant");
+  Screenshot("rewards-item-window.png");
+  ASSERT_EQ(game->Do(Click("Canvas/ItemInfoWindow/Close")), "");
+  ASSERT_TRUE(WaitFor([&] { return !Shown("Canvas/ItemInfoWindow"); })) << Logs();
+
+  // Premium: the window asks for confirmation; without enough crystals the realm says no.
   ASSERT_EQ(game->Do(Click(std::string(kTreasury) + "BuyPremium")), "");
   EXPECT_EQ(Text("Canvas/PremiumWindow/Status"), "Do you confirm your purchase?");
   ASSERT_EQ(game->Do(Click("Canvas/PremiumWindow/ThirtyDays")), "");

@@ -27,7 +27,7 @@ void DailyQuestReward::SetUpQuestReward(const Reward& reward, std::int64_t event
     case RewardsType::ITEM:
       rewards::Show(Item, true);
       rewards::SetChildText(Item, reward.item && reward.item->name ? *reward.item->name : "");
-      if (reward.item) rewards::ShowPicture(Item.get(), rewards::ItemPictureId(*reward.item));
+      rewards::ShowItem(Item.get(), reward.item);
       break;
     case RewardsType::CRYSTALS:
       rewards::Show(CrystalIcon, true);
@@ -43,9 +43,7 @@ void DailyQuestReward::SetUpQuestReward(const Reward& reward, std::int64_t event
         entry.transform().SetAsFirstSibling();
         entry.transform().SetLocalScale({0.8f, 0.8f, 1});
         entry.SetActive(true);
-        if (auto* t = entry.GetComponentInChildren<engine::ui::Text>(true)) t->text = "x" + amount;
-        if (reward.consumables)
-          rewards::ShowPicture(&entry, std::to_string(reward.consumables->iconId));
+        rewards::ShowConsumable(&entry, reward.consumables, reward.amount);
       }
       break;
     default:

@@ -2,8 +2,7 @@
 // Null-safe helpers for the rewards screens' scene references.
 #include <string>
 
-#include "client/state/GameState.h"
-#include "engine/assets/AssetBundle.h"
+#include "client/inventory/DropItem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
@@ -23,29 +22,24 @@ inline void SetText(const engine::Ref<engine::ui::Text>& text, const std::string
   if (engine::ui::Text* t = text.get()) t->text = value;
 }
 // The text of the first Text in the object's children.
-inline void SetChildText(const engine::Ref<engine::GameObject>& object, const std::string& value) {
-  if (engine::GameObject* o = object.get())
+inline void SetChildText(engine::GameObject* o, const std::string& value) {
+  if (o != nullptr)
     if (auto* t = o->GetComponentInChildren<engine::ui::Text>(true)) t->text = value;
 }
-// The picture of an item (by its template) or a consumable (by its icon) from the item bundle,
-// on the holder's child "Icon" or else on the holder itself; the scene's picture stays while the
-// bundle has none.
-inline void ShowPicture(engine::GameObject* holder, const std::string& id) {
-  if (holder == nullptr) return;
-  engine::ui::Image* image = nullptr;
-  engine::Transform& t = holder->transform();
-  for (int i = 0; i < t.childCount() && image == nullptr; ++i)
-    if (engine::Transform* child = t.GetChild(i); child && child->gameObject().name() == "Icon")
-      image = child->gameObject().GetComponent<engine::ui::Image>();
-  if (image == nullptr) image = holder->GetComponent<engine::ui::Image>();
-  if (image == nullptr) return;
-  // Ids are decimal numbers, so they always name a file of the bundle's own folder.
-  const auto& bundle = state::AssetsStorage::items;
-  if (!bundle) return;
-  if (engine::SpriteRef sprite = bundle->LoadSprite(id)) image->sprite = sprite;
+inline void SetChildText(const engine::Ref<engine::GameObject>& object, const std::string& value) {
+  SetChildText(object.get(), value);
 }
-inline std::string ItemPictureId(const Item& item) {
-  return std::to_string(item.base_item_id != 0 ? item.base_item_id : item.id);
+// The item and consumable tiles of the inventory: an item tile shows the item's picture and opens
+// the item window when tapped; a consumable tile its icon, amount and description. Nothing when
+// the object has no such tile.
+inline void ShowItem(engine::GameObject* holder, const Ptr<Item>& item) {
+  if (holder == nullptr || !item) return;
+  if (auto* tile = holder->GetComponent<DropItem>()) tile->SetupItem(item);
+}
+inline void ShowConsumable(engine::GameObject* holder, const Ptr<ConsumablesBase>& consumable,
+                           int amount) {
+  if (holder == nullptr || !consumable) return;
+  if (auto* tile = holder->GetComponent<DropConsumables>()) tile->SetUp(consumable, amount);
 }
 
 inline void DestroyChildren(engine::GameObject* parent) {
