@@ -1,7 +1,7 @@
-// The rewards screen on its scene file. With the keyboard alone Tab reaches every shown control
-// (a reached quest's claim, a chest's crystal price, premium, the calendar, back) both ways, a
-// window opened takes the keyboard, Escape closes it and then leaves the screen. A paid chest
-// opening is announced for sounds and effects.
+// The rewards screen on its scene file. With the keyboard alone it is opened from World, and there
+// Tab reaches every shown control (a reached quest's claim, a chest's crystal price, premium, the
+// calendar, back) both ways, a window opened takes the keyboard, Escape closes it and then leaves
+// the screen. A paid chest opening is announced for sounds and effects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +97,15 @@ velmora::Ptr<velmora::PlayerGameEvent> Event(std::int64_t id, velmora::GameEvent
   e->currentConditionCount = progress;
   e->gameEvent = def;
   return e;
+}
+
+TEST_F(RewardsScreen, TabAndEnterOnTheWorldOpenIt) {
+  Open("World");
+  ASSERT_TRUE(Shown("Canvas/BottomBar/Rewards"));
+  ASSERT_TRUE(TabTo("Canvas/BottomBar/Rewards")) << "focused: " << Focused();
+  Key(KeyCode::Return);
+  engine_->Step(3);
+  EXPECT_EQ(Scene(), "Rewards");
 }
 
 TEST_F(RewardsScreen, EveryShownControlIsReachedAndEscapeClosesTheWindowThenLeaves) {
