@@ -8,6 +8,7 @@
 #include "client/rewards/DailyQuestReward.h"
 #include "client/rewards/DailyRewardsButton.h"
 #include "client/rewards/DailyRewardsManager.h"
+#include "client/rewards/KeepFocusInView.h"
 #include "client/rewards/PremiumController.h"
 #include "client/rewards/RewardedVideo.h"
 #include "client/rewards/UpdatePremiumTime.h"
@@ -28,6 +29,7 @@ void RegisterRewardsComponents() {
   ComponentRegistry::Register<PremiumController>();
   ComponentRegistry::Register<UpdatePremiumTime>();
   ComponentRegistry::Register<RewardedVideo>();
+  ComponentRegistry::Register<KeepFocusInView>();
 }
 
 }  // namespace velmora

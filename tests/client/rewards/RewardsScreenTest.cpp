@@ -25,6 +25,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/KeyboardNavigation.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -156,6 +157,43 @@ TEST_F(RewardsScreen, EveryShownControlIsReachedAndEscapeClosesTheWindowThenLeav
   Key(KeyCode::Escape);
   engine_->Step(3);
   EXPECT_EQ(Scene(), "World");
+}
+
+// A claim below the list's fold is scrolled into view when Tab reaches it.
+TEST_F(RewardsScreen, TabScrollsTheQuestListToTheFocusedClaim) {
+  Open("Rewards");
+  auto* quests = GameObject::FindByPath("Canvas/Board/Quests");
+  ASSERT_NE(quests, nullptr);
+  auto* manager = quests->GetComponent<velmora::DailyQuestManager>();
+  ASSERT_NE(manager, nullptr);
+  velmora::List<velmora::Ptr<velmora::PlayerGameEvent>> list(std::in_place);
+  for (int id = 21; id <= 32; ++id)
+    list->push_back(Event(id, velmora::GameEventKind::NPC_WIN, 3, 3));
+  manager->HandleResponse(list);
+  engine_->Step(2);
+  const std::string last = "Canvas/Board/Quests/List/Viewport/Content/Quest32/Finished/ClaimButton";
+  auto* viewport = GameObject::FindByPath("Canvas/Board/Quests/List/Viewport");
+  ASSERT_NE(viewport, nullptr);
+  const auto inView = [&](const std::string& path) {
+    auto* o = GameObject::FindByPath(path);
+    if (o == nullptr || !o->transform().isRect()) return false;
+    const engine::Rect view = engine::ui::UiSystem::ScreenRect(
+        static_cast<const engine::RectTransform&>(viewport->transform()));
+    const engine::Rect r =
+        engine::ui::UiSystem::ScreenRect(static_cast<const engine::RectTransform&>(o->transform()));
+    return r.y >= view.y - 0.5f && r.y + r.height <= view.y + view.height + 0.5f;
+  };
+  ASSERT_FALSE(inView(last)) << "twelve quests do not fit";
+  ASSERT_TRUE(TabTo(last));
+  engine_->Step(2);
+  EXPECT_TRUE(inView(last));
+  // And back up to the first one.
+  const std::string first =
+      "Canvas/Board/Quests/List/Viewport/Content/Quest21/Finished/ClaimButton";
+  ASSERT_TRUE(TabTo(first));
+  engine_->Step(2);
+  EXPECT_TRUE(inView(first));
+  EXPECT_FALSE(inView(last));
 }
 
 // Sounds and effects hear of a paid opening through the controller, with the chest's quality.
