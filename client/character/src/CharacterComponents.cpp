@@ -1,10 +1,13 @@
 #include "client/character/CharacterComponents.h"
 
 #include "client/character/AddStats.h"
+#include "client/character/AvaScript.h"
+#include "client/character/AvatarResource.h"
 #include "client/character/AvatarScreen.h"
 #include "client/character/Characteristics.h"
 #include "client/character/RenameScript.h"
 #include "client/character/RenewHPandMP.h"
+#include "client/character/SetBackground.h"
 #include "client/character/SkillScreen.h"
 #include "client/character/SkillTooltip.h"
 #include "engine/core/Registry.h"
@@ -26,6 +29,9 @@ void RegisterCharacterComponents() {
   engine::ComponentRegistry::Register<AvatarPanel>();
   engine::ComponentRegistry::Register<SnapScrollScript>();
   engine::ComponentRegistry::Register<RenameScript>();
+  engine::ComponentRegistry::Register<AvaScript>();
+  engine::ComponentRegistry::Register<SetBackground>();
+  engine::ComponentRegistry::Register<AvatarResource>();
 }
 
 }  // namespace velmora

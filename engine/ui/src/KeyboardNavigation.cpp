@@ -105,6 +105,8 @@ GameObject* KeyboardNavigation::TopWindow() {
       GameObject* child = *it;
       if (child == nullptr || !child->activeInHierarchy() || FocusableOn(*child) != nullptr)
         continue;
+      if (const auto* bar = child->GetComponent<ScreenPanel>(); bar != nullptr && bar->enabled())
+        continue;
       if (HoldsFocusable(*child)) return child;
     }
   }

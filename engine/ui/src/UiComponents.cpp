@@ -31,6 +31,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<GridLayoutGroup>();
   ComponentRegistry::Register<ContentSizeFitter>();
   ComponentRegistry::Register<WindowKeys>();
+  ComponentRegistry::Register<ScreenPanel>();
 }
 
 }  // namespace engine::ui

@@ -82,6 +82,33 @@ TEST_F(KeyboardTest, TabWalksTheTopWindowsFieldsAndButtonsBothWaysAndAWindowAbov
   EXPECT_EQ(Focused(), "NewEmail");
 }
 
+TEST_F(KeyboardTest, TheScreensOwnBarsAreNoWindowsAndTabWalksThemAll) {
+  GameObject& top = MakeRect("HeroBar", canvas, {0, 300}, {600, 80});
+  top.AddComponent<ScreenPanel>();
+  MakeButton("Portrait", top, {-250, 0});
+  GameObject& bottom = MakeRect("MenuBar", canvas, {0, -300}, {600, 80});
+  bottom.AddComponent<ScreenPanel>();
+  MakeButton("Character", bottom, {-100, 0});
+  MakeButton("Skills", bottom, {100, 0});
+  MakeButton("SignOut", canvas, {560, 320});
+  engine().RunFrame();
+  std::vector<std::string> order;
+  for (int i = 0; i < 5; ++i) {
+    Key(KeyCode::Tab);
+    order.push_back(Focused());
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Portrait", "Character", "Skills", "SignOut", "Portrait"}));
+
+  // A window shown over the bars takes the keyboard.
+  GameObject& window = MakeRect("AskWindow", canvas, {0, 0}, {400, 300});
+  MakeButton("Yes", window, {0, 0});
+  engine().RunFrame();
+  Key(KeyCode::Tab);
+  Key(KeyCode::Tab);
+  EXPECT_EQ(Focused(), "Yes");
+}
+
 TEST_F(KeyboardTest, EnterPressesTheDefaultButtonWithEverythingTypedUntilThen) {
   GameObject& login = MakeRect("Login", canvas, {0, 0}, {600, 500});
   InputField& email = MakeField("Email", login, {0, 100});

@@ -9,7 +9,8 @@
 //                    "Close", "Back" or "Cancel" in it), which closes the window; without one,
 //                    the screen's own button of that name on a canvas, which goes back
 // The top window is the last shown child, holding widgets, of the highest canvas that has one (a
-// canvas's own buttons, such as a lone Exit, are no window). Main thread only.
+// canvas's own buttons, such as a lone Exit, are no window, nor are the screen's own bars marked
+// ScreenPanel). Without a window the keyboard walks every widget of the canvas. Main thread only.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -30,6 +31,13 @@ class WindowKeys : public Component {
   Ref<Button> defaultButton;
   Ref<Button> cancelButton;
   static void Reflect(TypeBuilder& t);
+};
+
+// Put on a canvas child that is part of the screen (a hero bar, a menu bar), not a window: its
+// widgets are walked with the rest of the screen's instead of taking the keyboard for themselves.
+class ScreenPanel : public Component {
+ public:
+  static void Reflect(TypeBuilder&) {}
 };
 
 class KeyboardNavigation {
