@@ -318,34 +318,46 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   game.StepUntil([&] { return !(Hero(game, "avatarId") != 2); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 2);
 
-  // Dune Strider (level 2, agility 7) is bought for 150 gold and worn.
+  // Dune Strider (level 2, agility 7), the tenth page, is bought for 150 gold and worn: the
+  // carousel is paged with its arrow and the keyboard until the page stands in the middle.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Skins")), "");
-  const std::string strider = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_10/";
+  const std::string content = "Canvas/SkinWindow/Window/View/Viewport/SkinContent";
+  const std::string strider = content + "/Skin_10/";
   ASSERT_TRUE(Shown(game, strider + "Buy"));
   EXPECT_EQ(Text(game, strider + "Buy/Price"), "150");
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Next")), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Right"})"), "");
+  game.Do(R"({"cmd":"step","frames":150})");
+  EXPECT_EQ(Field(game, content, "SnapScrollScript", "selectedPanID"), "9");
   const int gold = Hero(game, "goldCount");
-  // The page sits far along the carousel; its buttons' handlers are called as a press would.
-  const std::string page = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_10";
-  ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
-                    R"(","component":"AvatarPanel","method":"BuyAvatar"})"),
-            "");
+  ASSERT_EQ(game.Do(Click(strider + "Buy")), "") << "the page in the middle takes the press";
   ASSERT_TRUE(Shown(game, strider + "Apply"));
   // The pushed hero with the new purse may come after the purchase's answer.
   game.StepUntil([&] { return Hero(game, "goldCount") == gold - 150; }, 1500);
   EXPECT_EQ(Hero(game, "goldCount"), gold - 150);
-  ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
-                    R"(","component":"AvatarPanel","method":"Applay"})"),
-            "");
+  ASSERT_EQ(game.Do(Click(strider + "Apply")), "");
   game.StepUntil([&] { return !(Hero(game, "avatarId") != 10); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 10);
+  EXPECT_FALSE(Shown(game, "Canvas/SkinWindow", 1)) << "wearing it closes the carousel";
+  EXPECT_NE(Field(game, "Canvas/Panel/Figure/Skin", "Image", "sprite").find("Skins/10"),
+            std::string::npos)
+      << "the sheet's figure is the new look";
 
-  // The world's bar shows the new look.
+  // The world's hero panel and the hero on the map show the new look.
   ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
   ASSERT_TRUE(ReachesScene(game, "World")) << Scene(game);
   game.Do(R"({"cmd":"step","frames":4})");
-  EXPECT_NE(Field(game, "Canvas/TopBar/Portrait/Face", "Image", "sprite").find("Avatars/10"),
+  EXPECT_TRUE(Shown(game, "Canvas/TopBar/Portrait/Face/10(Clone)", 1));
+  EXPECT_NE(
+      Field(game, "Canvas/TopBar/Portrait/Face/10(Clone)", "Image", "sprite").find("Avatars/10"),
+      std::string::npos);
+  EXPECT_NE(Field(game, "Player", "SpriteRenderer", "sprite").find("Skins/Walk10_"),
             std::string::npos)
-      << Field(game, "Canvas/TopBar/Portrait/Face", "Image", "sprite");
+      << Field(game, "Player", "SpriteRenderer", "sprite");
+  if (Shown(game, "Canvas/RenameWindow", 50))
+    ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
+  for (int i = 0; i < 60; ++i) game.Do(R"({"cmd":"step","frames":2})");  // the fog arrives
+  Screenshot(game, "world-hero-skin.png");
 
   // The first branch is free; Firebolt is learned for gold.
   ASSERT_TRUE(Shown(game, "Canvas/BottomBar/Character"));
@@ -375,6 +387,9 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
       << "the learned Firebolt is a battle button";
   EXPECT_TRUE(Shown(game, "Canvas/PlayerPanel/Portrait/avatarPlayer/10", 50));
   EXPECT_TRUE(Shown(game, "Figures/PlayerSkin", 50)) << "the hero stands in its bought figure";
+  EXPECT_NE(Field(game, "Figures/PlayerSkin", "SpriteRenderer", "sprite").find("Skins/10"),
+            std::string::npos)
+      << Field(game, "Figures/PlayerSkin", "SpriteRenderer", "sprite");
   Screenshot(game, "battle-skin.png");
   FinishBattle(game, "Skills");
   if (HasFatalFailure()) return;

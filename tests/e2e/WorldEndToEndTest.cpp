@@ -128,7 +128,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     ASSERT_TRUE(state["result"]["character"].IsObject());
     accountId = state["result"]["character"]["accountId"].GetString();
     EXPECT_EQ(state["result"]["PlayerPosition"]["x"].GetInt(), -6);
-    EXPECT_EQ(Text(game, "Canvas/TopBar/Level"), "Level 1");
+    EXPECT_EQ(Text(game, "Canvas/TopBar/Level"), "1");
     Screenshot(game, "world.png");
 
     // A finger held on Rat Warrens (-1, -4), still under the fog, for a second names it; a

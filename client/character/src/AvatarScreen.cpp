@@ -17,6 +17,8 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 
 namespace velmora {
 namespace {
@@ -289,8 +291,14 @@ void SnapScrollScript::Reflect(engine::TypeBuilder& t) {
       .Field("panOffset", &SnapScrollScript::panOffset)
       .Field("snapSpeed", &SnapScrollScript::snapSpeed)
       .Field("scaleOffset", &SnapScrollScript::scaleOffset)
-      .Field("scaleSpeed", &SnapScrollScript::scaleSpeed);
-  t.Method("Scrolling", &SnapScrollScript::Scrolling);
+      .Field("scaleSpeed", &SnapScrollScript::scaleSpeed)
+      .Field("panCount", &SnapScrollScript::panCount)
+      .Field("selectedPanID", &SnapScrollScript::selectedPanID)
+      .Field("isScrolling", &SnapScrollScript::isScrolling)
+      .Field("IsLoaded", &SnapScrollScript::IsLoaded);
+  t.Method("Scrolling", &SnapScrollScript::Scrolling)
+      .Method("Next", &SnapScrollScript::Next)
+      .Method("Previous", &SnapScrollScript::Previous);
 }
 
 void SnapScrollScript::Start() {
@@ -343,7 +351,7 @@ void SnapScrollScript::FixedUpdate() {
   const float step = engine::Time::fixedDeltaTime();
   for (std::size_t j = 0; j < pages_.size(); ++j) {
     const float d = std::abs(cx - pansPos_[j]);
-    if (d < nearest) {
+    if (d < nearest && pageTarget_ < 0) {
       nearest = d;
       selectedPanID = static_cast<int>(j);
     }
@@ -357,11 +365,45 @@ void SnapScrollScript::FixedUpdate() {
   }
   const float speed = scroll ? std::abs(scroll->velocity.x) : 0;
   const bool dragging = isScrolling || (scroll && scroll->isDragging());
+  if (dragging) pageTarget_ = -1;  // the player's hand takes over
+  if (pageTarget_ >= 0 && std::abs(cx - pansPos_[static_cast<std::size_t>(pageTarget_)]) < 1)
+    pageTarget_ = -1;  // arrived: the nearest page holds it from here
   if (scroll && speed < 400 && !dragging) scroll->inertia = false;
   if (speed > 400 || dragging) return;
   content->SetAnchoredPosition(
       {SmoothStep(cx, pansPos_[static_cast<std::size_t>(selectedPanID)], snapSpeed * step),
        content->anchoredPosition().y});
+}
+
+void SnapScrollScript::Update() {
+  if (!IsLoaded || pages_.empty()) return;
+  for (const engine::KeyPress& key : engine::Input::keyPresses()) {
+    if (key.key == engine::KeyCode::Right) Next();
+    if (key.key == engine::KeyCode::Left) Previous();
+  }
+  // A button reached with Tab brings its page to the middle (once, when the focus moves there).
+  const engine::GameObject* focused =
+      engine::ui::EventSystem::current().currentSelectedGameObject();
+  if (focused == lastFocus_) return;
+  lastFocus_ = focused;  // compared, never followed: it may be gone by the next frame
+  if (!focused) return;
+  for (std::size_t j = 0; j < pages_.size(); ++j)
+    if (focused->transform().IsChildOf(pages_[j]->transform())) PageTo(static_cast<int>(j));
+}
+
+void SnapScrollScript::PageTo(int page) {
+  if (pages_.empty()) return;
+  pageTarget_ = std::clamp(page, 0, static_cast<int>(pages_.size()) - 1);
+  selectedPanID = pageTarget_;
+  if (engine::ui::ScrollRect* s = scrollRect.get()) s->velocity = {0, 0};
+}
+
+void SnapScrollScript::Next() {
+  PageTo((pageTarget_ >= 0 ? pageTarget_ : selectedPanID) + 1);
+}
+
+void SnapScrollScript::Previous() {
+  PageTo((pageTarget_ >= 0 ? pageTarget_ : selectedPanID) - 1);
 }
 
 void SnapScrollScript::Scrolling(bool scroll) {

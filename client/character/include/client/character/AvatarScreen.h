@@ -2,7 +2,9 @@
 // The hero's looks: the portrait grid (AvatarManager on "Controller", one SetAvatar per portrait
 // button) unlocked by hero level and chosen over the socket, and the skin carousel
 // (SnapScrollScript on "SkinContent", one AvatarPanel per skin) with requirements, prices,
-// buying and applying. The realm decides every change and pushes the new hero. Main thread only.
+// buying and applying; the carousel pages by drag, wheel, its arrows, the Left and Right keys,
+// and follows the keyboard's focus to the page of the focused button. The realm decides every
+// change and pushes the new hero. Main thread only.
 #include <string>
 #include <vector>
 
@@ -81,14 +83,25 @@ class SnapScrollScript : public engine::Component {
   std::vector<int> availableAvatars;
 
   void Start() override;
+  void Update() override;
   void FixedUpdate() override;
   void Scrolling(bool scroll);
   void SetUpAvatars(const List<Ptr<velmora::Avatar>>& avatars);
+  // Page by page (the carousel's arrow buttons, the Left and Right keys): the content glides to
+  // the next or the previous page; a drag takes over again.
+  void Next();
+  void Previous();
+  // The content offset that centres each page.
+  const std::vector<float>& pansPos() const { return pansPos_; }
   static void Reflect(engine::TypeBuilder& t);
 
  private:
+  void PageTo(int page);
+
   std::vector<AvatarPanel*> pages_;
   std::vector<float> pansPos_;
+  int pageTarget_ = -1;  // the page asked for by the keyboard or an arrow; -1: the nearest
+  const engine::GameObject* lastFocus_ = nullptr;
 };
 
 }  // namespace velmora
