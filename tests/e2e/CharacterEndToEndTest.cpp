@@ -354,8 +354,9 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   EXPECT_NE(Field(game, "Player", "SpriteRenderer", "sprite").find("Skins/Walk10_"),
             std::string::npos)
       << Field(game, "Player", "SpriteRenderer", "sprite");
-  if (Shown(game, "Canvas/RenameWindow", 50))
+  if (Shown(game, "Canvas/RenameWindow", 50)) {
     ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
+  }
   for (int i = 0; i < 60; ++i) game.Do(R"({"cmd":"step","frames":2})");  // the fog arrives
   Screenshot(game, "world-hero-skin.png");
 
