@@ -9,6 +9,7 @@
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -212,6 +213,13 @@ Value ScrollCommand(const Request& r) {
   return Value();
 }
 
+// {}: where Tab has put the keyboard's focus (null when nothing has it).
+Value FocusCommand(const Request& r) {
+  driver::RequireEngine();
+  GameObject* focused = ui::EventSystem::current().currentSelectedGameObject();
+  return focused ? Str(focused->path(), r) : Value();
+}
+
 Value ScreenshotCommand(const Request& r) {
   const std::string file = r.String("file");
   std::string error;
@@ -233,6 +241,7 @@ void RegisterUiDriverCommands() {
   driver::RegisterCommand("hover", HoverCommand);
   driver::RegisterCommand("scroll", ScrollCommand);
   driver::RegisterCommand("audio", AudioCommand);
+  driver::RegisterCommand("focus", FocusCommand);
 }
 
 }  // namespace engine::render

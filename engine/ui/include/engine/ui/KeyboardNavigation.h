@@ -9,8 +9,8 @@
 //                    "Close", "Back" or "Cancel" in it), which closes the window; without one,
 //                    the screen's own button of that name on a canvas, which goes back
 // The top window is the last shown child, holding widgets, of the highest canvas that has one (a
-// canvas's own buttons, such as a lone Exit, are no window, nor are the screen's own bars marked
-// ScreenPanel). Without a window the keyboard walks every widget of the canvas. Main thread only.
+// canvas's own buttons, such as a lone Exit, are no window unless they carry WindowKeys, nor are
+// the screen's own bars marked ScreenPanel). Without a window the keyboard walks every widget of the canvas. Main thread only.
 #include <vector>
 
 #include "engine/core/Component.h"
