@@ -278,7 +278,11 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   EXPECT_EQ(Text(game, knight + "Buy/Price"), "300");
   EXPECT_FALSE(Shown(game, "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_1/Buy", 1))
       << "the free look is not sold";
+  // Its arrow pages on to the crystal-priced Ember Adept, between its neighbours.
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Next")), "");
   for (int i = 0; i < 100; ++i) game.Do(R"({"cmd":"step","frames":2})");  // the carousel settles
+  EXPECT_TRUE(Shown(game, "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_6/Buy/Gem", 1))
+      << "a crystal price shows the crystal";
   Screenshot(game, "avatars.png");
   ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Close")), "");
 

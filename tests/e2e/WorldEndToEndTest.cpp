@@ -179,6 +179,11 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_EQ(Pref(game, "PreviousScene"), "World");
     EXPECT_EQ(std::stod(Pref(game, "lastLocationId")), 1.0);
     EXPECT_EQ(std::stod(Pref(game, "VendorId")), 1.0);
+    // The castle shows its own picture once, and the hero panel.
+    EXPECT_TRUE(Shown(game, "Canvas/Panel/Background", 5));
+    EXPECT_EQ(std::stod(Pref(game, "backgroundId")), 0.0) << "the picture is shown once";
+    EXPECT_EQ(Text(game, "Canvas/HeroPanel/Level"), "1");
+    Screenshot(game, "hero-panel.png");
     ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
     ASSERT_TRUE(ReachesScene(game, "World"));
     game.Do(R"({"cmd":"step","frames":3})");
