@@ -229,6 +229,11 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   const std::string attack = Text(game, "Canvas/Panel/Combat/Row_attack/Value");
   const std::string maxHP = Text(game, "Canvas/Panel/Combat/Row_hp/Value");
   ASSERT_TRUE(Shown(game, base + "RowStrength/Add", 1));
+  // The start's sword is worn in the right hand; nothing is on the head.
+  const std::string worn = "Canvas/Panel/Figure/Worn/";
+  EXPECT_NE(Field(game, worn + "RightHand/Item", "Image", "sprite").find("1002"), std::string::npos)
+      << Field(game, worn + "RightHand/Item", "Image", "sprite");
+  EXPECT_EQ(Field(game, worn + "Head/Item", "Image", "sprite"), R"("ui/slot_helmet")");
 
   ASSERT_EQ(game.Do(Click(base + "RowStrength/Add")), "");
   ASSERT_TRUE(Reads(game, base + "RowStrength/Value", "6"));

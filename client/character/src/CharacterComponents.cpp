@@ -10,6 +10,7 @@
 #include "client/character/SetBackground.h"
 #include "client/character/SkillScreen.h"
 #include "client/character/SkillTooltip.h"
+#include "client/character/WornItems.h"
 #include "engine/core/Registry.h"
 
 namespace velmora {
@@ -32,6 +33,7 @@ void RegisterCharacterComponents() {
   engine::ComponentRegistry::Register<AvaScript>();
   engine::ComponentRegistry::Register<SetBackground>();
   engine::ComponentRegistry::Register<AvatarResource>();
+  engine::ComponentRegistry::Register<WornItems>();
 }
 
 }  // namespace velmora
