@@ -50,16 +50,6 @@ void Mark(const engine::Ref<engine::ui::Text>& label, bool red) {
         if (caption != t) caption->color = red ? kRed : kWhite;
 }
 
-float SmoothStep(float from, float to, float t) {
-  t = std::clamp(t, 0.f, 1.f);
-  t = t * t * (3 - 2 * t);
-  return from + (to - from) * t;
-}
-
-engine::RectTransform* Rect(engine::Component& c) {
-  return dynamic_cast<engine::RectTransform*>(&c.transform());
-}
-
 }  // namespace
 
 bool CheckReq(const Avatar& a, const VelmoraCharacter* hero) {
@@ -284,21 +274,9 @@ void AvatarPanel::Applay() {
 // ---- SnapScrollScript ----
 
 void SnapScrollScript::Reflect(engine::TypeBuilder& t) {
-  t.Field("page", &SnapScrollScript::page)
-      .Field("scrollRect", &SnapScrollScript::scrollRect)
-      .Field("SystemMsgWindow", &SnapScrollScript::SystemMsgWindow)
-      .Field("Close", &SnapScrollScript::Close)
-      .Field("panOffset", &SnapScrollScript::panOffset)
-      .Field("snapSpeed", &SnapScrollScript::snapSpeed)
-      .Field("scaleOffset", &SnapScrollScript::scaleOffset)
-      .Field("scaleSpeed", &SnapScrollScript::scaleSpeed)
-      .Field("panCount", &SnapScrollScript::panCount)
-      .Field("selectedPanID", &SnapScrollScript::selectedPanID)
-      .Field("isScrolling", &SnapScrollScript::isScrolling)
-      .Field("IsLoaded", &SnapScrollScript::IsLoaded);
-  t.Method("Scrolling", &SnapScrollScript::Scrolling)
-      .Method("Next", &SnapScrollScript::Next)
-      .Method("Previous", &SnapScrollScript::Previous);
+  SnapScroollBase::Reflect(t);
+  t.Field("SystemMsgWindow", &SnapScrollScript::SystemMsgWindow)
+      .Field("Close", &SnapScrollScript::Close);
 }
 
 void SnapScrollScript::Start() {
@@ -313,103 +291,20 @@ void SnapScrollScript::Start() {
 }
 
 void SnapScrollScript::SetUpAvatars(const List<Ptr<velmora::Avatar>>& avatars) {
-  AvatarPanel* templ = page.get();
-  if (!avatars || !templ) return;
-  auto* templRect = Rect(*templ);
-  const float width = templRect ? templRect->sizeDelta().x : 300;
+  if (!avatars || !page) return;
   panCount = static_cast<int>(avatars->size());
-  float x = 0;
   for (int i = 0; i < panCount; ++i) {
     const auto& a = (*avatars)[static_cast<std::size_t>(i)];
-    AvatarPanel& p = engine::Instantiate(*templ, &transform());
-    p.gameObject().SetName("Skin_" + std::to_string(a ? a->id : i));
-    p.gameObject().SetActive(true);
-    p.SystemMsgWindow = SystemMsgWindow;
-    p.Close = Close;
+    engine::GameObject* made = AddPage("Skin_" + std::to_string(a ? a->id : i));
+    auto* p = made ? made->GetComponent<AvatarPanel>() : nullptr;
+    if (!p) continue;
+    p->SystemMsgWindow = SystemMsgWindow;
+    p->Close = Close;
     const bool owned = a && std::find(availableAvatars.begin(), availableAvatars.end(), a->id) !=
                                 availableAvatars.end();
-    p.Show(a, owned);
-    if (auto* r = Rect(p)) {
-      if (i > 0) x += width + static_cast<float>(panOffset);
-      r->SetAnchoredPosition({x, templRect ? templRect->anchoredPosition().y : 0});
-    }
-    pages_.push_back(&p);
-    pansPos_.push_back(-x);
+    p->Show(a, owned);
   }
-  IsLoaded = true;
-}
-
-void SnapScrollScript::FixedUpdate() {
-  auto* content = Rect(*this);
-  if (!IsLoaded || pages_.empty() || !content) return;
-  engine::ui::ScrollRect* scroll = scrollRect.get();
-  const float cx = content->anchoredPosition().x;
-  if (scroll && !isScrolling && !scroll->isDragging() &&
-      (cx >= pansPos_.front() || cx <= pansPos_.back()))
-    scroll->inertia = false;
-  float nearest = std::numeric_limits<float>::max();
-  const float step = engine::Time::fixedDeltaTime();
-  for (std::size_t j = 0; j < pages_.size(); ++j) {
-    const float d = std::abs(cx - pansPos_[j]);
-    if (d < nearest && pageTarget_ < 0) {
-      nearest = d;
-      selectedPanID = static_cast<int>(j);
-    }
-    const float target =
-        std::clamp(scaleOffset * static_cast<float>(panOffset) / std::max(d, 0.001f), 0.5f, 1.8f) +
-        0.3f;
-    engine::Transform& t = pages_[j]->transform();
-    const engine::Vector3 s = t.localScale();
-    const float k = scaleSpeed * step;
-    t.SetLocalScale({SmoothStep(s.x, target, k), SmoothStep(s.y, target, k), s.z});
-  }
-  const float speed = scroll ? std::abs(scroll->velocity.x) : 0;
-  const bool dragging = isScrolling || (scroll && scroll->isDragging());
-  if (dragging) pageTarget_ = -1;  // the player's hand takes over
-  if (pageTarget_ >= 0 && std::abs(cx - pansPos_[static_cast<std::size_t>(pageTarget_)]) < 1)
-    pageTarget_ = -1;  // arrived: the nearest page holds it from here
-  if (scroll && speed < 400 && !dragging) scroll->inertia = false;
-  if (speed > 400 || dragging) return;
-  content->SetAnchoredPosition(
-      {SmoothStep(cx, pansPos_[static_cast<std::size_t>(selectedPanID)], snapSpeed * step),
-       content->anchoredPosition().y});
-}
-
-void SnapScrollScript::Update() {
-  if (!IsLoaded || pages_.empty()) return;
-  for (const engine::KeyPress& key : engine::Input::keyPresses()) {
-    if (key.key == engine::KeyCode::Right) Next();
-    if (key.key == engine::KeyCode::Left) Previous();
-  }
-  // A button reached with Tab brings its page to the middle (once, when the focus moves there).
-  const engine::GameObject* focused =
-      engine::ui::EventSystem::current().currentSelectedGameObject();
-  if (focused == lastFocus_) return;
-  lastFocus_ = focused;  // compared, never followed: it may be gone by the next frame
-  if (!focused) return;
-  for (std::size_t j = 0; j < pages_.size(); ++j)
-    if (focused->transform().IsChildOf(pages_[j]->transform())) PageTo(static_cast<int>(j));
-}
-
-void SnapScrollScript::PageTo(int page) {
-  if (pages_.empty()) return;
-  pageTarget_ = std::clamp(page, 0, static_cast<int>(pages_.size()) - 1);
-  selectedPanID = pageTarget_;
-  if (engine::ui::ScrollRect* s = scrollRect.get()) s->velocity = {0, 0};
-}
-
-void SnapScrollScript::Next() {
-  PageTo((pageTarget_ >= 0 ? pageTarget_ : selectedPanID) + 1);
-}
-
-void SnapScrollScript::Previous() {
-  PageTo((pageTarget_ >= 0 ? pageTarget_ : selectedPanID) - 1);
-}
-
-void SnapScrollScript::Scrolling(bool scroll) {
-  isScrolling = scroll;
-  if (scroll)
-    if (engine::ui::ScrollRect* s = scrollRect.get()) s->inertia = true;
+  Loaded();
 }
 
 }  // namespace velmora

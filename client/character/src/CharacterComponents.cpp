@@ -10,6 +10,7 @@
 #include "client/character/SetBackground.h"
 #include "client/character/SkillScreen.h"
 #include "client/character/SkillTooltip.h"
+#include "client/character/SnapScroollBase.h"
 #include "client/character/WornItems.h"
 #include "engine/core/Registry.h"
 
@@ -28,6 +29,7 @@ void RegisterCharacterComponents() {
   engine::ComponentRegistry::Register<AvatarManager>();
   engine::ComponentRegistry::Register<SetAvatar>();
   engine::ComponentRegistry::Register<AvatarPanel>();
+  engine::ComponentRegistry::Register<SnapScroollBase>();
   engine::ComponentRegistry::Register<SnapScrollScript>();
   engine::ComponentRegistry::Register<RenameScript>();
   engine::ComponentRegistry::Register<AvaScript>();

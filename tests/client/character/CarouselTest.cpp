@@ -45,7 +45,7 @@ class CarouselTest : public velmora_test::GameTest {
     scroll->vertical = false;
     scroll->movementType = engine::ui::ScrollRect::MovementType::Unrestricted;
     carousel = &content.AddComponent<velmora::SnapScrollScript>();
-    carousel->page = &page;
+    carousel->page = &templ;
     carousel->scrollRect = scroll;
     carousel->snapSpeed = 8;
     carousel->scaleSpeed = 8;
@@ -143,6 +143,23 @@ TEST_F(CarouselTest, ArrowsKeysAndTheKeyboardsFocusPageItAndAHandTakesOver) {
   const float held = X();
   engine().Advance(1);
   EXPECT_FLOAT_EQ(X(), held);
+}
+
+TEST_F(CarouselTest, TheCarouselWithoutTheRealmMakesItsPagesAtStartAndGrowsThemLess) {
+  auto& viewport = *GameObject::Find("Canvas/View/Viewport");
+  auto& content = Rect("Plain", viewport, {200, 440});
+  auto& templ = Rect("Card", content, {200, 200});
+  templ.SetActive(false);
+  auto& plain = content.AddComponent<velmora::SnapScroollBase>();
+  plain.page = &templ;
+  plain.panCount = 3;
+  plain.scaleSpeed = 8;
+  engine().Advance(2);
+  ASSERT_TRUE(plain.IsLoaded);
+  EXPECT_EQ(plain.pansPos(), (std::vector<float>{0, -240, -480}));
+  GameObject* middle = GameObject::Find("Canvas/View/Viewport/Plain/Page_0");
+  ASSERT_NE(middle, nullptr);
+  EXPECT_NEAR(middle->transform().localScale().x, 1.3f, 0.05f) << "its largest scale is 1 + 0.3";
 }
 
 }  // namespace

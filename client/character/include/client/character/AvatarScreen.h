@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/character/SnapScroollBase.h"
 #include "client/core/SystemMessage.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -70,38 +71,21 @@ class AvatarPanel : public engine::Component {
   void Say(const char* text);
 };
 
-class SnapScrollScript : public engine::Component {
+// The skin carousel: one AvatarPanel page per skin the realm lists (the page template holds the
+// panel), its largest page scale 1.8.
+class SnapScrollScript : public SnapScroollBase {
  public:
-  engine::Ref<AvatarPanel> page;  // the page template
-  engine::Ref<engine::ui::ScrollRect> scrollRect;
   engine::Ref<SystemMessage> SystemMsgWindow;
   engine::Ref<engine::GameObject> Close;
-  int panOffset = 40;
-  float snapSpeed = 10, scaleOffset = 1, scaleSpeed = 10;
-  int panCount = 0, selectedPanID = 0;
-  bool isScrolling = false, IsLoaded = false;
   std::vector<int> availableAvatars;
 
+  // Asks the realm for the owned skins, then for every skin, and makes a page of each.
   void Start() override;
-  void Update() override;
-  void FixedUpdate() override;
-  void Scrolling(bool scroll);
   void SetUpAvatars(const List<Ptr<velmora::Avatar>>& avatars);
-  // Page by page (the carousel's arrow buttons, the Left and Right keys): the content glides to
-  // the next or the previous page; a drag takes over again.
-  void Next();
-  void Previous();
-  // The content offset that centres each page.
-  const std::vector<float>& pansPos() const { return pansPos_; }
   static void Reflect(engine::TypeBuilder& t);
 
- private:
-  void PageTo(int page);
-
-  std::vector<AvatarPanel*> pages_;
-  std::vector<float> pansPos_;
-  int pageTarget_ = -1;  // the page asked for by the keyboard or an arrow; -1: the nearest
-  const engine::GameObject* lastFocus_ = nullptr;
+ protected:
+  float LargestScale() const override { return 1.8f; }
 };
 
 }  // namespace velmora
