@@ -29,8 +29,14 @@ void AvatarResource::Awake() {
   DontDestroyOnLoad(gameObject());
   if (!avatars.empty()) return;
   for (int id = 1; id <= avatarCount; ++id)
-    if (auto portrait = engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(id)))
-      avatars.push_back(portrait);
+    avatars.push_back(engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(id)));
+}
+
+engine::SpriteRef AvatarResource::Portrait(int id) {
+  if (const AvatarResource* kept = Find(); kept && id >= 1)
+    if (static_cast<std::size_t>(id) <= kept->avatars.size())
+      if (const auto& portrait = kept->avatars[static_cast<std::size_t>(id - 1)]) return portrait;
+  return engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(id));
 }
 
 }  // namespace velmora

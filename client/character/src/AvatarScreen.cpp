@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "client/character/AvatarResource.h"
 #include "client/character/Characteristics.h"
 #include "client/character/SkillTexts.h"
 #include "client/core/MainController.h"
@@ -91,10 +92,7 @@ void AvatarManager::Start() {
     copy.SetActive(true);
     const bool locked = i > level;
     if (auto* image = copy.GetComponentInChildren<engine::ui::Image>())
-      if (auto sprite = locked
-                            ? lockImage
-                            : engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(i)))
-        image->sprite = sprite;
+      if (auto sprite = locked ? lockImage : AvatarResource::Portrait(i)) image->sprite = sprite;
     if (auto* button = copy.GetComponent<engine::ui::Button>()) button->interactable = !locked;
   }
 }
@@ -104,8 +102,7 @@ void AvatarManager::Update() {
   if (!hero || hero->avatarId == shown_) return;
   shown_ = hero->avatarId;
   if (engine::ui::Image* image = curentAvatar.get())
-    if (auto sprite = engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(shown_)))
-      image->sprite = sprite;
+    if (auto sprite = AvatarResource::Portrait(shown_)) image->sprite = sprite;
 }
 
 void AvatarManager::OnOffAvatarsWindows() {

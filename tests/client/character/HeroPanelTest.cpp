@@ -165,7 +165,8 @@ TEST_F(HeroPanelTest, ThePortraitHolderOutlivesScreenChangesAndStaysTheOnlyOne) 
   Open("Character");
   auto& first = GameObject::Create("AvatarResource").AddComponent<velmora::AvatarResource>();
   engine().Step(1);
-  EXPECT_EQ(first.avatars.size(), 12u) << "the built-in portraits 1 to 12";
+  ASSERT_EQ(first.avatars.size(), 12u) << "the built-in portraits 1 to 12";
+  EXPECT_EQ(velmora::AvatarResource::Portrait(3), first.avatars[2]);
   Open("World");
   ASSERT_EQ(velmora::AvatarResource::Find(), &first);
   Open("Character");
