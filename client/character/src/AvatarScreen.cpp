@@ -1,8 +1,6 @@
 #include "client/character/AvatarScreen.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "client/character/AvatarResource.h"
 #include "client/character/Characteristics.h"
@@ -14,12 +12,8 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/Registry.h"
-#include "engine/core/Time.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Input.h"
 
 namespace velmora {
 namespace {
