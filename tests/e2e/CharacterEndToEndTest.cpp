@@ -234,6 +234,14 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   EXPECT_NE(Field(game, worn + "RightHand/Item", "Image", "sprite").find("1002"), std::string::npos)
       << Field(game, worn + "RightHand/Item", "Image", "sprite");
   EXPECT_EQ(Field(game, worn + "Head/Item", "Image", "sprite"), R"("ui/slot_helmet")");
+  // Pressing a worn item opens the item window with it; pressing it again closes the window.
+  ASSERT_EQ(game.Do(Click(worn + "RightHand")), "");
+  const std::string itemWindow = "Canvas/ItemInfoWindow(Clone)";
+  ASSERT_TRUE(Shown(game, itemWindow, 5));
+  EXPECT_EQ(Text(game, itemWindow + "/Name"), "Brinecut Shortsword");
+  Screenshot(game, "character-worn-item.png");
+  ASSERT_EQ(game.Do(Click(itemWindow + "/Close")), "");
+  EXPECT_FALSE(Shown(game, itemWindow, 1));
 
   ASSERT_EQ(game.Do(Click(base + "RowStrength/Add")), "");
   ASSERT_TRUE(Reads(game, base + "RowStrength/Value", "6"));
@@ -464,6 +472,9 @@ TEST_F(CharacterEndToEnd,
                                     "Canvas/Panel/Skills"};
   for (const char* row : {"Strength", "Agility", "Intuition", "Wisdom", "Vitality", "Intelligence"})
     sheet.push_back(base + "Row" + row + "/Add");
+  for (const char* place : {"Head", "Neck", "Chest", "Waist", "Legs", "Boots", "RightHand",
+                            "LeftHand", "Gloves", "LeftRing", "RightRing"})
+    sheet.push_back(std::string("Canvas/Panel/Figure/Worn/") + place);
   Reaches(TabCycle(game), sheet);
   ASSERT_TRUE(TabTo(game, base + "RowWisdom/Add"));
   ASSERT_EQ(game.Do(Key("Space")), "");

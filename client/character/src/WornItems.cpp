@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/core/MainController.h"
+#include "client/inventory/DropItem.h"
 #include "client/presentation/AssetsStorage.h"
 #include "engine/core/Registry.h"
 
@@ -67,9 +68,18 @@ void WornItems::Update() {
     if (id == shown_[i]) continue;
     engine::ui::Image* image = places[i]->get();
     if (!image) continue;
-    // An item without a picture (the bundle lacks it) keeps the silhouette.
-    auto picture = id ? AssetsStorage::GetItemSprite(std::to_string(id)) : nullptr;
     shown_[i] = id;
+    // The place's tile opens the item window with what is worn there.
+    auto* tile = image->GetComponent<DropItem>();
+    if (tile) tile->item = nullptr;
+    engine::SpriteRef picture;
+    if (item && tile) {
+      tile->SetupItem(item);
+      picture = image->sprite;
+    } else if (item) {
+      picture = AssetsStorage::GetItemSprite(std::to_string(id));
+    }
+    // An item without a picture (the bundle lacks it) keeps the silhouette.
     image->sprite = picture ? picture : empty_[i];
     image->color = picture ? engine::Color::white() : emptyColour_[i];
   }

@@ -10,9 +10,12 @@
 #include "client/character/AvaScript.h"
 #include "client/character/AvatarResource.h"
 #include "client/character/SetBackground.h"
+#include "client/character/WornItems.h"
 #include "client/core/MainController.h"
+#include "client/inventory/DropItem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -174,6 +177,35 @@ TEST_F(HeroPanelTest, ThePortraitHolderOutlivesScreenChangesAndStaysTheOnlyOne) 
   engine().Step(2);
   EXPECT_EQ(GameObject::FindObjectsOfType<velmora::AvatarResource>().size(), 1u);
   EXPECT_EQ(velmora::AvatarResource::Find(), &first);
+}
+
+TEST_F(HeroPanelTest, EachWornPlaceHandsItsItemToItsTileOrShowsItsSilhouette) {
+  auto& sheet = GameObject::Create("Worn");
+  auto silhouette = std::make_shared<engine::gfx::Sprite>();
+  silhouette->id = "ui/slot_right_hand";
+  const auto place = [&](const char* name) {
+    auto& o = GameObject::Create(name, &sheet.transform());
+    auto& image = o.AddComponent<engine::ui::Image>();
+    image.sprite = silhouette;
+    return &image;
+  };
+  auto& worn = sheet.AddComponent<velmora::WornItems>();
+  worn.right_hand_item = place("RightHand");
+  worn.head_item = place("Head");
+  auto& tile = worn.right_hand_item->gameObject().AddComponent<velmora::DropItem>();
+  hero->equipmentCharacter = std::make_shared<velmora::EquipmentCharacter>();
+  auto axe = std::make_shared<velmora::Item>();
+  axe->id = 77;
+  axe->base_item_id = 1107;
+  hero->equipmentCharacter->two_hand = axe;
+  engine().Step(1);
+  EXPECT_EQ(tile.item, axe) << "a two-handed weapon takes the right hand's place";
+  EXPECT_EQ(worn.head_item->sprite, silhouette) << "nothing worn on the head";
+
+  hero->equipmentCharacter->two_hand = nullptr;  // taken off; the realm pushed the hero
+  engine().Step(1);
+  EXPECT_EQ(tile.item, nullptr);
+  EXPECT_EQ(worn.right_hand_item->sprite, silhouette);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // WornItems: the hero's worn items around the character sheet's figure, one picture per place
 // (the EquipmentCharacter field of the same name). A place shows the picture of the item worn
 // there (a two-handed weapon in the right hand's place), else the place's own scene picture (its
-// silhouette); re-read from MainController::character every frame. Main thread only.
+// silhouette); re-read from MainController::character every frame. A place whose picture carries
+// a DropItem hands it the item, so pressing the place opens the item window. Main thread only.
 #include <array>
 
 #include "engine/core/Component.h"
