@@ -74,7 +74,7 @@ class CharacterEndToEnd : public ::testing::Test {
 
   // The object the keyboard's focus is on ("" for none).
   static std::string Focus(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"focus"})");
+    auto d = game.Call(R"({"cmd":"focused"})");
     return d["ok"].GetBool() && d["result"].IsString() ? d["result"].GetString() : "";
   }
   static std::string Key(const char* key) {

@@ -37,8 +37,9 @@ using namespace artgen;
 
 namespace {
 
-// The music of every screen: Auth 0, Castle 1, Battle 2-5, World 7-14 (6 spare).
-constexpr int kMusicIds = 15;
+// The music of every screen: Auth 0, Castle 1, Battle 2-5, World 7-14; the battle result's
+// victory 6 and defeat 15.
+constexpr int kMusicIds = 16;
 constexpr float kMusicSeconds = 8.f;
 // Button click sounds.
 constexpr int kClickSounds = 4;

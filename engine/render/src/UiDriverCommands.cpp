@@ -213,18 +213,17 @@ Value ScrollCommand(const Request& r) {
   return Value();
 }
 
-// {}: where Tab has put the keyboard's focus (null when nothing has it).
-Value FocusCommand(const Request& r) {
-  driver::RequireEngine();
-  GameObject* focused = ui::EventSystem::current().currentSelectedGameObject();
-  return focused ? Str(focused->path(), r) : Value();
-}
-
 Value ScreenshotCommand(const Request& r) {
   const std::string file = r.String("file");
   std::string error;
   if (!SaveScreenshot(file, &error)) throw CommandError(error);
   return Str(file, r);
+}
+
+Value FocusedCommand(const Request& r) {
+  driver::RequireEngine();
+  const GameObject* selected = ui::EventSystem::current().currentSelectedGameObject();
+  return selected != nullptr ? Str(selected->path(), r) : Value();
 }
 
 }  // namespace
@@ -241,7 +240,7 @@ void RegisterUiDriverCommands() {
   driver::RegisterCommand("hover", HoverCommand);
   driver::RegisterCommand("scroll", ScrollCommand);
   driver::RegisterCommand("audio", AudioCommand);
-  driver::RegisterCommand("focus", FocusCommand);
+  driver::RegisterCommand("focused", FocusedCommand);
 }
 
 }  // namespace engine::render
