@@ -10,6 +10,7 @@
 #include "client/rewards/DailyRewardsManager.h"
 #include "client/rewards/KeepFocusInView.h"
 #include "client/rewards/PremiumController.h"
+#include "client/rewards/PremiumDuration.h"
 #include "client/rewards/RewardedVideo.h"
 #include "client/rewards/UpdatePremiumTime.h"
 #include "engine/core/Registry.h"
@@ -30,6 +31,7 @@ void RegisterRewardsComponents() {
   ComponentRegistry::Register<UpdatePremiumTime>();
   ComponentRegistry::Register<RewardedVideo>();
   ComponentRegistry::Register<KeepFocusInView>();
+  ComponentRegistry::Register<PremiumDuration>();
 }
 
 }  // namespace velmora

@@ -149,6 +149,13 @@ TEST_F(RewardsScreen, EveryShownControlIsReachedAndEscapeClosesTheWindowThenLeav
             GameObject::FindByPath("Canvas/PremiumWindow"));
   for (const char* control : {"OneDay", "ThirtyDays", "Confirm", "Close"})
     EXPECT_TRUE(TabTo(std::string("Canvas/PremiumWindow/") + control)) << control;
+  // Choosing a duration marks it, and only it.
+  ASSERT_TRUE(TabTo("Canvas/PremiumWindow/SevenDays"));
+  Key(KeyCode::Return);
+  engine_->Step(1);
+  EXPECT_TRUE(Shown("Canvas/PremiumWindow/SevenDays/Chosen"));
+  EXPECT_FALSE(Shown("Canvas/PremiumWindow/OneDay/Chosen"));
+  EXPECT_FALSE(Shown("Canvas/PremiumWindow/ThirtyDays/Chosen"));
   Key(KeyCode::Escape);
   engine_->Step(1);
   EXPECT_FALSE(Shown("Canvas/PremiumWindow"));
