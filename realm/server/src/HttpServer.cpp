@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "base/Log.h"
@@ -90,6 +91,24 @@ bool ParseTarget(std::string_view target, Request& out) {
     out.query.emplace_back(std::move(*key), std::move(*value));
   }
   return true;
+}
+
+// A plain WebSocket session's socket, bound to the loop's own executor: its reads and writes
+// skip the type-erased executor (and the per-operation timer) of beast::tcp_stream.
+using PlainSocket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+
+// One outgoing text frame's payload, held once however many sessions it is queued for.
+using SharedText = std::shared_ptr<const std::string>;
+
+// Closes the transport under a WebSocket stream at once.
+template <class Lowest>
+void CloseTransport(Lowest& lowest) {
+  if constexpr (std::is_same_v<Lowest, PlainSocket>) {
+    error_code ignored;
+    lowest.close(ignored);
+  } else {
+    lowest.close();
+  }
 }
 
 using BeastRequest = http::request<http::string_body>;
@@ -251,7 +270,7 @@ void EventLoop::StopOnSignals(std::function<void()> beforeStop, std::function<bo
 // ---------------------------------------------------------------------------------------------
 struct WsSessionBase {
   virtual ~WsSessionBase() = default;
-  virtual void Send(std::string text) = 0;
+  virtual void Send(SharedText text) = 0;
   virtual void Close(std::uint16_t code) = 0;
   // Closes the socket at once and calls no handler any more (the server is going away).
   virtual void Abandon() = 0;
@@ -288,7 +307,8 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
         upgrade_(std::move(upgrade)) {}
 
   void Start(BeastRequest req) {
-    beast::get_lowest_layer(ws_).expires_never();
+    if constexpr (!std::is_same_v<Stream, PlainSocket>)
+      beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = std::chrono::seconds(30);
     timeouts.idle_timeout = std::chrono::seconds(60);  // pings the peer after 30 s of silence
@@ -299,12 +319,12 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
     ws_.async_accept(req, [self = this->shared_from_this()](error_code ec) { self->OnAccept(ec); });
   }
 
-  void Send(std::string text) override {
-    if (closed_ || closing_) return;
-    queuedBytes_ += text.size();
+  void Send(SharedText text) override {
+    if (closed_ || closing_ || !text) return;
+    queuedBytes_ += text->size();
     if (queuedBytes_ > kMaxQueuedBytes) {
       base::log::Warning("Socket session {} does not read its messages; dropping it.", id_);
-      beast::get_lowest_layer(ws_).close();
+      CloseTransport(beast::get_lowest_layer(ws_));
       return;
     }
     queue_.push_back(std::move(text));
@@ -320,7 +340,7 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
 
   void Abandon() override {
     closed_ = true;
-    beast::get_lowest_layer(ws_).close();
+    CloseTransport(beast::get_lowest_layer(ws_));
   }
 
  private:
@@ -364,16 +384,16 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
   void Write() {
     ws_.text(true);
     ws_.async_write(
-        asio::buffer(queue_.front()),
+        asio::buffer(*queue_.front()),
         [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnWrite(ec); });
   }
 
   void OnWrite(error_code ec) {
     if (ec) {
-      beast::get_lowest_layer(ws_).close();  // the pending read ends the session
+      CloseTransport(beast::get_lowest_layer(ws_));  // the pending read ends the session
       return;
     }
-    queuedBytes_ -= queue_.front().size();
+    queuedBytes_ -= queue_.front()->size();
     queue_.pop_front();
     if (!queue_.empty()) return Write();
     if (closing_) DoClose();
@@ -419,7 +439,7 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
   const SocketHandler& handler_;
   Request upgrade_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  std::deque<SharedText> queue_;
   std::size_t queuedBytes_ = 0;
   bool opened_ = false;
   bool closing_ = false;
@@ -486,8 +506,29 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
                    false);
     }
     SessionId id = server_->nextSession++;
-    auto session = std::make_shared<WsSession<Stream>>(server_, std::move(stream_), id, *handler,
-                                                       std::move(request));
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      // Plain sessions move to a socket of their own (the request timer is not needed any more).
+      auto released = stream_.release_socket();
+      PlainSocket socket(server_->ioc.get_executor());
+      error_code ec;
+      const tcp protocol = released.local_endpoint(ec).protocol();
+      if (!ec) socket.assign(protocol, released.release(ec), ec);
+      if (ec) {
+        base::log::Warning("A socket upgrade could not take over its connection: {}", ec.message());
+        return;
+      }
+      StartSession<PlainSocket>(std::move(socket), id, *handler, std::move(request),
+                                std::move(req));
+    } else {
+      StartSession<Stream>(std::move(stream_), id, *handler, std::move(request), std::move(req));
+    }
+  }
+
+  template <class SessionStream>
+  void StartSession(SessionStream&& stream, SessionId id, const SocketHandler& handler,
+                    Request request, BeastRequest req) {
+    auto session = std::make_shared<WsSession<SessionStream>>(server_, std::move(stream), id,
+                                                              handler, std::move(request));
     server_->sessions[id] = session;
     session->Start(std::move(req));
   }
@@ -629,7 +670,16 @@ bool HttpServer::tls() const {
 
 void HttpServer::Send(SessionId session, std::string text) {
   auto it = impl_->sessions.find(session);
-  if (it != impl_->sessions.end()) it->second->Send(std::move(text));
+  if (it != impl_->sessions.end())
+    it->second->Send(std::make_shared<const std::string>(std::move(text)));
+}
+
+void HttpServer::Broadcast(const std::vector<SessionId>& sessions, std::string text) {
+  const auto shared = std::make_shared<const std::string>(std::move(text));
+  for (const SessionId session : sessions) {
+    auto it = impl_->sessions.find(session);
+    if (it != impl_->sessions.end()) it->second->Send(shared);
+  }
 }
 
 void HttpServer::Close(SessionId session, std::uint16_t code) {

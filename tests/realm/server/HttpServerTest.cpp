@@ -17,6 +17,11 @@ using testkit::Http;
 using testkit::ParseAnswer;
 using testkit::RawExchange;
 
+// A text whose frame needs the longest length field.
+std::string BigText() {
+  return std::string(70000, 'x') + "end";
+}
+
 // A server with an echo of the request and an echo socket, run by its own event thread.
 class HttpServerTest : public ::testing::Test {
  protected:
@@ -42,6 +47,21 @@ class HttpServerTest : public ::testing::Test {
                                       return;
                                     }
                                     if (text == "throw") throw std::runtime_error("bad handler");
+                                    if (text.starts_with("all:")) {
+                                      // Every opened session, the closed ones and an unknown id.
+                                      std::vector<SessionId> to;
+                                      {
+                                        std::lock_guard lock(mutex);
+                                        to = opened;
+                                      }
+                                      to.push_back(999999);
+                                      server->Send(id, "first");
+                                      // "all:big" asks for more than a client may send.
+                                      server->Broadcast(
+                                          to, text == "all:big" ? BigText() : text.substr(4));
+                                      server->Send(id, "after");
+                                      return;
+                                    }
                                     server->Send(id, "echo " + text);
                                   },
                                   [this](SessionId id) {
@@ -180,6 +200,27 @@ TEST_F(HttpServerTest, BadFramesCloseOnlyTheirSession) {
   }
   bystander.Send("ok?");
   EXPECT_EQ(bystander.Receive(), "echo ok?");
+}
+
+TEST_F(HttpServerTest, BroadcastReachesEveryListedSessionInItsOrder) {
+  testkit::WsClient gone(server->port(), "/test?who=gone");
+  EXPECT_EQ(gone.Receive(), "hello gone");
+  gone.Close(1000);
+  ASSERT_TRUE(WaitClosed(1));
+  testkit::WsClient a(server->port(), "/test?who=a");
+  testkit::WsClient b(server->port(), "/test?who=b");
+  EXPECT_EQ(a.Receive(), "hello a");
+  EXPECT_EQ(b.Receive(), "hello b");
+  // Small and large texts (the large one needs the longest frame header) arrive whole.
+  for (const std::string& text : {std::string("news"), BigText()}) {
+    a.Send(text == "news" ? "all:news" : "all:big");
+    EXPECT_EQ(a.Receive(), "first");
+    EXPECT_EQ(a.Receive(), text);
+    EXPECT_EQ(a.Receive(), "after");
+    EXPECT_EQ(b.Receive(), text);
+  }
+  b.Send("still there?");
+  EXPECT_EQ(b.Receive(), "echo still there?");
 }
 
 TEST_F(HttpServerTest, ShutdownClosesSessionsAsGoingAway) {
