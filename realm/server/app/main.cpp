@@ -31,9 +31,7 @@ int main(int argc, char** argv) {
   // The command's words are taken exactly as typed: a list option would split a word in brackets
   // at its commas, and a rewards list ('[{"type":"GOLD","count":10}]') is one word.
   admin->allow_extras();
-  admin->footer(
-      "Commands: accounts | outbox | feedback | set-remote KEY VALUE | "
-      "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | chat-ban ACCOUNT_ID on|off | restart-notice");
+  admin->footer(std::string("Commands: ") + realm::AdminCommands());
 
   CLI11_PARSE(app, argc, argv);
 
