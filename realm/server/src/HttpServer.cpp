@@ -18,7 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -285,7 +285,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
   ServerOptions options;
   tcp::acceptor acceptor;
   std::optional<asio::ssl::context> ssl;
-  std::map<SessionId, std::shared_ptr<WsSessionBase>> sessions;
+  std::unordered_map<SessionId, std::shared_ptr<WsSessionBase>> sessions;
   SessionId nextSession = 1;
   bool shuttingDown = false;
 
