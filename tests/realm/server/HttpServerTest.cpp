@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -221,6 +224,64 @@ TEST_F(HttpServerTest, BroadcastReachesEveryListedSessionInItsOrder) {
   }
   b.Send("still there?");
   EXPECT_EQ(b.Receive(), "echo still there?");
+}
+
+// A message in several frames with a ping between them: the pong comes at once, the message is
+// taken whole.
+TEST_F(HttpServerTest, FragmentedMessagesAndPingsAreAnsweredInStep) {
+  namespace asio = boost::asio;
+  namespace websocket = boost::beast::websocket;
+  asio::io_context ioc;
+  websocket::stream<asio::ip::tcp::socket> ws(ioc);
+  ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server->port()});
+  ws.handshake("127.0.0.1", "/test");
+  bool pong = false;
+  ws.control_callback([&pong](websocket::frame_type kind, boost::beast::string_view payload) {
+    if (kind == websocket::frame_type::pong && payload == "are you there") pong = true;
+  });
+  boost::beast::flat_buffer in;
+  ws.read(in);
+  EXPECT_EQ(boost::beast::buffers_to_string(in.data()), "hello ?");
+  in.clear();
+  ws.write_some(false, asio::buffer(std::string("in ")));
+  ws.ping("are you there");
+  ws.write_some(false, asio::buffer(std::string(300, 'x')));  // a 16-bit length
+  ws.write_some(true, asio::buffer(std::string(" pieces")));
+  ws.read(in);
+  EXPECT_TRUE(pong);
+  EXPECT_EQ(boost::beast::buffers_to_string(in.data()),
+            "echo in " + std::string(300, 'x') + " pieces");
+  ws.close(websocket::close_code::normal);
+  EXPECT_TRUE(WaitClosed(1));
+}
+
+// A client's frame must be masked; an unmasked one is answered with a close frame 1002.
+TEST_F(HttpServerTest, AnUnmaskedFrameIsAProtocolError) {
+  namespace asio = boost::asio;
+  asio::io_context ioc;
+  asio::ip::tcp::socket socket(ioc);
+  socket.connect({asio::ip::make_address("127.0.0.1"), server->port()});
+  asio::write(socket, asio::buffer(std::string(
+                          "GET /test HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                          "Sec-WebSocket-Version: 13\r\n\r\n")));
+  std::string got;
+  boost::system::error_code ec;
+  const auto readUntil = [&](const std::string& what) {
+    char piece[512];
+    while (got.find(what) == std::string::npos && !ec) {
+      const std::size_t n = socket.read_some(asio::buffer(piece), ec);
+      got.append(piece, n);
+    }
+  };
+  readUntil(std::string("\x81\x07hello ?", 9));  // the upgrade answer, then the greeting
+  ASSERT_NE(got.find("101 Switching Protocols"), std::string::npos) << got;
+  asio::write(socket, asio::buffer(std::string("\x81\x02hi", 4)));
+  const std::string close("\x88\x02\x03\xEA", 4);  // 1002
+  readUntil(close);
+  EXPECT_NE(got.find(close), std::string::npos);
+  socket.close();
+  EXPECT_TRUE(WaitClosed(1));
 }
 
 TEST_F(HttpServerTest, ShutdownClosesSessionsAsGoingAway) {
