@@ -596,6 +596,7 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
   }
 
   void OnWrite(error_code ec) {
+    if (closed_) return;
     if (ec) {
       CloseTransport(beast::get_lowest_layer(ws_));  // the pending read ends the session
       return;
