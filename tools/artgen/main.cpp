@@ -11,6 +11,8 @@
 // the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
 //   velmora-artgen --inventory CONTENT_DIR
 // draws the inventory's cell frames, worn-slot silhouettes and drag glow (see InventoryArt.h).
+//   velmora-artgen --rewards CONTENT_DIR
+// draws the chests, reward icons, calendar cards and premium crown (see RewardsArt.h).
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
+#include "RewardsArt.h"
 #include "SocialArt.h"
 #include "Sounds.h"
 #include "VendorArt.h"
@@ -166,6 +169,7 @@ bool Resources(const Seed& s, const fs::path& out) {
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
   ok &= BattleArt(heroSkins, monsters, out);
+  ok &= WalkFrames(heroSkins, out / "Skins");
   ok &= BattleFlowArt(out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
     return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--rewards") return RewardsArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--vendor") return VendorArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;

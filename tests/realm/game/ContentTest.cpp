@@ -115,6 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "skinId"},
         BrokenCase{"EventRewardUnknownItem", "events.json", "\"item\": 1202", "\"item\": 4242",
                    "item"},
+        BrokenCase{"EventCountingLoginsWithABattleKind", "events.json",
+                   "\"kind\": \"NONE\",\n      \"counts\": \"LOGINS\"",
+                   "\"kind\": \"NPC_WIN\",\n      \"counts\": \"LOGINS\"", "counts"},
+        BrokenCase{"EventCountingAnUnknownThing", "events.json", "\"counts\": \"LOGINS\"",
+                   "\"counts\": \"SPELLS\"", "counts"},
+        BrokenCase{"EventCountingAnUnknownItem", "events.json", "\"item\": 1504", "\"item\": 4242",
+                   "item"},
+        BrokenCase{"ItemFilterOnAnEventCountingLogins", "events.json",
+                   "\"counts\": \"ITEMS_BOUGHT\",\n      \"item\": 1504",
+                   "\"counts\": \"LOGINS\",\n      \"item\": 1504", "item"},
         BrokenCase{"InvalidJson", "mail.json", "{", "{{", ""}),
     [](const auto& info) { return info.param.name; });
 
