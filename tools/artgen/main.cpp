@@ -24,6 +24,7 @@
 #include "BattleArt.h"
 #include "BattleFlowArt.h"
 #include "CharacterArt.h"
+#include "ConsumableArt.h"
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
     return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--consumables") return ConsumableArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc != 4 && argc != 5) {
@@ -256,6 +258,7 @@ int main(int argc, char** argv) {
   if (!ReadSeed(argv[1], seed)) return 1;
   const fs::path bundles = argv[2], resources = argv[3];
   const bool ok = ItemPictures(seed, bundles / "items") &&
+                  PotionPictures(argv[1], bundles / "items", bundles / "skills") &&
                   SkillPictures(seed, bundles / "skills") && SoundFiles(seed, bundles / "sound") &&
                   Resources(seed, resources);
   if (ok && argc == 5) return Preview(bundles, resources, argv[4]) ? 0 : 1;
