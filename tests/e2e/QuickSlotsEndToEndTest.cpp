@@ -1,11 +1,14 @@
 // Potions in battle end to end, headless through the driver against a spawned velmora-realm:
-// a new hero buys healing draughts with gold, fights a monster until it is wounded, drags a
+// a new hero buys healing draughts and an elixir with gold, fights a monster until it is wounded, drags a
 // draught from the bar's bag onto a quick slot (and another slot's copy out of the bar), taps
 // the slot and sees its health grow in the pushed battle while the slot shows the cooldown
 // counting down on the game clock; a tap during the cooldown drinks nothing.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -23,7 +26,8 @@ using realm::testkit::RealmProcess;
 constexpr const char* kEmail = "tilda@example.org";
 constexpr const char* kPassword = "tilda-secret-7";
 constexpr const char* kBar = "Canvas/QuickSlots/QuickSlotBar/";
-constexpr int kDraught = 3001;  // Minor Healing Draught: +60 HP, 20 s, 15 gold
+constexpr int kDraught = 3001;     // Minor Healing Draught: +60 HP, 20 s, 15 gold
+constexpr int kBearElixir = 3101;  // Elixir of the Bear, 60 gold
 
 class QuickSlotsEndToEnd : public ::testing::Test {
  protected:
@@ -66,6 +70,18 @@ class QuickSlotsEndToEnd : public ::testing::Test {
     if (!team.IsObject() || !team.HasMember(me)) return {-1, -1};
     return {team[me]["HP"].GetInt(), team[me]["maxHP"].GetInt()};
   }
+  // The name of the item view held by the cell at `path` ("" when it holds none).
+  static std::string ViewIn(GameProcess& game, const std::string& path) {
+    auto tree = game.Call(R"({"cmd":"tree","path":")" + path + R"("})");
+    if (!tree["ok"].GetBool() || !tree["result"].IsObject()) return "";
+    const auto& root = tree["result"];
+    if (!root.HasMember("children") || !root["children"].IsArray()) return "";
+    for (const auto& child : root["children"].GetArray()) {
+      const std::string name = child["name"].GetString();
+      if (name != "Frame" && name != "Key") return name;
+    }
+    return "";
+  }
   std::string AccountId(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"state"})");
     const auto& c = d["result"]["character"];
@@ -96,22 +112,40 @@ class QuickSlotsEndToEnd : public ::testing::Test {
 
 TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCooldown) {
   GameProcess game(tmp.path() / "game", Settings());
-  ASSERT_EQ(RegisterAndSignIn(game, kEmail, kPassword), "");
-  ASSERT_TRUE(game.ReachesScene("World"));
-  ASSERT_TRUE(game.StepUntil([&] { return !AccountId(game).empty(); }));
-  const std::string account = AccountId(game);
+  for (const std::string& step :
+       {std::string(R"({"cmd":"step","frames":2})"), Click("PopupCanvas/PrivacyPolicy/Accept"),
+        Click("Canvas/Login/Register"), SetText("Canvas/RegistrationWindow/Email", kEmail),
+        SetText("Canvas/RegistrationWindow/Password", kPassword),
+        Click("Canvas/RegistrationWindow/Create"),
+        std::string(R"({"cmd":"wait","text":"Registration success","timeout":3000})")})
+    ASSERT_EQ(game.Do(step), "") << step;
 
-  // Two draughts bought with gold from the castle's quartermaster (vendor 1 sells them).
+  // Two draughts and an elixir bought with gold from the castle's quartermaster (vendor 1 sells them), on a
+  // session of the test's own before the game signs in (a sign-in ends older sessions).
+  const auto signIn = realm::testkit::Http(
+      realm.cloudPort(), "POST", "/v1/accounts/signInWithPassword",
+      std::string(R"({"email":")") + kEmail + R"(","password":")" + kPassword + "\"}",
+      {"Content-Type: application/json"});
+  ASSERT_EQ(signIn.status, 200) << signIn.body;
+  rapidjson::Document user;
+  user.Parse(signIn.body.c_str());
+  ASSERT_TRUE(user.IsObject() && user.HasMember("uid") && user["uid"].IsString());
+  const std::string account = user["uid"].GetString();
   const std::string auth = realm.Auth(account, kEmail);
-  for (int i = 0; i < 2; ++i) {
-    const std::string offer =
-        R"({"id":)" + std::to_string(kDraught) + R"(,"base_item_id":)" + std::to_string(kDraught) +
-        R"(,"inventorycell":-1})";
+  for (const int templateId : {kDraught, kDraught, kBearElixir}) {
+    const std::string offer = R"({"id":)" + std::to_string(templateId) + R"(,"base_item_id":)" +
+                              std::to_string(templateId) + R"(,"inventorycell":-1})";
     const auto bought = realm::testkit::Http(realm.gamePort(), "POST",
                                              "/vendor/buyItems" + auth + "&buy=True", offer,
                                              {"Content-Type: application/json"});
     ASSERT_EQ(bought.status, 200) << bought.body;
   }
+  for (const std::string& step : {SetText("Canvas/Login/Email", kEmail),
+                                  SetText("Canvas/Login/Password", kPassword),
+                                  Click("Canvas/Login/SignIn")})
+    ASSERT_EQ(game.Do(step), "") << step;
+  ASSERT_TRUE(game.ReachesScene("World"));
+  ASSERT_TRUE(game.StepUntil([&] { return AccountId(game) == account; }));
 
   // A battle against a reed stalker; rounds until it has wounded the hero.
   const auto formed =
@@ -127,20 +161,10 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   ASSERT_LT(hpBefore, maxHP) << "the stalker never hit";
   ASSERT_GT(hpBefore, 0);
 
-  // The bag of the bar lists the draughts (two in one view, as the bag holds them).
+  // The bag of the bar lists the draughts.
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");
   ASSERT_TRUE(Shown(game, std::string(kBar) + "BagPanel"));
-  auto d = game.Call(R"({"cmd":"find","path":")" + std::string(kBar) + R"(BagPanel/Cell0"})");
-  ASSERT_TRUE(d["ok"].GetBool());
-  auto tree = game.Call(R"({"cmd":"tree","path":")" + std::string(kBar) + R"(BagPanel/Cell0"})");
-  ASSERT_TRUE(tree["ok"].GetBool());
-  // The view in the first bag cell is named by the draught's item id.
-  std::string itemId;
-  const auto& root = tree["result"];
-  if (root.IsObject() && root.HasMember("children") && root["children"].IsArray())
-    for (const auto& child : root["children"].GetArray())
-      if (child.HasMember("name") && std::string(child["name"].GetString()) != "Frame")
-        itemId = child["name"].GetString();
+  const std::string itemId = ViewIn(game, std::string(kBar) + "BagPanel/Cell0");
   ASSERT_FALSE(itemId.empty()) << "no view in the bag's first cell";
   const std::string bagView = std::string(kBar) + "BagPanel/Cell0/" + itemId;
 
@@ -158,31 +182,43 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   EXPECT_FALSE(ShownNow(game, std::string(kBar) + "Slot0/" + itemId)) << "dragged out: removed";
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");  // the bag closes again
 
-  // A tap drinks: the realm pushes the battle with more health and the slot cools down.
-  const std::string slot = std::string(kBar) + "Slot1/" + itemId;
-  ASSERT_EQ(game.Do(Click(slot)), "");
+  // A tap drinks: the realm pushes the battle with more health and the slot cools down. The
+  // draughts were bought one at a time, so each is a stack of its own: the slot takes the next
+  // one when the first is used up, and the cooldown holds for both.
+  ASSERT_EQ(game.Do(Click(std::string(kBar) + "Slot1/" + itemId)), "");
   ASSERT_TRUE(game.StepUntil([&] { return MyHealth(game).first > hpBefore; }, 1500))
       << "the pushed battle shows the draught's health";
   EXPECT_EQ(MyHealth(game).first, std::min(maxHP, hpBefore + 60));
-  ASSERT_TRUE(Shown(game, slot + "/Seconds"));
+  game.Do(R"({"cmd":"step","frames":2})");
+  const std::string linked = ViewIn(game, std::string(kBar) + "Slot1");
+  ASSERT_FALSE(linked.empty()) << "the slot holds the other draught";
+  const std::string slot = std::string(kBar) + "Slot1/" + linked;
+  EXPECT_TRUE(ShownNow(game, slot + "/Seconds"));
   EXPECT_EQ(Field(game, slot, "QuickItem", "myState"), "Cooldown");
-  EXPECT_EQ(Text(game, slot + "/Seconds"), "20");
-  const std::string count = Field(game, bagView, "StackItem", "defaultStack");
-  EXPECT_EQ(count, "1") << "one draught left";
+  // The realm answers in real time while the game's clock runs on, so some of the 20 s may be
+  // gone already.
+  const int seconds = std::atoi(Text(game, slot + "/Seconds").c_str());
+  EXPECT_TRUE(seconds > 5 && seconds <= 20) << seconds;
+  EXPECT_EQ(Field(game, slot, "QuickItem", "myStack"), "1") << "one draught left";
+  ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");  // the bag, for the picture
+  game.Do(R"({"cmd":"step","frames":2})");
   game.Do(R"({"cmd":"screenshot","file":")" +
           (fs::path(VELMORA_SOURCE_DIR) / "docs/images/battle-quick-slots.png").string() + "\"}");
+  ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");
 
   // A second tap during the cooldown drinks nothing.
   ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":5})"), "");
-  EXPECT_EQ(Text(game, slot + "/Seconds"), "15");
+  const int later = std::atoi(Text(game, slot + "/Seconds").c_str());
+  EXPECT_GE(seconds - later, 5) << "five seconds later";
+  EXPECT_LE(seconds - later, 6) << "five seconds later";
   const int healed = MyHealth(game).first;
   ASSERT_EQ(game.Do(Click(slot)), "");
   game.Do(R"({"cmd":"step","frames":30})");
-  EXPECT_EQ(Field(game, bagView, "StackItem", "defaultStack"), "1");
+  EXPECT_EQ(Field(game, slot, "QuickItem", "myStack"), "1");
   EXPECT_EQ(MyHealth(game).first, healed);
 
   // The cooldown ends on the game clock; the slot is ready again.
-  ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":16})"), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":)" + std::to_string(later + 1) + "}"), "");
   game.Do(R"({"cmd":"step","frames":2})");
   EXPECT_FALSE(ShownNow(game, slot + "/Seconds"));
   EXPECT_EQ(Field(game, slot, "QuickItem", "myState"), "Active");

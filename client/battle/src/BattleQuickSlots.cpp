@@ -200,16 +200,39 @@ void BattleQuickSlots::OnItemUse(DadItem* view) {
                   view->item->id, *battle->id);
   StartCoroutine(api->UseItemInBattle(*battle->id, view->item->id,
                                       [this, used, hp, mp](std::int32_t seconds) {
-                                        if (DadItem* v = used.get()) {
-                                          if (auto* cd = v->GetComponent<CooldownItem>()) {
-                                            cd->cooldown = static_cast<float>(seconds);
-                                            cd->StartCooldown();
-                                          }
-                                          if (auto* stack = v->GetComponent<StackItem>())
-                                            stack->ReduceStack(1);
-                                        }
+                                        Drunk(used, seconds);
                                         StartCoroutine(HealthFollows(hp, mp));
                                       }));
+}
+
+void BattleQuickSlots::Drunk(const engine::Ref<DadItem>& used, int seconds) {
+  DadItem* view = used.get();
+  if (!view) return;
+  const std::int64_t templateId = TemplateOf(view);
+  // The realm's cooldown holds for the template, whichever stack of it is drunk next.
+  for (const auto& cell : bagCells)
+    if (DadCell* c = cell.get())
+      if (DadItem* other = c->GetDadItem(); other && TemplateOf(other) == templateId)
+        if (auto* cd = other->GetComponent<CooldownItem>()) {
+          cd->cooldown = static_cast<float>(seconds);
+          cd->StartCooldown();
+        }
+  std::vector<QuickCell*> linked;
+  for (const auto& slot : slots)
+    if (QuickCell* s = slot.get())
+      if (const QuickItem* quick = s->GetQuickItem())
+        if (const ClickItem* source = quick->itemSource.get();
+            source && source->GetComponent<DadItem>() == view)
+          linked.push_back(s);
+  auto* stack = view->GetComponent<StackItem>();
+  const bool last = !stack || stack->GetStack() <= 1;
+  if (stack) stack->ReduceStack(1);
+  if (!last) return;
+  // The stack is used up: its slots take another stack of the same potion, if the bag has one.
+  for (const auto& cell : bagCells)
+    if (DadCell* c = cell.get()) c->UpdateMyItem();
+  if (DadItem* next = ViewOf(templateId); next && next != used.get())
+    for (QuickCell* s : linked) s->CreateQuickItem(next);
 }
 
 engine::Routine BattleQuickSlots::HealthFollows(int hpBefore, int mpBefore) {

@@ -54,6 +54,8 @@ class BattleQuickSlots : public engine::Component {
   DadItem* MakeView(DadCell& cell, const Ptr<Item>& record);
   DadItem* ViewOf(std::int64_t templateId) const;
   void LinkSlots();
+  // The realm took one of `used` and started a cooldown of `seconds` for its potion.
+  void Drunk(const engine::Ref<DadItem>& used, int seconds);
   engine::Routine HealthFollows(int hpBefore, int mpBefore);
   std::string savedSlots_;
   bool filled_ = false;
