@@ -195,6 +195,7 @@ void BattleQuickSlots::OnItemUse(DadItem* view) {
     auto* screen = engine::GameObject::FindObjectOfType<BattleController>();
     return screen ? screen->player : nullptr;
   }();
+  if (me && me->HP <= 0) return;  // the fallen drink nothing (the realm would refuse it)
   const int hp = me ? me->HP : 0, mp = me ? me->MP : 0;
   base::log::Info("Drinking {} (item {}) in battle {}", view->item->name.value_or("a potion"),
                   view->item->id, *battle->id);

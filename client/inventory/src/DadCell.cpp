@@ -8,6 +8,7 @@
 #include "client/core/SystemMessage.h"
 #include "client/inventory/ClickItem.h"
 #include "client/inventory/DadItem.h"
+#include "client/inventory/QuickCell.h"
 #include "client/inventory/InventoryController.h"
 #include "client/inventory/PriceItem.h"
 #include "client/inventory/SortItem.h"
@@ -636,6 +637,8 @@ void DadCell::PlaceItem(DadCell* cell, DadItem* view, bool destroyOldItem) {
 void DadCell::ReportPlaced(DadCell& cell, DadItem& view) {
   const auto& list = state::InventoryController::inventory;
   if (!InInventoryScreen() || !list || list->empty()) return;
+  // A quick slot holds a copy linked to the bag's item; the item itself did not move.
+  if (cell.GetComponent<QuickCell>()) return;
   const Ptr<Item> record = InventoryRecord(view.gameObject());
   const engine::Ref<DadCell> alive(cell);
   const engine::Ref<DadItem> held(view);

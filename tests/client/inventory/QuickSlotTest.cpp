@@ -263,4 +263,19 @@ TEST_F(QuickSlots, TapsAndDoubleClicksUseTheItemOnlyWhenItIsNotCooling) {
   EXPECT_EQ(Uses(), 2) << "used again once the cooldown is over";
 }
 
+TEST_F(QuickSlots, OnTheInventoryScreenALinkedCopyLeavesTheItemWhereItIs) {
+  content_.Write("scenes/Inventory.scene.json", SceneJson());
+  Open("Inventory");
+  auto record = MakeItem(3002, velmora::ItemType::CONSUMABLE);
+  record->inventorycell = 0;
+  velmora::state::InventoryController::inventory.emplace();
+  velmora::state::InventoryController::inventory->push_back(record);
+  velmora::DadItem* view = PutView("Canvas/Bag/0", record);
+  ASSERT_TRUE(view);
+  view->gameObject().AddComponent<velmora::ClickItem>();
+  ASSERT_TRUE(Slot(0) && Slot(0)->CreateQuickItem(view));
+  EXPECT_EQ(record->inventorycell, 0) << "placing the copy is not a move of the item";
+  EXPECT_FALSE(record->equipped);
+}
+
 }  // namespace
