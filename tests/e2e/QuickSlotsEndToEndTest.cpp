@@ -1,7 +1,7 @@
 // Potions in battle end to end, headless through the driver against a spawned velmora-realm:
-// a new hero buys healing draughts and an elixir with gold, fights a monster until it is wounded, drags a
-// draught from the bar's bag onto a quick slot (and another slot's copy out of the bar), taps
-// the slot and sees its health grow in the pushed battle while the slot shows the cooldown
+// a new hero buys healing draughts and an elixir with gold, fights a monster until it is wounded,
+// drags a draught from the bar's bag onto a quick slot (and another slot's copy out of the bar),
+// taps the slot and sees its health grow in the pushed battle while the slot shows the cooldown
 // counting down on the game clock; a tap during the cooldown drinks nothing.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -120,8 +120,8 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
         std::string(R"({"cmd":"wait","text":"Registration success","timeout":3000})")})
     ASSERT_EQ(game.Do(step), "") << step;
 
-  // Two draughts and an elixir bought with gold from the castle's quartermaster (vendor 1 sells them), on a
-  // session of the test's own before the game signs in (a sign-in ends older sessions).
+  // Two draughts and an elixir bought with gold from the castle's quartermaster (vendor 1 sells
+  // them), on a session of the test's own before the game signs in (a sign-in ends older sessions).
   const auto signIn = realm::testkit::Http(
       realm.cloudPort(), "POST", "/v1/accounts/signInWithPassword",
       std::string(R"({"email":")") + kEmail + R"(","password":")" + kPassword + "\"}",
@@ -135,21 +135,21 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   for (const int templateId : {kDraught, kDraught, kBearElixir}) {
     const std::string offer = R"({"id":)" + std::to_string(templateId) + R"(,"base_item_id":)" +
                               std::to_string(templateId) + R"(,"inventorycell":-1})";
-    const auto bought = realm::testkit::Http(realm.gamePort(), "POST",
-                                             "/vendor/buyItems" + auth + "&buy=True", offer,
-                                             {"Content-Type: application/json"});
+    const auto bought =
+        realm::testkit::Http(realm.gamePort(), "POST", "/vendor/buyItems" + auth + "&buy=True",
+                             offer, {"Content-Type: application/json"});
     ASSERT_EQ(bought.status, 200) << bought.body;
   }
-  for (const std::string& step : {SetText("Canvas/Login/Email", kEmail),
-                                  SetText("Canvas/Login/Password", kPassword),
-                                  Click("Canvas/Login/SignIn")})
+  for (const std::string& step :
+       {SetText("Canvas/Login/Email", kEmail), SetText("Canvas/Login/Password", kPassword),
+        Click("Canvas/Login/SignIn")})
     ASSERT_EQ(game.Do(step), "") << step;
   ASSERT_TRUE(game.ReachesScene("World"));
   ASSERT_TRUE(game.StepUntil([&] { return AccountId(game) == account; }));
 
   // A battle against a reed stalker; rounds until it has wounded the hero.
-  const auto formed =
-      Admin("/realm-admin/battle/form", R"({"first":[")" + account + R"("],"monsters":[2],"seed":4})");
+  const auto formed = Admin("/realm-admin/battle/form",
+                            R"({"first":[")" + account + R"("],"monsters":[2],"seed":4})");
   ASSERT_EQ(formed.status, 200) << formed.body;
   ASSERT_TRUE(game.ReachesScene("Battle"));
   ASSERT_TRUE(Shown(game, "Canvas/SkillPanel/ReadyButton"));

@@ -62,17 +62,22 @@ Canvas Flask(bool elixir, Col liquid, Col rim, float size, int seed) {
   const float cy = 60;
   if (elixir) {
     const float hw = 10 + 5 * size;
-    c.Shape([&](float x, float y) {
-      return Union(SdBox(x, y, 48, cy - 4, hw, 22, 6), SdBox(x, y, 48, 26, 6, 9, 2));
-    }, Hex(0xd8ecf2), 2, 4, 0.9f);
+    c.Shape(
+        [&](float x, float y) {
+          return Union(SdBox(x, y, 48, cy - 4, hw, 22, 6), SdBox(x, y, 48, 26, 6, 9, 2));
+        },
+        Hex(0xd8ecf2), 2, 4, 0.9f);
     c.Shape([&](float x, float y) { return Both(SdBox(x, y, 48, cy - 4, hw - 3, 19, 4), 44 - y); },
             liquid, 0, 0, 0.35f);
   } else {
-    c.Shape([&](float x, float y) {
-      return Union(SdCircle(x, y, 48, cy, r), SdBox(x, y, 48, cy - r - 6, 6, 9, 2));
-    }, Hex(0xd8ecf2), 2, 4, 0.9f);
-    c.Shape([&](float x, float y) { return Both(SdCircle(x, y, 48, cy, r - 3), cy - r * 0.3f - y); },
-            liquid, 0, 0, 0.35f);
+    c.Shape(
+        [&](float x, float y) {
+          return Union(SdCircle(x, y, 48, cy, r), SdBox(x, y, 48, cy - r - 6, 6, 9, 2));
+        },
+        Hex(0xd8ecf2), 2, 4, 0.9f);
+    c.Shape(
+        [&](float x, float y) { return Both(SdCircle(x, y, 48, cy, r - 3), cy - r * 0.3f - y); },
+        liquid, 0, 0, 0.35f);
   }
   // Cork, bubbles, and the glow of what it holds.
   c.Shape([&](float x, float y) { return SdBox(x, y, 48, elixir ? 15 : cy - r - 15, 8, 4, 1); },
@@ -96,9 +101,11 @@ Canvas BuffIcon(Col liquid, int seed) {
     return Mix(Scale(liquid, 0.2f), Scale(liquid, 0.8f),
                std::clamp(1.2f - std::hypot(x - 48, y - 48) / 60 + n * 0.3f, 0.f, 1.f));
   });
-  c.Shape([](float x, float y) {
-    return Union(SdTriangle(x, y, 48, 16, 24, 46, 72, 46), SdBox(x, y, 48, 62, 10, 18, 2));
-  }, Mix(liquid, {1, 1, 1}, 0.6f), 2, 3, 0.6f);
+  c.Shape(
+      [](float x, float y) {
+        return Union(SdTriangle(x, y, 48, 16, 24, 46, 72, 46), SdBox(x, y, 48, 62, 10, 18, 2));
+      },
+      Mix(liquid, {1, 1, 1}, 0.6f), 2, 3, 0.6f);
   c.Flat([](float x, float y) { return -SdBox(x, y, 48, 48, 45, 45, 8); }, kGold, 0.8f);
   c.Flat([](float x, float y) { return -SdBox(x, y, 48, 48, 42, 42, 7); }, kInk, 0.5f);
   return c;
@@ -160,8 +167,11 @@ bool ConsumableArt(const std::filesystem::path& contentDir) {
     Canvas c(128, 64);
     c.Shape([](float x, float y) { return SdBox(x, y, 64, 32, 61, 29, 14); }, Hex(0x4a3520), 2, 3,
             0.4f);
-    c.Flat([](float x, float y) { return Cut(SdBox(x, y, 64, 32, 59, 27, 13), SdBox(x, y, 64, 32, 55, 23, 11)); },
-           kGold, 0.9f);
+    c.Flat(
+        [](float x, float y) {
+          return Cut(SdBox(x, y, 64, 32, 59, 27, 13), SdBox(x, y, 64, 32, 55, 23, 11));
+        },
+        kGold, 0.9f);
     ok &= c.Save(ui / "quick_bar.png") &&
           WriteText(ui / "quick_bar.sprite.json", "{\"border\": [20, 20, 20, 20]}\n");
   }
@@ -180,8 +190,9 @@ bool ConsumableArt(const std::filesystem::path& contentDir) {
     c.Flat([](float x, float y) { return SdBox(x, y, 48, 48, 42, 42, 9); }, Hex(0x0c0a08), 0.8f);
     ok &= c.Save(ui / "cooldown_mask.png");
   }
-  if (!ok) std::fprintf(stderr, "velmora-artgen: cannot write the quick-slot pictures to %s\n",
-                        ui.c_str());
+  if (!ok)
+    std::fprintf(stderr, "velmora-artgen: cannot write the quick-slot pictures to %s\n",
+                 ui.c_str());
   return ok;
 }
 

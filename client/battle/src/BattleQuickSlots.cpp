@@ -17,12 +17,12 @@
 #include "client/presentation/AssetsStorage.h"
 #include "client/state/GameState.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Input.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Registry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 
 namespace velmora {
 
@@ -199,11 +199,11 @@ void BattleQuickSlots::OnItemUse(DadItem* view) {
   const int hp = me ? me->HP : 0, mp = me ? me->MP : 0;
   base::log::Info("Drinking {} (item {}) in battle {}", view->item->name.value_or("a potion"),
                   view->item->id, *battle->id);
-  StartCoroutine(api->UseItemInBattle(*battle->id, view->item->id,
-                                      [this, used, hp, mp](std::int32_t seconds) {
-                                        Drunk(used, seconds);
-                                        StartCoroutine(HealthFollows(hp, mp));
-                                      }));
+  StartCoroutine(
+      api->UseItemInBattle(*battle->id, view->item->id, [this, used, hp, mp](std::int32_t seconds) {
+        Drunk(used, seconds);
+        StartCoroutine(HealthFollows(hp, mp));
+      }));
 }
 
 void BattleQuickSlots::Drunk(const engine::Ref<DadItem>& used, int seconds) {

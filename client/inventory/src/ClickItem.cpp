@@ -41,7 +41,8 @@ engine::Routine ClickItem::SingleClickTimer() {
 }
 
 void ClickItem::UseItem() {
-  if (const auto* cooldown = GetComponent<CooldownItem>(); cooldown && cooldown->IsCooling()) return;
+  if (const auto* cooldown = GetComponent<CooldownItem>(); cooldown && cooldown->IsCooling())
+    return;
   if (auto* view = GetComponent<DadItem>()) gameObject().SendMessageUpwards("OnItemUse", view);
 }
 

@@ -57,7 +57,8 @@ void QuickItem::Mirror() {
   }
   if (cooldownText) {
     cooldownText->gameObject().SetActive(cooling);
-    if (cooling) cooldownText->text = std::to_string(CooldownItem::SecondsLeft(cooldownSource->timeLeft));
+    if (cooling)
+      cooldownText->text = std::to_string(CooldownItem::SecondsLeft(cooldownSource->timeLeft));
   }
 }
 

@@ -19,8 +19,8 @@ namespace {
 // Seconds until the hero may drink that template again (0: now).
 std::int64_t CooldownLeft(sqlite3* db, const std::string& accountId, std::int64_t templateId,
                           std::int64_t now) {
-  Statement q(db,
-              "SELECT ready_at FROM battle_item_cooldowns WHERE account_id = ? AND template_id = ?");
+  Statement q(
+      db, "SELECT ready_at FROM battle_item_cooldowns WHERE account_id = ? AND template_id = ?");
   q.Bind(1, accountId).Bind(2, templateId);
   if (!q.Step()) return 0;
   return std::max<std::int64_t>(0, q.Int(0) - now);
@@ -67,8 +67,8 @@ Response UseItemInBattle(Game& game, const OperationCall& call) {
     return Response::Error(409, "not_drinkable", item + " is not a potion or an elixir.");
   if (owned->count < 1) return Response::Error(409, "none_left", item + " has none left.");
   if (hero->lvl < tmpl->lvl)
-    return Response::Error(409, "level", tmpl->name + " needs level " + std::to_string(tmpl->lvl) +
-                                             ".");
+    return Response::Error(409, "level",
+                           tmpl->name + " needs level " + std::to_string(tmpl->lvl) + ".");
   if (const auto refusal = game.battles.CanDrink(call.accountId, battleId))
     return Response::Error(refusal->status, refusal->code, refusal->message);
 

@@ -34,9 +34,9 @@ constexpr const char* kItemType[] = {"HELMET",     "NECK",           "CHEST",   
                                      "RIGHT_HAND", "LEFT_HAND_RING", "RIGHT_HAND_RING", "TWO_HAND",
                                      "CONSUMABLE"};
 constexpr const char* kKindType[] = {
-    "SWORD", "AXE",  "HUMMER",          "KNIFE",          "SHIELD",
-    "STAFF", "BOW",  "CROSSBOW",        "HEAVY",          "MEDIUM",
-    "LIGHT", "ROBE", "RIGHT_HAND_RING", "LEFT_HAND_RING", "NECKLACE", "POTION", "ELIXIR"};
+    "SWORD",    "AXE",    "HUMMER", "KNIFE", "SHIELD", "STAFF",           "BOW",
+    "CROSSBOW", "HEAVY",  "MEDIUM", "LIGHT", "ROBE",   "RIGHT_HAND_RING", "LEFT_HAND_RING",
+    "NECKLACE", "POTION", "ELIXIR"};
 constexpr const char* kQuality[] = {"NORMAL", "MAGIC", "UNIQUE", "LEGENDARY", "EPIC"};
 constexpr const char* kCurrency[] = {"GOLD", "CRYSTAL"};
 constexpr const char* kSkillStats[] = {"MAX_HP",
@@ -317,8 +317,8 @@ void LoadPotions(Content& c, const std::filesystem::path& dir) {
       s.description = e.Has("description") ? e.Str("description") : t.name;
       s.iconId = b.Int("iconId", 1, std::numeric_limits<int>::max());
       s.stat = b.Enum("stat", kSkillStats);
-      s.type = 0;       // BUFF
-      s.kind = 6;       // UP_STAT
+      s.type = 0;        // BUFF
+      s.kind = 6;        // UP_STAT
       s.targetType = 0;  // ALLIES
       s.damageType = 2;  // ALL
       s.power = b.Int32("power", 0, 1, 100000);

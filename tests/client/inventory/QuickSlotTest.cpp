@@ -16,8 +16,8 @@
 #include "client/inventory/QuickCell.h"
 #include "client/inventory/QuickItem.h"
 #include "client/inventory/StackItem.h"
-#include "engine/core/Registry.h"
 #include "engine/core/RectTransform.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
@@ -152,8 +152,8 @@ TEST(CooldownFigures, MaskAndSecondsFollowTheTimeLeft) {
     float cooldown, timeLeft, fill;
     int seconds;
   } cases[] = {
-      {5, 4.2f, 0.84f, 5}, {5, 5, 1, 5},          {5, 4, 0.8f, 4},
-      {5, 0.01f, 0.002f, 1}, {20, 19.5f, 0.975f, 20}, {5, 0, 0, 0},
+      {5, 4.2f, 0.84f, 5},     {5, 5, 1, 5}, {5, 4, 0.8f, 4}, {5, 0.01f, 0.002f, 1},
+      {20, 19.5f, 0.975f, 20}, {5, 0, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(CooldownItem::MaskFill(c.cooldown, c.timeLeft), c.fill, 1e-4)

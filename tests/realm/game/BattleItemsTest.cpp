@@ -27,7 +27,9 @@ constexpr std::int64_t kHealing = 3002;       // level 5, 40 gold
 
 struct Player {
   Player(RealmHarness& realm, const std::string& account)
-      : realm(realm), id(account), token(realm.SignIn(account)),
+      : realm(realm),
+        id(account),
+        token(realm.SignIn(account)),
         ws(std::make_unique<WsClient>(realm.port())) {
     ws->Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" + id +
              R"(","token":")" + token + "\"}");
@@ -116,8 +118,9 @@ class BattleItems : public testing::Test {
     return r.body.substr(start, r.body.rfind('"') - start);
   }
   void Advance(int seconds) {
-    ASSERT_EQ(realm.Post("/realm-admin/clock", "{\"advance\":" + std::to_string(seconds) + "}",
-                         RealmHarness::kAdminKey)
+    ASSERT_EQ(realm
+                  .Post("/realm-admin/clock", "{\"advance\":" + std::to_string(seconds) + "}",
+                        RealmHarness::kAdminKey)
                   .status,
               200);
   }
@@ -255,11 +258,12 @@ TEST_F(BattleItems, HostileDrinksAreRefusedWithAReasonAndChangeNothing) {
   EXPECT_EQ(alice.Snapshot(), bag);
   EXPECT_EQ(bob.Owned(kMinorHealing)->count, 1) << "bob's potion stays his";
   // Without a session token nothing is drunk.
-  EXPECT_EQ(realm.Post("/battle/useItem?token=x&accountId=alice&battleId=" + battle +
-                           "&itemId=" + mine,
-                       "")
-                .status,
-            401);
+  EXPECT_EQ(
+      realm
+          .Post("/battle/useItem?token=x&accountId=alice&battleId=" + battle + "&itemId=" + mine,
+                "")
+          .status,
+      401);
   EXPECT_EQ(alice.Snapshot(), bag);
 }
 

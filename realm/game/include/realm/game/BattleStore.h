@@ -36,7 +36,7 @@ struct StoredBattle {
   velmora::BattleType type = velmora::BattleType::NPC;
   std::int64_t locationId = 0;
   std::vector<StartFighter> fighters;
-  std::vector<Choices> rounds;  // rounds[i] resolved round i + 1
+  std::vector<Choices> rounds;      // rounds[i] resolved round i + 1
   std::vector<StoredDrink> drinks;  // in the order they were drunk
 };
 

@@ -116,7 +116,8 @@ class Battles {
   // Applies a drink that CanDrink allowed and that is stored, and pushes the battle and heroes.
   void Drink(const std::string& accountId, const std::string& battleId, const Potion& potion);
 
-  // The admin routes: POST /realm-admin/battle/form, POST /realm-admin/clock, GET /realm-admin/battle/replay.
+  // The admin routes: POST /realm-admin/battle/form, POST /realm-admin/clock, GET
+  // /realm-admin/battle/replay.
   void RegisterAdmin(Router& router);
 
   // Forms a battle and pushes it to its heroes; the battle id or why not.
