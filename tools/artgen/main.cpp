@@ -28,8 +28,8 @@
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
-#include "SocialArt.h"
 #include "Sounds.h"
+#include "SocialArt.h"
 #include "WorldArt.h"
 
 namespace fs = std::filesystem;
