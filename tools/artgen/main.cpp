@@ -11,6 +11,8 @@
 // the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
 //   velmora-artgen --inventory CONTENT_DIR
 // draws the inventory's cell frames, worn-slot silhouettes and drag glow (see InventoryArt.h).
+//   velmora-artgen --consumables CONTENT_DIR
+// draws the battle screen's quick-slot bar, slot frame and cooldown shade (see ConsumableArt.h).
 #include <rapidjson/document.h>
 
 #include <cstdio>
