@@ -5,8 +5,6 @@
 // counting down on the game clock; a tap during the cooldown drinks nothing.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -147,18 +145,19 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   ASSERT_TRUE(game.ReachesScene("World"));
   ASSERT_TRUE(game.StepUntil([&] { return AccountId(game) == account; }));
 
-  // A battle against a reed stalker; rounds until it has wounded the hero.
+  // A battle against a reed stalker; rounds until it has wounded the hero by more than a
+  // draught heals.
   const auto formed = Admin("/realm-admin/battle/form",
                             R"({"first":[")" + account + R"("],"monsters":[2],"seed":4})");
   ASSERT_EQ(formed.status, 200) << formed.body;
   ASSERT_TRUE(game.ReachesScene("Battle"));
   ASSERT_TRUE(Shown(game, "Canvas/SkillPanel/ReadyButton"));
-  for (int round = 0; round < 6 && MyHealth(game).first >= MyHealth(game).second; ++round) {
+  for (int round = 0; round < 10 && MyHealth(game).first > MyHealth(game).second - 60; ++round) {
     FightARound(game);
     if (HasFatalFailure()) return;
   }
   const auto [hpBefore, maxHP] = MyHealth(game);
-  ASSERT_LT(hpBefore, maxHP) << "the stalker never hit";
+  ASSERT_LE(hpBefore, maxHP - 60) << "the stalker did not wound the hero enough";
   ASSERT_GT(hpBefore, 0);
 
   // The bag of the bar lists the draughts.
@@ -188,7 +187,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "Slot1/" + itemId)), "");
   ASSERT_TRUE(game.StepUntil([&] { return MyHealth(game).first > hpBefore; }, 1500))
       << "the pushed battle shows the draught's health";
-  EXPECT_EQ(MyHealth(game).first, std::min(maxHP, hpBefore + 60));
+  EXPECT_EQ(MyHealth(game).first, hpBefore + 60);
   game.Do(R"({"cmd":"step","frames":2})");
   const std::string linked = ViewIn(game, std::string(kBar) + "Slot1");
   ASSERT_FALSE(linked.empty()) << "the slot holds the other draught";

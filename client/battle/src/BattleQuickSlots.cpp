@@ -197,8 +197,8 @@ void BattleQuickSlots::OnItemUse(DadItem* view) {
   }();
   if (me && me->HP <= 0) return;  // the fallen drink nothing (the realm would refuse it)
   const int hp = me ? me->HP : 0, mp = me ? me->MP : 0;
-  base::log::Info("Drinking {} (item {}) in battle {}", view->item->name.value_or("a potion"),
-                  view->item->id, *battle->id);
+  base::log::Info("Drinking {} (item {}) in battle {} at {} HP, {} MP",
+                  view->item->name.value_or("a potion"), view->item->id, *battle->id, hp, mp);
   StartCoroutine(
       api->UseItemInBattle(*battle->id, view->item->id, [this, used, hp, mp](std::int32_t seconds) {
         Drunk(used, seconds);
@@ -243,6 +243,15 @@ engine::Routine BattleQuickSlots::HealthFollows(int hpBefore, int mpBefore) {
     if (!screen) co_return;
     const Ptr<VelmoraCharacter> me = screen->player;
     if (me && (me->HP != hpBefore || me->MP != mpBefore)) {
+      // What the drink gave, over the hero, in the battle log's colours.
+      static const engine::Color kHealth{111 / 255.f, 1, 70 / 255.f, 1};
+      static const engine::Color kMana{56 / 255.f, 152 / 255.f, 214 / 255.f, 1};
+      if (me->HP > hpBefore)
+        screen->ShowText(screen->PlayerLogObj.get(),
+                         "+ " + std::to_string(me->HP - hpBefore) + " HP", {0, 0, 0}, &kHealth);
+      if (me->MP > mpBefore)
+        screen->ShowText(screen->PlayerLogObj.get(),
+                         "+ " + std::to_string(me->MP - mpBefore) + " MP", {0, -30, 0}, &kMana);
       screen->StartCoroutine(screen->SetPlayerHealth());
       co_return;
     }
