@@ -1,7 +1,6 @@
 #include "client/battle/BattleQuickSlots.h"
 
 #include <cctype>
-#include <sstream>
 #include <string_view>
 
 #include "base/Log.h"
@@ -37,14 +36,6 @@ engine::GameObject* Descendant(engine::GameObject& root, std::string_view name) 
   return nullptr;
 }
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) out.push_back(part);
-  return out;
-}
-
 std::int64_t TemplateOf(const DadItem* view) {
   return view && view->item ? view->item->base_item_id : 0;
 }
@@ -67,7 +58,7 @@ void BattleQuickSlots::Start() {
     bar.SetActive(true);
     FindParts(bar);
   }
-  savedSlots_ = engine::PlayerPrefs::GetString(kSlotsKey);
+  savedSlots_ = engine::PlayerPrefs::GetString(quickslots::kPreference);
   auto* api = APIManager::Find();
   if (!api) return;
   api->inventoryReplaced.Connect(*this, [this] { Fill(); });
@@ -146,39 +137,18 @@ DadItem* BattleQuickSlots::ViewOf(std::int64_t templateId) const {
 }
 
 void BattleQuickSlots::LinkSlots() {
-  std::vector<std::string> saved = Split(savedSlots_);
-  const bool remembered = !savedSlots_.empty();
-  std::size_t nextFree = 0;  // without a remembered bar: the bag's views in order
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    QuickCell* slot = slots[i].get();
-    if (!slot) continue;
-    DadItem* view = nullptr;
-    if (remembered) {
-      if (i < saved.size() && !saved[i].empty())
-        view = ViewOf(std::strtoll(saved[i].c_str(), nullptr, 10));
-    } else {
-      while (!view && nextFree < bagCells.size())
-        if (DadCell* c = bagCells[nextFree++].get()) view = c->GetDadItem();
-    }
-    if (view)
-      slot->CreateQuickItem(view);
-    else
-      slot->RemoveQuickItem();
-  }
+  // Without a remembered row the slots take the bag's potions in order.
+  std::vector<DadItem*> inOrder;
+  for (const auto& cell : bagCells)
+    if (DadCell* c = cell.get())
+      if (DadItem* view = c->GetDadItem()) inOrder.push_back(view);
+  quickslots::Link(
+      slots, savedSlots_, [this](std::int64_t id) { return ViewOf(id); }, inOrder);
   savedSlots_ = SlotsText();
 }
 
 std::string BattleQuickSlots::SlotsText() const {
-  std::string out;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (i > 0) out += ',';
-    const QuickCell* slot = slots[i].get();
-    const QuickItem* quick = slot ? slot->GetQuickItem() : nullptr;
-    const ClickItem* source = quick ? quick->itemSource.get() : nullptr;
-    const std::int64_t id = source ? TemplateOf(source->GetComponent<DadItem>()) : 0;
-    if (id != 0) out += std::to_string(id);
-  }
-  return out;
+  return quickslots::Text(slots);
 }
 
 void BattleQuickSlots::ToggleBag() {
@@ -265,7 +235,7 @@ void BattleQuickSlots::Update() {
   const std::string now = SlotsText();
   if (now != savedSlots_) {
     savedSlots_ = now;
-    engine::PlayerPrefs::SetString(kSlotsKey, now);
+    engine::PlayerPrefs::SetString(quickslots::kPreference, now);
   }
   for (char c : engine::Input::inputString()) {
     const auto k = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

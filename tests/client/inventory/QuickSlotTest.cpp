@@ -15,10 +15,13 @@
 #include "client/inventory/DadItem.h"
 #include "client/inventory/QuickCell.h"
 #include "client/inventory/QuickItem.h"
+#include "client/inventory/SortItem.h"
 #include "client/inventory/StackItem.h"
+#include "client/state/GameState.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
@@ -63,6 +66,32 @@ std::string SlotJson(const std::string& name, float x) {
          std::to_string(x) +
          R"(, -200]}, "components": [{"type": "Image"}, {"type": "DadCell"}, {"type": "QuickCell"}],
           "children": [{"name": "Frame", "rect": {"sizeDelta": [60, 60]}}]})";
+}
+
+std::string SlotJson(const std::string& name, float x, const std::string& extra) {
+  return R"({"name": ")" + name + R"(", "id": ")" + name +
+         R"(", "rect": {"sizeDelta": [60, 60], "anchoredPosition": [)" + std::to_string(x) +
+         R"(, -200]}, "components": [{"type": "Image"}, {"type": "DadCell"}, {"type": "QuickCell"})" +
+         extra + R"(], "children": [{"name": "Frame", "rect": {"sizeDelta": [60, 60]}}]})";
+}
+
+// The inventory screen's row: two slots (the second admits only potions and elixirs) that
+// remember what they hold.
+std::string RememberingSceneJson() {
+  return R"({"objects": [{"name": "Canvas", "rect": {"sizeDelta": [1280, 720]},
+    "components": [{"type": "Canvas"}], "children": [
+      {"name": "Bag", "id": "bag", "rect": {"sizeDelta": [400, 100], "anchoredPosition": [0, 200]},
+       "children": [)" +
+         CellJson("0", "InventoryCell", -100, 0, false) + ", " +
+         CellJson("1", "InventoryCell", 100, 0, false) + R"(]},
+      {"name": "Bar", "rect": {"sizeDelta": [400, 100], "anchoredPosition": [0, 0]},
+       "components": [{"type": "QuickSlotMemory", "fields": {
+         "slots": [{"ref": "Slot0"}, {"ref": "Slot1"}], "bag": {"ref": "bag"}}}],
+       "children": [)" +
+         SlotJson("Slot0", -100, "") + ", " +
+         SlotJson("Slot1", 100,
+                  R"(, {"type": "SortCell", "fields": {"allowedItemTypes": ["CONSUMABLE"]}})") +
+         R"(]}]}]})";
 }
 
 std::string SceneJson() {
@@ -276,6 +305,84 @@ TEST_F(QuickSlots, OnTheInventoryScreenALinkedCopyLeavesTheItemWhereItIs) {
   ASSERT_TRUE(Slot(0) && Slot(0)->CreateQuickItem(view));
   EXPECT_EQ(record->inventorycell, 0) << "placing the copy is not a move of the item";
   EXPECT_FALSE(record->equipped);
+}
+
+class RememberedSlots : public InventoryTest {
+ protected:
+  velmora::DadItem* Put(int cell, int id, std::int64_t templateId, velmora::ItemType type) {
+    auto item = MakeItem(id, type);
+    item->base_item_id = templateId;
+    velmora::DadItem* view = PutView("Canvas/Bag/" + std::to_string(cell), item);
+    if (view) view->gameObject().AddComponent<velmora::ClickItem>();
+    return view;
+  }
+  static QuickCell* Slot(int i) {
+    engine::GameObject* o = engine::GameObject::FindByPath("Canvas/Bar/Slot" + std::to_string(i));
+    return o ? o->GetComponent<QuickCell>() : nullptr;
+  }
+  static std::int64_t Linked(int i) {
+    QuickCell* slot = Slot(i);
+    QuickItem* quick = slot ? slot->GetQuickItem() : nullptr;
+    velmora::ClickItem* source = quick ? quick->itemSource.get() : nullptr;
+    auto* view = source ? source->GetComponent<velmora::DadItem>() : nullptr;
+    return view && view->item ? view->item->base_item_id : 0;
+  }
+};
+
+TEST_F(RememberedSlots, TheRowIsKeptInThePreferenceAndRelinkedToTheRebuiltBag) {
+  engine::PlayerPrefs::SetString("QuickSlots", ",3101");
+  content_.Write("scenes/Inventory.scene.json", RememberingSceneJson());
+  content_.Write("prefabs/QuickItem.prefab.json", kQuickItemPrefab);
+  Open("Inventory");
+  Put(0, 1000001, 3001, velmora::ItemType::CONSUMABLE);
+  Put(1, 1000002, 3101, velmora::ItemType::CONSUMABLE);
+  engine().Step(2);
+  EXPECT_EQ(Linked(0), 0) << "the first slot was remembered empty";
+  EXPECT_EQ(Linked(1), 3101);
+
+  // The player fills the first slot; the row is remembered.
+  ASSERT_TRUE(Slot(0) &&
+  velmora::DadCell* first = velmora_test::Cell("Canvas/Bag/0");
+  ASSERT_TRUE(first && Slot(0) && Slot(0)->CreateQuickItem(first->GetDadItem()));
+  engine().Step(1);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("QuickSlots"), "3001,3101");
+
+  // The bag is rebuilt (new views, new ids): the slots follow the templates, and the row stays.
+  for (const char* cell : {"Canvas/Bag/0", "Canvas/Bag/1"})
+    if (velmora::DadCell* c = velmora_test::Cell(cell)) c->RemoveItem();
+  Put(0, 1000007, 3101, velmora::ItemType::CONSUMABLE);
+  Put(1, 1000008, 3001, velmora::ItemType::CONSUMABLE);
+  auto* relink = engine::GameObject::FindByPath("Canvas/Bar");
+  ASSERT_TRUE(relink);
+  auto* memory = relink->GetComponent<velmora::QuickSlotMemory>();
+  ASSERT_TRUE(memory);
+  memory->Relink();
+  engine().Step(2);
+  EXPECT_EQ(Linked(0), 3001);
+  EXPECT_EQ(Linked(1), 3101);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("QuickSlots"), "3001,3101");
+}
+
+TEST_F(RememberedSlots, ASlotThatAdmitsOnlyPotionsRefusesASword) {
+  content_.Write("scenes/Inventory.scene.json", RememberingSceneJson());
+  content_.Write("prefabs/QuickItem.prefab.json", kQuickItemPrefab);
+  engine::render::Attach(engine(), /*withAudioDevice=*/false);
+  Open("Inventory");
+  velmora::DadItem* sword = Put(0, 1000003, 1002, velmora::ItemType::RIGHT_HAND);
+  ASSERT_TRUE(sword);
+  sword->gameObject().AddComponent<velmora::SortItem>().itemType = "RIGHT_HAND";
+  engine().Step(2);
+  velmora::DadCell* slot1 = velmora_test::Cell("Canvas/Bar/Slot1");
+  ASSERT_TRUE(slot1 && Slot(1));
+  velmora::DadEventDescriptor drop;
+  drop.triggerType = velmora::TriggerType::DropEnd;
+  drop.sourceCell = velmora_test::Cell("Canvas/Bag/0");
+  drop.destinationCell = slot1;
+  Slot(1)->OnDadGroupEvent(drop);
+  EXPECT_EQ(Linked(1), 0) << "refused by the slot's filter";
+  drop.destinationCell = velmora_test::Cell("Canvas/Bar/Slot0");
+  Slot(0)->OnDadGroupEvent(drop);
+  EXPECT_EQ(Linked(0), 1002) << "a slot without a filter takes anything";
 }
 
 }  // namespace

@@ -32,8 +32,6 @@ class BattleQuickSlots : public engine::Component {
   engine::Ref<engine::GameObject> bagPanel;
   engine::Ref<engine::GameObject> itemTemplate;
 
-  static constexpr const char* kSlotsKey = "QuickSlots";
-
   // The bag's potions and elixirs of the cached inventory, in list order.
   static std::vector<Ptr<Item>> Drinkables();
 
