@@ -341,7 +341,6 @@ TEST_F(RememberedSlots, TheRowIsKeptInThePreferenceAndRelinkedToTheRebuiltBag) {
   EXPECT_EQ(Linked(1), 3101);
 
   // The player fills the first slot; the row is remembered.
-  ASSERT_TRUE(Slot(0) &&
   velmora::DadCell* first = velmora_test::Cell("Canvas/Bag/0");
   ASSERT_TRUE(first && Slot(0) && Slot(0)->CreateQuickItem(first->GetDadItem()));
   engine().Step(1);
