@@ -172,6 +172,17 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
   ASSERT_TRUE(finished) << "the result window opens";
   EXPECT_TRUE(sawText) << "the blows were played back with floating texts";
   EXPECT_EQ(Text(game, "Canvas/afterBattleWindow/Winner"), "WIN");
+  // The window plays the victory tune, and the hero pushed with the spoils is heard.
+  const auto field = [&game](const std::string& path, const char* component, const char* name) {
+    auto d = game.Call(R"({"cmd":"get","path":")" + path + R"(","component":")" + component +
+                       R"(","field":")" + name + R"("})");
+    return d["ok"].GetBool() && d["result"].IsString() ? std::string(d["result"].GetString()) : "";
+  };
+  EXPECT_EQ(field("Canvas/afterBattleWindow", "BattleResultMusic", "outcome"), "WIN");
+  std::string heard;
+  for (int i = 0; i < 300 && heard.empty(); ++i, game.Do(R"({"cmd":"step","frames":2})"))
+    heard = field("ResourceManger(Clone)", "FeedbackSounds", "lastSound");
+  EXPECT_TRUE(heard == "coins" || heard == "levelUp") << heard;
   ASSERT_TRUE(Shown(game, "Canvas/afterBattleWindow/Gold", 1));
   const int gold = std::atoi(Text(game, "Canvas/afterBattleWindow/Gold/Amount").c_str());
   EXPECT_GE(gold, 3);

@@ -2,7 +2,8 @@
 // hero opens the inventory from the world, drags an arming sword onto the right hand (the pushed
 // hero is stronger), puts on a buckler and then a two-handed axe that sends the buckler back to
 // the bag, is refused a ring above its level with the fixed message, splits a stack of knives and
-// merges it back, drops a view on nothing (it stays) and discards a hood, which is gone for good.
+// merges it back, drops a view on nothing (it stays) and discards a hood: kept when the question is
+// answered "Keep it", gone for good on "Discard".
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -188,11 +189,21 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
     EXPECT_EQ(KnivesView(game, 15), "") << "the split part is gone from its cell";
     EXPECT_TRUE(Until(game, [&] { return IdOf(game, 2201, 2) < 0; })) << "the realm merged them";
 
-    // The hood on the discard cell is gone.
-    ASSERT_EQ(
-        game.Do(Drag(kBag + "1/" + std::to_string(hood), "Canvas/Panel/PlayerUI/Trash/TrashCell")),
-        "");
-    EXPECT_FALSE(Exists(game, kBag + "1/" + std::to_string(hood)));
+    // The hood on the discard cell: kept on "Keep it" (the screen is built again with it), gone on
+    // "Discard".
+    const std::string hoodView = kBag + "1/" + std::to_string(hood);
+    const std::string trash = "Canvas/Panel/PlayerUI/Trash/TrashCell";
+    ASSERT_EQ(game.Do(Drag(hoodView, trash)), "");
+    ASSERT_TRUE(Until(game, [&] { return !Hidden(game, "Canvas/DeleteConfirm"); }));
+    EXPECT_EQ(Text(game, "Canvas/DeleteConfirm/Question"), "Discard Felt Hood for good?");
+    ASSERT_EQ(game.Do(Click("Canvas/DeleteConfirm/Cancel")), "");
+    ASSERT_TRUE(Until(game, [&] { return Exists(game, hoodView); }));
+    ASSERT_TRUE(Loaded(game));
+    EXPECT_GT(IdOf(game, 1301), 0) << "nothing was deleted";
+    ASSERT_EQ(game.Do(Drag(hoodView, trash)), "");
+    ASSERT_TRUE(Until(game, [&] { return !Hidden(game, "Canvas/DeleteConfirm"); }));
+    ASSERT_EQ(game.Do(Click("Canvas/DeleteConfirm/Yes")), "");
+    EXPECT_FALSE(Exists(game, hoodView));
     EXPECT_TRUE(Until(game, [&] { return IdOf(game, 1301) < 0; }));
     EXPECT_EQ(game.Quit(), 0);
   }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,7 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
 
     // The world's three pages, paged forward to the end and closed.
     ExpectTips(game, "The world map");
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");  // the window's opening animation
     const auto shots = std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     EXPECT_EQ(game.Do(R"({"cmd":"screenshot","file":")" + (shots / "tutorial-world.png").string() +
@@ -146,7 +150,7 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     // The settings, from the gear of the world: mute, the music slider, a feedback line.
     ASSERT_EQ(game.Do(Click("Canvas/SettingsButton")), "");
     ASSERT_EQ(game.Do(Wait("scene", "Settings")), "");
-    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+    ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");  // the window's opening animation
     EXPECT_EQ(Text(game, std::string(kSettings) + "/Version"), "Version: 1.0.8");
     EXPECT_EQ(
         game.Do(R"({"cmd":"screenshot","file":")" + (shots / "settings.png").string() + R"("})"),
@@ -200,6 +204,122 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     NoTips(game);
     EXPECT_EQ(game.Quit(), 0);
   }
+}
+
+// The device's language for the game started while it is set.
+class DeviceLanguage {
+ public:
+  explicit DeviceLanguage(const char* locale) {
+    if (const char* was = std::getenv("LC_ALL")) was_ = was;
+    setenv("LC_ALL", locale, 1);
+  }
+  ~DeviceLanguage() {
+    if (was_) {
+      setenv("LC_ALL", was_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+std::string Key(const std::string& name, bool shift = false) {
+  return R"({"cmd":"key","key":")" + name + R"(","shift":)" + (shift ? "true" : "false") + "}";
+}
+
+std::string Focused(GameProcess& game) {
+  auto d = game.Call(R"({"cmd":"focused"})");
+  return d["ok"].GetBool() && d["result"].IsString() ? d["result"].GetString() : "";
+}
+
+// Presses Tab until the focus is on the object at the path; false when a whole round of the
+// window's widgets passed without it.
+bool TabTo(GameProcess& game, const std::string& path) {
+  for (int i = 0; i < 40; ++i) {
+    if (game.Do(Key("Tab")) != "") return false;
+    if (Focused(game) == path) return true;
+  }
+  return false;
+}
+
+TEST_F(PresentationEndToEnd, OnARussianDeviceTheTipsAndEverySettingArePlayedFromTheKeyboard) {
+  RealmProcess realm(tmp.path() / "realm");
+  const DeviceLanguage russian("ru_RU.UTF-8");
+  GameProcess game(tmp.path() / "game", Settings(realm));
+  ASSERT_EQ(RegisterAndSignIn(game, kEmail, kPassword), "");
+  ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+
+  // The world's tips, in Russian, paged and closed with the keys.
+  ExpectTips(game, "Карта мира");
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");  // the window's opening animation
+  const auto shots = std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(shots);
+  EXPECT_EQ(game.Do(R"({"cmd":"screenshot","file":")" + (shots / "tutorial-world-ru.png").string() +
+                    R"("})"),
+            "");
+  EXPECT_NE(Text(game, kTipWindow + "/BodyView/Viewport/Body").find("туман"), std::string::npos);
+  std::set<std::string> reached;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(game.Do(Key("Tab")), "");
+    reached.insert(Focused(game));
+  }
+  for (const char* control : {"ScrollUp", "ScrollDown", "NextButton", "Close"})
+    EXPECT_EQ(reached.count(kTipWindow + "/" + control), 1u) << control;
+  ASSERT_TRUE(TabTo(game, kTipWindow + "/NextButton"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  EXPECT_EQ(Text(game, kTipWindow + "/Title"), "Замки и охотничьи угодья");
+  ASSERT_TRUE(TabTo(game, kTipWindow + "/PrevButton")) << "the way back is shown now";
+  ASSERT_EQ(game.Do(Key("Space")), "");
+  EXPECT_EQ(Text(game, kTipWindow + "/Title"), "Карта мира");
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
+  EXPECT_FALSE(Shown(game, kPanel));
+  EXPECT_EQ(PrefInt(game, "Tutorial_World"), 1);
+
+  // From the world to the settings with the keyboard alone.
+  ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
+  ASSERT_TRUE(TabTo(game, "Canvas/SettingsButton")) << "the gear is reached from the world";
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  ASSERT_EQ(game.Do(Wait("scene", "Settings")), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");
+  const std::string window = kSettings;
+  reached.clear();
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(game.Do(Key("Tab")), "");
+    reached.insert(Focused(game));
+  }
+  for (const char* control : {"SoundSwitch/On", "SoundSwitch/Off", "SliderSound", "SliderMusic",
+                              "Message", "Send", "RewardedVideo", "Advert", "SignOut", "Back"})
+    EXPECT_EQ(reached.count(window + "/" + control), 1u) << control;
+
+  ASSERT_TRUE(TabTo(game, window + "/SoundSwitch/Off"));
+  ASSERT_EQ(game.Do(Key("Space")), "");
+  EXPECT_EQ(PrefInt(game, "SoundMute"), 1);
+  ASSERT_TRUE(TabTo(game, window + "/SoundSwitch/On"));
+  ASSERT_EQ(game.Do(Key("Space")), "");
+  EXPECT_EQ(PrefInt(game, "SoundMute"), 0);
+  ASSERT_TRUE(TabTo(game, window + "/SliderSound"));
+  ASSERT_EQ(game.Do(Key("Right")), "");
+  EXPECT_NEAR(PrefNumber(game, "SoundVolume"), 0.6, 1e-4);
+  ASSERT_TRUE(TabTo(game, window + "/SliderMusic"));
+  ASSERT_EQ(game.Do(Key("Left")), "");
+  ASSERT_EQ(game.Do(Key("Left")), "");
+  EXPECT_NEAR(PrefNumber(game, "MusicVolume"), 0.3, 1e-4);
+  EXPECT_NEAR(PrefNumber(game, "SoundVolume"), 0.6, 1e-4) << "the music slider leaves the sounds";
+  ASSERT_TRUE(TabTo(game, window + "/Message"));
+  ASSERT_EQ(game.Do(R"({"cmd":"type","text":"Sent from the keyboard"})"), "");
+  ASSERT_EQ(game.Do(Key("Enter")), "");  // the window's default button sends it
+  EXPECT_EQ(Text(game, window + "/Message"), "") << "the line is sent";
+  ASSERT_EQ(game.Do(R"({"cmd":"step","frames":30})"), "");
+  const auto [status, listed] = realm::testkit::RunRealmCommand(
+      {"admin", "--data-dir", (tmp.path() / "realm").string(), "feedback"});
+  EXPECT_EQ(status, 0) << listed;
+  EXPECT_NE(listed.find("Sent from the keyboard"), std::string::npos) << listed;
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+  EXPECT_EQ(game.Quit(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 constexpr int kRate = 22050;
 constexpr float kTau = 6.2831853f;
 constexpr int kVictoryTune = 6;
+constexpr int kDefeatTune = 15;
 
 void Put16(std::string& out, std::uint16_t v) {
   out.push_back(static_cast<char>(v & 255));
@@ -175,9 +176,12 @@ std::string MusicWav(int id, float seconds) {
   Rng rng(static_cast<std::uint32_t>(id * 104729 + 17));
   const float root = 110.f * std::pow(2.f, rng.Int(0, 7) / 12.f);
   // Battles and the victory run faster.
-  const float bpm = 72 + rng.Int(0, 5) * 12 + ((id >= 2 && id <= 5) || id == kVictoryTune ? 30 : 0);
-  static const int progressions[4][4] = {{0, 8, 3, 10}, {0, 5, 8, 7}, {0, 10, 8, 7}, {0, 3, 5, 7}};
-  const auto& prog = progressions[id % 4];
+  float bpm = 72 + rng.Int(0, 5) * 12 + ((id >= 2 && id <= 5) || id == kVictoryTune ? 30 : 0);
+  static const int progressions[5][4] = {
+      {0, 8, 3, 10}, {0, 5, 8, 7}, {0, 10, 8, 7}, {0, 3, 5, 7}, {0, -2, -4, -5}};
+  // The defeat walks slowly down from its minor chord.
+  if (id == kDefeatTune) bpm = 56;
+  const auto& prog = progressions[id == kDefeatTune ? 4 : id % 4];
   const float beat = 60.f / bpm;
   // A quarter second more than the loop: the overhang is blended into the start.
   std::vector<float> s(static_cast<std::size_t>(seconds * kRate) + kRate / 4);

@@ -30,8 +30,9 @@
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
-#include "Sounds.h"
 #include "SocialArt.h"
+#include "Sounds.h"
+#include "VendorArt.h"
 #include "WorldArt.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +40,9 @@ using namespace artgen;
 
 namespace {
 
-// The music of every screen: Auth 0, Castle 1, Battle 2-5, World 7-14 (6 spare).
-constexpr int kMusicIds = 15;
+// The music of every screen: Auth 0, Castle 1, Battle 2-5, World 7-14; the battle result's
+// victory 6 and defeat 15.
+constexpr int kMusicIds = 16;
 constexpr float kMusicSeconds = 8.f;
 // Button click sounds.
 constexpr int kClickSounds = 4;
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
     return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--vendor") return VendorArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--consumables") return ConsumableArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;

@@ -255,6 +255,23 @@ bool Icons(const fs::path& root) {
                     return c;
                   }),
              root, "icons/coin");
+  // The arrows of scroll views (widget look, beside the others in ui/): a gold chevron on a dark
+  // round plate.
+  for (const bool down : {false, true}) {
+    ok &= Save(Icon(32,
+                    [&, down](float u, float v) {
+                      const float r = std::hypot(u - 0.5f, v - 0.5f);
+                      if (r > 0.47f) return clear;
+                      Rgba8 c = Mix({70, 54, 40, 255}, {36, 26, 20, 255}, v);
+                      if (r > 0.41f) c = look::kGold;
+                      const float w = down ? 1 - v : v;  // 0 at the point's end
+                      const float half = (w - 0.3f) * 0.75f;
+                      if (w > 0.3f && w < 0.68f && std::fabs(u - 0.5f) < half)
+                        c = Mix({255, 226, 120, 255}, {190, 130, 30, 255}, w);
+                      return c;
+                    }),
+               root, down ? "ui/arrow_down" : "ui/arrow_up");
+  }
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "client/core/MainController.h"
 #include "client/core/SysMsg.h"
 #include "client/core/SystemMessage.h"
+#include "client/inventory/DropItem.h"
 #include "client/net/APIManager.h"
 #include "client/presentation/AssetsStorage.h"
 #include "engine/core/GameObject.h"
@@ -63,6 +64,7 @@ void DropScript::Reflect(engine::TypeBuilder& t) {
       .Field("DropItemsContent", &DropScript::DropItemsContent)
       .Field("DropItemTemplate", &DropScript::DropItemTemplate)
       .Field("DropConsumablesTemplate", &DropScript::DropConsumablesTemplate)
+      .Field("ItemIfoWindow", &DropScript::ItemIfoWindow)
       .Field("AdButton", &DropScript::AdButton)
       .Field("fireworkList", &DropScript::fireworkList);
   t.Method("WatchVideo", &DropScript::WatchVideo).Method("SetShownTrue", &DropScript::SetShownTrue);
@@ -95,15 +97,22 @@ void DropScript::SetDropItems(const std::vector<Ptr<Item>>& itemsDrop) {
     if (!item) continue;
     const std::string caption =
         item->name.value_or("") + (item->count > 1 ? " x" + std::to_string(item->count) : "");
-    Tile(DropItemTemplate, std::to_string(item->id), std::to_string(item->base_item_id), caption);
+    GameObject* tile = Tile(DropItemTemplate, std::to_string(item->id),
+                            std::to_string(item->base_item_id), caption);
+    if (auto* view = tile ? tile->GetComponent<DropItem>() : nullptr) {
+      view->ItemInfoWindow = ItemIfoWindow;
+      view->SetupItem(item);
+    }
   }
 }
 
 void DropScript::SetDropConsumables(const std::vector<Ptr<ConsumablesItems>>& consumablesDrop) {
   for (const auto& c : consumablesDrop) {
     if (!c || !c->consumablesBase) continue;
-    Tile(DropConsumablesTemplate, std::to_string(c->id), std::to_string(c->consumablesBase->iconId),
-         c->consumablesBase->description.value_or("") + " x" + std::to_string(c->count));
+    GameObject* tile = Tile(
+        DropConsumablesTemplate, std::to_string(c->id), std::to_string(c->consumablesBase->iconId),
+        c->consumablesBase->description.value_or("") + " x" + std::to_string(c->count));
+    if (auto* view = tile ? tile->GetComponent<DropConsumables>() : nullptr) view->SetUp(c);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "client/core/SystemMessage.h"
 #include "client/inventory/ClickItem.h"
 #include "client/inventory/DadItem.h"
+#include "client/inventory/DeleteConfirmation.h"
 #include "client/inventory/InventoryController.h"
 #include "client/inventory/PriceItem.h"
 #include "client/inventory/QuickCell.h"
@@ -680,7 +681,12 @@ void DadCell::ReportPlaced(DadCell& cell, DadItem& view) {
     return;
   }
   if (cell.IsTrashCell()) {
-    if (const Ptr<Item> doomed = record ? record : view.item)
+    const Ptr<Item> doomed = record ? record : view.item;
+    if (!doomed) return;
+    // A screen with the question asks first; the deletion is sent on Yes.
+    if (auto* ask = engine::GameObject::FindObjectOfType<DeleteConfirmation>(true))
+      ask->Ask(*doomed, count);
+    else
       cell.StartReport("DeleteInventoryItem", *doomed, count);
     return;
   }

@@ -1,7 +1,9 @@
 #include "client/inventory/InventoryController.h"
 #include "client/inventory/MoneyScript.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "client/core/SystemMessage.h"
@@ -9,7 +11,10 @@
 #include "client/inventory/ClickItem.h"
 #include "client/inventory/DadCell.h"
 #include "client/inventory/DadItem.h"
+#include "client/inventory/DeleteConfirmation.h"
+#include "client/inventory/DropItem.h"
 #include "client/inventory/Highlight.h"
+#include "client/inventory/ItemInfoWindow.h"
 #include "client/inventory/PriceGroup.h"
 #include "client/inventory/PriceItem.h"
 #include "client/inventory/SortCell.h"
@@ -20,10 +25,14 @@
 #include "client/inventory/StackItem.h"
 #include "client/net/APIManager.h"
 #include "client/presentation/AssetsStorage.h"
+#include "client/state/Preferences.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "protocol/Enums.h"
 
@@ -57,6 +66,8 @@ int SlotIndex(ItemType type) {
       return 9;
     case ItemType::NECK:
       return 10;
+    case ItemType::CONSUMABLE:  // potions and elixirs are never worn
+      break;
   }
   return -1;
 }
@@ -71,6 +82,24 @@ DadCell* ChildCell(const engine::Ref<engine::GameObject>& grid, int index) {
 
 void InventoryController::Start() {
   if (LoadingWindow) LoadingWindow->SetActive(true);
+  if (engine::SceneManager::GetActiveScene().name().find("Vendor") != std::string::npos)
+    StartVendor();
+  else
+    StartInventory();
+}
+
+void InventoryController::StartVendor() {
+  auto* api = APIManager::Find();
+  if (!api) {
+    base::log::Error("No server operations component is open; the vendor's goods stay unknown.");
+    return;
+  }
+  const int vendorId = engine::PlayerPrefs::GetInt(prefs::kVendorId);
+  StartCoroutine(
+      api->GetAllItem([this](List<Ptr<Item>> goods) { updateVendorUIItems(goods); }, vendorId));
+}
+
+void InventoryController::StartInventory() {
   const auto& hero = state::MainController::character;
   const int size = hero ? hero->inventorysize : 0;
   for (int i = 0; i < size; ++i) initDadCell(i);
@@ -95,7 +124,7 @@ void InventoryController::initDadCell(int index) {
   cell.SetActive(true);
 }
 
-DadItem* InventoryController::MakeView(const Ptr<Item>& record, bool withPrice) {
+DadItem* InventoryController::MakeView(const Ptr<Item>& record, bool withPrice, bool withMessages) {
   if (!itemPref || !record) return nullptr;
   DadItem* view = DadCell::initItem(*itemPref, record);
   if (!view) return nullptr;
@@ -104,7 +133,7 @@ DadItem* InventoryController::MakeView(const Ptr<Item>& record, bool withPrice) 
     picture->sprite = AssetsStorage::GetItemSprite(std::to_string(record->base_item_id));
   if (auto* click = view->GetComponent<ClickItem>()) {
     click->iteminfo = iteminfo;
-    click->SystemMsgWindow = SystemMsgWindow;
+    if (withMessages) click->SystemMsgWindow = SystemMsgWindow;
   }
   if (auto* price = view->GetComponent<PriceItem>(); price && withPrice)
     price->defaultPrice = record->price;
@@ -144,13 +173,87 @@ void InventoryController::updateUIItems() {
     for (engine::GameObject* child : CellsGroupyCellsInventory->childObjects())
       if (child->transform().childCount() < 2)
         if (auto* cell = child->GetComponent<DadCell>()) {
-          if (DadItem* view = MakeView(record, true)) cell->AddItem(view);
+          if (DadItem* view = MakeView(record, true, false)) cell->AddItem(view);
           break;
         }
   }
   if (engine::GameObject* player = engine::GameObject::Find("PlayerUI", true))
     if (auto* prices = player->GetComponentInChildren<PriceGroup>(true)) prices->ShowPrices(false);
   CloseLoadingWindow();
+}
+
+DadCell* InventoryController::VendorCell(int position) {
+  engine::GameObject* grid = CellsGroupyCellsVendor.get();
+  if (!grid || position < 0) return nullptr;
+  // A vendor with more goods than the screen has cells gets more copies of its last cell.
+  while (grid->transform().childCount() <= position) {
+    const int count = grid->transform().childCount();
+    engine::Transform* last = count > 0 ? grid->transform().GetChild(count - 1) : nullptr;
+    if (!last) return nullptr;
+    engine::GameObject& cell = engine::Instantiate(last->gameObject(), &grid->transform());
+    cell.SetName(std::to_string(count));
+    if (auto* c = cell.GetComponent<DadCell>()) c->RemoveItem();
+  }
+  return ChildCell(CellsGroupyCellsVendor, position);
+}
+
+void InventoryController::updateVendorUIItems(const List<Ptr<Item>>& itemList) {
+  if (!itemList) return;
+  std::vector<Ptr<Item>> sorted;
+  for (const auto& r : *itemList)
+    if (r) sorted.push_back(r);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Ptr<Item>& a, const Ptr<Item>& b) { return a->lvl < b->lvl; });
+  if (!vendorinventory || vendorinventory->empty())
+    vendorinventory = List<Ptr<Item>>(std::in_place, sorted.begin(), sorted.end());
+  for (int p = 0; p < static_cast<int>(sorted.size()); ++p) {
+    const Ptr<Item>& record = sorted[static_cast<std::size_t>(p)];
+    if (record->inventorycell >= 0) continue;  // leaves cell p empty
+    DadCell* cell = VendorCell(p);
+    if (!cell) break;
+    DadItem* view = MakeView(record, true);
+    if (!view) break;
+    if (auto* picture = view->GetComponent<engine::ui::Image>())
+      picture->sprite = AssetsStorage::GetItemSprite(std::to_string(record->id));
+    cell->AddItem(view);
+  }
+  CloseLoadingWindow();
+}
+
+bool IsWeaponKind(KindType kind) {
+  switch (kind) {
+    case KindType::AXE:
+    case KindType::SWORD:
+    case KindType::BOW:
+    case KindType::HUMMER:
+    case KindType::KNIFE:
+    case KindType::STAFF:
+    case KindType::CROSSBOW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<Ptr<Item>> FilterGoods(const std::vector<Ptr<Item>>& goods, std::string_view kind) {
+  std::optional<KindType> wanted;
+  for (std::size_t i = 0; i < EnumInfo<KindType>::names.size(); ++i)
+    if (EnumInfo<KindType>::names[i] == kind) wanted = static_cast<KindType>(i);
+  std::vector<Ptr<Item>> out;
+  for (const auto& r : goods) {
+    if (!r) continue;
+    const bool keep = kind == "WEAPON" ? IsWeaponKind(r->kind) : !wanted || r->kind == *wanted;
+    if (keep) out.push_back(r);
+  }
+  return out;
+}
+
+void InventoryController::FilterByKind(const std::string& kind) {
+  if (engine::SceneManager::GetActiveScene().name().find("Vendor") == std::string::npos) return;
+  ClearAll(CellsGroupyCellsVendor.get());
+  if (!vendorinventory) return;
+  const auto kept = FilterGoods(*vendorinventory, kind);
+  updateVendorUIItems(List<Ptr<Item>>(std::in_place, kept.begin(), kept.end()));
 }
 
 void InventoryController::ReadStacks() {
@@ -198,7 +301,8 @@ void InventoryController::Reflect(engine::TypeBuilder& t) {
       .Field("DadCellsContent", &InventoryController::DadCellsContent)
       .Field("SystemMsgWindow", &InventoryController::SystemMsgWindow)
       .Field("LoadingWindow", &InventoryController::LoadingWindow);
-  t.Method("updateUIItems", &InventoryController::updateUIItems);
+  t.Method("updateUIItems", &InventoryController::updateUIItems)
+      .Method("FilterByKind", &InventoryController::FilterByKind);
   t.Method("initDadCell", &InventoryController::initDadCell);
 }
 
@@ -220,6 +324,10 @@ void RegisterInventoryComponents() {
   engine::ComponentRegistry::Register<ItemLevel>();
   engine::ComponentRegistry::Register<MoneyScript>();
   engine::ComponentRegistry::Register<CrystalsScript>();
+  engine::ComponentRegistry::Register<ItemInfoWindow>();
+  engine::ComponentRegistry::Register<DropItem>();
+  engine::ComponentRegistry::Register<DropConsumables>();
+  engine::ComponentRegistry::Register<DeleteConfirmation>();
 }
 
 }  // namespace velmora

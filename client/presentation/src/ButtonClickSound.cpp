@@ -66,8 +66,13 @@ void ButtonClickSound::PlaySound() {
 void ButtonClickSound::PlayOnDestroy() {
   engine::log::Info("Play on Destr");
   engine::GameObject& holder = engine::GameObject::Create("CloseSound");
+  // Kept across loads too: the click may be the one that leaves the screen.
+  engine::Object::DontDestroyOnLoad(holder);
   auto& source = holder.AddComponent<AudioSource>();
   source.clip = AssetsStorage::GetSound(std::to_string(SoundId));
+  // A new source reads the stored settings: a switch pressed since this button was set up counts.
+  systemVolume = PlayerPrefs::GetFloat("SoundVolume", systemVolume);
+  systemMute = PlayerPrefs::GetInt("SoundMute", 0);
   Apply(source);
   source.Play();
   WaitForSound(source, holder);

@@ -13,16 +13,19 @@ namespace velmora {
 
 using engine::PlayerPrefs;
 
+void MusicController::Awake() {
+  engine::SceneManager::sceneLoaded().Connect(*this, [this](const engine::Scene& loaded) {
+    if (started_ && loaded.name() != SceneName) SetMusic();
+  });
+}
+
 void MusicController::Start() {
+  started_ = true;
   engine::log::Info("START MUSIC");
   systemVolume = PlayerPrefs::GetFloat("MusicVolume", systemVolume);
   systemMute = PlayerPrefs::GetInt("SoundMute", 0);
   SetMusic();
   SetVolume();
-}
-
-void MusicController::Update() {
-  if (engine::SceneManager::GetActiveScene().name() != SceneName) SetMusic();
 }
 
 void MusicController::SetMusic() {

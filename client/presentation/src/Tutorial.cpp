@@ -8,7 +8,13 @@
 
 namespace velmora {
 
-void Tutorial::Update() {
+void Tutorial::Awake() {
+  engine::SceneManager::sceneLoaded().Connect(
+      *this, [this](const engine::Scene& loaded) { OnSceneLoaded(loaded.name()); });
+}
+
+void Tutorial::Start() {
+  // Made after the screen it starts on was loaded: that screen counts as loaded now.
   const std::string& now = engine::SceneManager::GetActiveScene().name();
   if (now != scene) OnSceneLoaded(now);
 }
@@ -16,7 +22,7 @@ void Tutorial::Update() {
 void Tutorial::OnSceneLoaded(const std::string& screen) {
   engine::GameObject* panel = TutorialPanel.get();
   // The tips of the screen being left go with it (its seen mark is written as it hides).
-  if (panel != nullptr && panel->activeSelf() && screen != scene) panel->SetActive(false);
+  if (panel != nullptr && panel->activeSelf()) panel->SetActive(false);
   scene = screen;
   if (CanOpen(scene) && panel != nullptr) ShowPanel();
 }

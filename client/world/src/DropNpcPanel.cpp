@@ -1,10 +1,14 @@
 #include "client/world/DropNpcPanel.h"
 
 #include <charconv>
+#include <vector>
 
+#include "client/inventory/DropItem.h"
+#include "client/presentation/AssetsStorage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "protocol/Enums.h"
 
@@ -38,11 +42,39 @@ void DropNpcPanel::AddTile(const Drop& drop) {
   engine::GameObject& tile =
       tmpl ? engine::Instantiate(*tmpl, parent) : engine::GameObject::Create("Drop", parent);
   tile.SetActive(true);
-  if (item && drop.item) tile.SetName(std::to_string(drop.item->id));
-  if (!item && drop.consumables) tile.SetName("Consumable " + std::to_string(drop.consumables->id));
-  auto* chance = tile.GetComponentInChildren<engine::ui::Text>(true);
+  engine::ui::Text* chance = nullptr;
+  if (item) {
+    auto* view = tile.GetComponent<DropItem>();
+    if (!view) view = &tile.AddComponent<DropItem>();
+    view->ItemInfoWindow = ItemIfoWindow;
+    view->item = drop.item;
+    if (drop.item) {
+      view->SetItemSprite(std::to_string(drop.item->id));
+      tile.SetName(std::to_string(drop.item->id));
+    }
+    chance = view->DropChanse.get();
+  } else {
+    auto* view = tile.GetComponent<DropConsumables>();
+    if (!view) view = &tile.AddComponent<DropConsumables>();
+    view->SetUp(drop.consumables, 0);
+    if (drop.consumables) tile.SetName("Consumable " + std::to_string(drop.consumables->id));
+    chance = view->DropChanse.get();
+  }
+  if (!chance) chance = tile.GetComponentInChildren<engine::ui::Text>(true);
   if (!chance) chance = &tile.AddComponent<engine::ui::Text>();
   chance->text = DropChanceText(drop.drop_chance);
+}
+
+void DropNpcPanel::SetNpcSprite(int avatarId) {
+  engine::GameObject* holder = NpcSprite.get();
+  if (!holder) return;
+  // Our portraits are interface pictures that fill their holder, so the holder (70 x 70 in the
+  // screen) gives the size; a scale would multiply it.
+  for (engine::GameObject* old : std::vector<engine::GameObject*>(holder->childObjects()))
+    engine::Object::Destroy(old);
+  if (engine::GameObject* a =
+          AssetsStorage::GetAvatar(std::to_string(avatarId), &holder->transform()))
+    a->transform().SetLocalPosition({0, 0, 0});
 }
 
 void DropNpcPanel::OnDisable() {
@@ -54,6 +86,7 @@ void DropNpcPanel::Reflect(engine::TypeBuilder& t) {
       .Field("DropItemTemplate", &DropNpcPanel::DropItemTemplate)
       .Field("DropConsumablesTemplate", &DropNpcPanel::DropConsumablesTemplate)
       .Field("DropItemsContent", &DropNpcPanel::DropItemsContent)
+      .Field("NpcSprite", &DropNpcPanel::NpcSprite)
       .Field("GoldCount", &DropNpcPanel::GoldCount)
       .Field("GoldChance", &DropNpcPanel::GoldChance);
 }

@@ -38,6 +38,8 @@ void DropScriptLocation::ShowDrops(const DropsByMonster& drops) {
     panel->npc_id = monster;
     panel->ItemIfoWindow = ItemIfoWindow;
     panel->SetDropItems(list);
+    if (const auto& first = list->front(); first && first->npc)
+      panel->SetNpcSprite(first->npc->avatarId);
   }
 }
 

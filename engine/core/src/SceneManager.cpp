@@ -29,6 +29,10 @@ const Scene& SceneManager::GetActiveScene() {
   return CurrentWorld().scene;
 }
 
+Signal<const Scene&>& SceneManager::sceneLoaded() {
+  return CurrentWorld().sceneLoaded;
+}
+
 std::filesystem::path SceneManager::ScenePath(std::string_view name) {
   CheckName(name, "scene");
   return CurrentWorld().options.contentRoot / "scenes" / (std::string(name) + ".scene.json");

@@ -367,6 +367,8 @@ void World::SwitchScene(const std::string& name) {
     if (alive) RefreshActive(*o);
   }
   log::Info("Scene \"{}\" loaded", name);
+  // A listener that throws is reported; the scene stays loaded.
+  Guard(nullptr, "A scene-loaded listener", [this] { sceneLoaded.Emit(scene); });
 }
 
 void World::ProcessSceneLoad() {

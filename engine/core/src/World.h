@@ -15,6 +15,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 
@@ -149,6 +150,7 @@ class World {
   };
   std::vector<DestroyRequest> destroyQueue;
   std::optional<std::string> pendingScene;
+  Signal<const Scene&> sceneLoaded;
   struct Pump {
     int id = 0;
     std::function<void()> run;

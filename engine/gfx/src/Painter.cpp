@@ -60,6 +60,24 @@ RectI Intersect(RectI a, RectI b) {
   return r;
 }
 
+int Subtract(RectI a, RectI hole, RectI out[4]) {
+  if (a.empty()) return 0;
+  const RectI cut = Intersect(a, hole);
+  if (cut.empty()) {
+    out[0] = a;
+    return 1;
+  }
+  int n = 0;
+  auto put = [&](RectI r) {
+    if (!r.empty()) out[n++] = r;
+  };
+  put({a.x0, a.y0, a.x1, cut.y0});
+  put({a.x0, cut.y1, a.x1, a.y1});
+  put({a.x0, cut.y0, cut.x0, cut.y1});
+  put({cut.x1, cut.y0, a.x1, cut.y1});
+  return n;
+}
+
 RectI PixelCover(RectF r) {
   return {static_cast<int>(std::ceil(r.x0 - 0.5f)), static_cast<int>(std::ceil(r.y0 - 0.5f)),
           static_cast<int>(std::ceil(r.x1 - 0.5f)), static_cast<int>(std::ceil(r.y1 - 0.5f))};

@@ -9,6 +9,7 @@
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -219,6 +220,12 @@ Value ScreenshotCommand(const Request& r) {
   return Str(file, r);
 }
 
+Value FocusedCommand(const Request& r) {
+  driver::RequireEngine();
+  const GameObject* selected = ui::EventSystem::current().currentSelectedGameObject();
+  return selected != nullptr ? Str(selected->path(), r) : Value();
+}
+
 }  // namespace
 
 void RegisterUiDriverCommands() {
@@ -233,6 +240,7 @@ void RegisterUiDriverCommands() {
   driver::RegisterCommand("hover", HoverCommand);
   driver::RegisterCommand("scroll", ScrollCommand);
   driver::RegisterCommand("audio", AudioCommand);
+  driver::RegisterCommand("focused", FocusedCommand);
 }
 
 }  // namespace engine::render

@@ -53,4 +53,8 @@ void Image::Reflect(TypeBuilder& t) {
       .Field("preserveAspect", &Image::preserveAspect);
 }
 
+void RevertMask::Reflect(TypeBuilder& t) {
+  Image::Reflect(t);
+}
+
 }  // namespace engine::ui

@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
 
@@ -26,6 +27,8 @@ Selectable* FocusableOn(GameObject& o) {
     widget = button;
   else if (auto* toggle = o.GetComponent<Toggle>())
     widget = toggle;
+  else if (auto* slider = o.GetComponent<Slider>())
+    widget = slider;
   if (widget == nullptr || !widget->enabled() || !widget->IsInteractable()) return nullptr;
   return widget;
 }
@@ -42,6 +45,20 @@ bool HoldsFocusable(GameObject& o) {
   std::vector<GameObject*> found;
   CollectFocusable(o, found);
   return !found.empty();
+}
+
+// The focused slider, when the keyboard's focus is on one.
+Slider* FocusedSlider(EventSystem& events) {
+  GameObject* selected = events.currentSelectedGameObject();
+  if (selected == nullptr || FocusableOn(*selected) == nullptr) return nullptr;
+  return selected->GetComponent<Slider>();
+}
+
+// The arrows move a slider a tenth of its range (a whole step for whole numbers) a press.
+void Nudge(Slider& slider, bool up) {
+  const float range = slider.maxValue - slider.minValue;
+  const float step = slider.wholeNumbers ? 1.f : range / 10.f;
+  slider.SetValue(slider.value + (up ? step : -step));
 }
 
 // Presses a button or flips a toggle as a click would.
@@ -105,6 +122,8 @@ GameObject* KeyboardNavigation::TopWindow() {
       GameObject* child = *it;
       if (child == nullptr || !child->activeInHierarchy() || FocusableOn(*child) != nullptr)
         continue;
+      if (auto* bar = child->GetComponent<KeyboardBar>(); bar != nullptr && bar->enabled())
+        continue;
       if (HoldsFocusable(*child)) return child;
     }
   }
@@ -139,6 +158,13 @@ void KeyboardNavigation::ProcessFrame(EventSystem& events) {
         break;
       case KeyCode::Escape:
         Cancel();
+        break;
+      case KeyCode::Left:
+      case KeyCode::Right:
+      case KeyCode::Up:
+      case KeyCode::Down:
+        if (Slider* slider = FocusedSlider(events))
+          Nudge(*slider, key.key == KeyCode::Right || key.key == KeyCode::Up);
         break;
       default:
         break;

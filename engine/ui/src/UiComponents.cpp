@@ -11,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiAnimation.h"
 
 namespace engine::ui {
 
@@ -19,6 +20,8 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<CanvasGroup>();
   ComponentRegistry::Register<RectMask2D>();
   ComponentRegistry::Register<Image>();
+  ComponentRegistry::Register<RevertMask>();
+  ComponentRegistry::Register<UiAnimation>();
   ComponentRegistry::Register<Text>();
   ComponentRegistry::Register<Button>();
   ComponentRegistry::Register<Toggle>();
@@ -31,6 +34,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<GridLayoutGroup>();
   ComponentRegistry::Register<ContentSizeFitter>();
   ComponentRegistry::Register<WindowKeys>();
+  ComponentRegistry::Register<KeyboardBar>();
 }
 
 }  // namespace engine::ui

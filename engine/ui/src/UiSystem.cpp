@@ -157,11 +157,11 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
       alpha *= g->alpha;
       blocks = blocks && g->blocksRaycasts;
     }
-  Walk(o, parent, {0, 0, Screen::width(), Screen::height()}, alpha, blocks, canvas.sortingOrder, s,
-       true, false, root);
+  const gfx::RectI whole{0, 0, Screen::width(), Screen::height()};
+  Walk(o, parent, {whole, {}, whole}, alpha, blocks, canvas.sortingOrder, s, true, false, root);
 }
 
-void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
+void UiSystem::Walk(GameObject& o, const Frame& parent, Clipping clip, float alpha, bool blocks,
                     int sortingOrder, float canvasScale, bool isRoot, bool viewport,
                     bool coversScreen) {
   if (!o.activeInHierarchy()) return;
@@ -233,13 +233,18 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
   for (const auto& c : o.components()) {
     if (!(RoleOf(*c) & kGraphic)) continue;
     if (auto* graphic = static_cast<Graphic*>(c.get()); graphic->enabled())
-      entries_.push_back({graphic, rect, clip, alpha, canvasScale, blocks && graphic->raycastTarget,
-                          f.scale.x < 0, f.scale.y < 0, sortingOrder});
+      entries_.push_back({graphic, rect, clip.clip, clip.mask, clip.outside, alpha, canvasScale,
+                          blocks && graphic->raycastTarget, f.scale.x < 0, f.scale.y < 0,
+                          sortingOrder});
   }
 
   // Masks and scroll-view viewports clip what lies below them.
   const bool clips = (parts.mask && parts.mask->enabled()) || viewport;
-  if (clips) clip = gfx::Intersect(clip, gfx::PixelCover(rect));
+  if (clips) {
+    clip.outside = clip.clip;
+    clip.mask = gfx::PixelCover(rect);
+    clip.clip = gfx::Intersect(clip.clip, clip.mask);
+  }
 
   const ScrollRect* scroll = parts.scroll && parts.scroll->enabled() ? parts.scroll : nullptr;
   for (GameObject* child : t.children()) {
@@ -248,13 +253,26 @@ void UiSystem::Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float a
   }
 }
 
+int UiSystem::DrawAreas(const Entry& e, gfx::RectI out[4]) {
+  if (e.graphic->drawsOutsideMask() && !e.maskArea.empty())
+    return gfx::Subtract(e.outsideClip, e.maskArea, out);
+  out[0] = e.clip;
+  return e.clip.empty() ? 0 : 1;
+}
+
 void UiSystem::Draw(gfx::Painter& painter) {
   Rebuild();
+  gfx::RectI areas[4];
   for (const Entry& e : entries_) {
-    if (e.clip.empty() || e.alpha <= 0) continue;
-    painter.SetClip(e.clip);
+    if (e.alpha <= 0) continue;
+    const int n = DrawAreas(e, areas);
     DrawContext ctx{painter, fonts_, e.scale, e.alpha};
-    e.graphic->Draw(ctx, e.rect, e.flipX, e.flipY);
+    // Each area is drawn in full inside its own clip; the areas do not overlap, so nothing is
+    // blended twice.
+    for (int i = 0; i < n; ++i) {
+      painter.SetClip(areas[i]);
+      e.graphic->Draw(ctx, e.rect, e.flipX, e.flipY);
+    }
   }
   painter.ResetClip();
 }
@@ -266,7 +284,12 @@ void UiSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& out) {
   for (int i = static_cast<int>(entries_.size()) - 1; i >= 0; --i) {
     const Entry& e = entries_[i];
     if (!e.hittable || !e.rect.Contains(x, y)) continue;
-    if (x < e.clip.x0 || x >= e.clip.x1 || y < e.clip.y0 || y >= e.clip.y1) continue;
+    gfx::RectI areas[4];
+    const int n = DrawAreas(e, areas);
+    bool inside = false;
+    for (int a = 0; a < n && !inside; ++a)
+      inside = x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1;
+    if (!inside) continue;
     out.push_back({&e.graphic->gameObject(), p, e.sortingOrder, i});
   }
 }

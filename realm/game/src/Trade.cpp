@@ -56,16 +56,37 @@ std::optional<bool> Trade::BagFull(std::string_view accountId) const {
   return FreeCells(*bag) <= 0;
 }
 
-bool Trade::ForSale(std::int64_t templateId) const {
+std::vector<int> VendorsKnown(const Content& content, const std::vector<Cell>& explored) {
+  constexpr int kCastle = 0, kVendor = 1;  // LocationType
+  std::vector<int> out;
+  auto add = [&out](int id) {
+    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  };
+  for (const Tile& t : content.tiles) {
+    if (!t.enabled || (t.type != kCastle && t.type != kVendor)) continue;
+    const bool found = std::any_of(explored.begin(), explored.end(),
+                                   [&t](const Cell& c) { return c.x == t.x && c.y == t.y; });
+    if (!found) continue;
+    add(t.vendorId);
+    if (t.type == kCastle && content.vendors.contains(t.vendorId + 1)) add(t.vendorId + 1);
+  }
+  return out;
+}
+
+bool Trade::ForSale(std::int64_t templateId, const std::vector<int>* vendors) const {
   return std::any_of(content_.vendors.begin(), content_.vendors.end(), [&](const auto& v) {
+    if (vendors && std::find(vendors->begin(), vendors->end(), v.first) == vendors->end())
+      return false;
     const auto& stock = v.second.items;
     return std::find(stock.begin(), stock.end(), templateId) != stock.end();
   });
 }
 
-TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId) {
+TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId,
+                       const std::vector<int>& vendors) {
   const ItemTemplate* t = content_.Item(templateId);
   if (!t || !ForSale(templateId)) return TradeStatus::NotForSale;
+  if (!ForSale(templateId, &vendors)) return TradeStatus::OutOfReach;
   Transaction tx(db_);
   const auto bag = ReadBag(db_, accountId);
   if (!bag) return TradeStatus::NoHero;

@@ -21,6 +21,10 @@ Response TradeRefusal(TradeStatus s, std::int64_t id) {
       return Response::Error(404, "no_hero", "Create your hero first.");
     case TradeStatus::NotForSale:
       return Response::Error(404, "not_for_sale", "No vendor sells item " + n + ".");
+    case TradeStatus::OutOfReach:
+      return Response::Error(403, "vendor_out_of_reach",
+                             "No castle or stall you have discovered sells item " + n +
+                                 "; explore the map to find one that does.");
     case TradeStatus::BagFull:
       return Response::Error(409, "FULL_INVENTORY",
                              "Inventory  is full. Free up inventory and try again.");
@@ -51,7 +55,10 @@ Response BuyOrSell(Game& game, const OperationCall& call) {
   // An offer names its template by id (and base_item_id when the client filled it); the price,
   // the currency and the bag cell are the realm's own.
   const std::int64_t id = buy && item->base_item_id != 0 ? item->base_item_id : item->id;
-  const TradeStatus s = buy ? trade.Buy(call.accountId, id) : trade.Sell(call.accountId, id);
+  const TradeStatus s =
+      buy ? trade.Buy(call.accountId, id,
+                      VendorsKnown(game.content, game.heroes.Explored(call.accountId)))
+          : trade.Sell(call.accountId, id);
   if (s != TradeStatus::Done) return TradeRefusal(s, id);
   game.realtime.PushHero(call.accountId);
   const velmora::List<velmora::Ptr<velmora::Item>> list =

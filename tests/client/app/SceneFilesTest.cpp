@@ -9,9 +9,12 @@
 #include "client/app/GameComponents.h"
 #include "client/core/LoadingScript.h"
 #include "client/core/MainController.h"
+#include "client/inventory/ItemInfoWindow.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "engine/driver/CoreCommands.h"
 #include "engine/driver/Driver.h"
 #include "engine/gfx/Sprite.h"
@@ -190,6 +193,61 @@ TEST(DriverState, ShowsTheGlobalGameState) {
   EXPECT_TRUE(state["Party"].IsNull());
   EXPECT_TRUE(state["PlayerPosition"].IsNull());
   velmora_test::ResetGameState();
+}
+
+}  // namespace
+
+namespace {
+
+// The shared item window (copied onto screens that have none) loads with every label bound.
+TEST(SceneFiles, TheSharedItemWindowBindsEveryLabel) {
+  ScreenFile screen("Rewards");
+  engine::GameObject& window = engine::InstantiatePrefab("ItemInfoWindow");
+  auto* info = window.GetComponent<velmora::ItemInfoWindow>();
+  ASSERT_NE(info, nullptr);
+  const velmora::ItemInfoWindow::TextRef* labels[] = {&info->ItemName,
+                                                      &info->ItemLvl,
+                                                      &info->ItemQuality,
+                                                      &info->ItemTypeText,
+                                                      &info->Attack,
+                                                      &info->MAttack,
+                                                      &info->Armor,
+                                                      &info->MArmor,
+                                                      &info->Strength,
+                                                      &info->Agility,
+                                                      &info->Intuition,
+                                                      &info->Wisdom,
+                                                      &info->Vitality,
+                                                      &info->Intelligence,
+                                                      &info->Block,
+                                                      &info->CriticalReduction,
+                                                      &info->CriticalPowerReduction,
+                                                      &info->ArmorReduction,
+                                                      &info->Evasion,
+                                                      &info->Accuracy,
+                                                      &info->Critical,
+                                                      &info->CriticalPower,
+                                                      &info->Counterattack,
+                                                      &info->Parry,
+                                                      &info->Mcritical,
+                                                      &info->McriticalPower,
+                                                      &info->MaxHP,
+                                                      &info->MaxMP,
+                                                      &info->ReqStrength,
+                                                      &info->ReqAgility,
+                                                      &info->ReqIntuition,
+                                                      &info->ReqWisdom,
+                                                      &info->ReqVitality,
+                                                      &info->ReqIntelligence,
+                                                      &info->price};
+  for (const auto* label : labels) EXPECT_TRUE(label->get() != nullptr);
+  EXPECT_TRUE(info->ItemSprite && info->Gold && info->Crystal);
+  // Each requirement's caption sits on its value's grandparent.
+  const auto* value = info->ReqStrength.get();
+  ASSERT_NE(value, nullptr);
+  auto* grand = value->transform().parent() ? value->transform().parent()->parent() : nullptr;
+  ASSERT_NE(grand, nullptr);
+  EXPECT_NE(grand->gameObject().GetComponent<engine::ui::Text>(), nullptr);
 }
 
 }  // namespace

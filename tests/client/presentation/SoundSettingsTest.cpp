@@ -190,11 +190,25 @@ TEST_F(SoundTest, AClosingButtonIsHeardInFullAfterItsWindowIsGone) {
   auto* source = sound->GetComponent<AudioSource>();
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(source->isPlaying());
+  EXPECT_FALSE(source->mute);
   const engine::Ref<engine::GameObject> held(sound);
   engine().Advance(0.9);
   EXPECT_NE(held.get(), nullptr) << "kept a second after the click ends";
   engine().Advance(0.5);
   EXPECT_EQ(held.get(), nullptr) << "and gone before the 2 s limit";
+}
+
+TEST_F(SoundTest, AClosingButtonsClickTakesTheSwitchPressedSinceItWasSetUp) {
+  auto& close = ClickButton(0, true);
+  PlayerPrefs::SetInt("SoundMute", 1);
+  PlayerPrefs::SetFloat("SoundVolume", 0.2f);
+  close.GetComponent<engine::ui::Button>()->onClick.Invoke();
+  engine::GameObject* sound = engine::GameObject::Find("CloseSound");
+  ASSERT_NE(sound, nullptr);
+  auto* source = sound->GetComponent<AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->mute) << "its sound is a new source, which reads the stored switch";
+  EXPECT_FLOAT_EQ(source->volume, 0.2f);
 }
 
 // The settings screen built from its widgets, with a music player and a button in the scene.

@@ -1,6 +1,11 @@
 // The first-visit tip pages: which screens show them, paging, and the seen marks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "GameFixture.h"
@@ -11,6 +16,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Text.h"
+#include "services/SystemLanguage.h"
 #include "services/Translation.h"
 
 namespace velmora_test {
@@ -141,6 +147,58 @@ TEST_F(TutorialTest, TheConfigurationCanKeepTheTipsAway) {
   Visit("World");
   EXPECT_FALSE(PanelShown());
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("Tutorial_World"));
+}
+
+// The game's own translation tables on a device set to Russian.
+class RussianTipsTest : public TutorialTest {
+ protected:
+  void SetUp() override {
+    TutorialTest::SetUp();
+    if (const char* was = std::getenv("LC_ALL")) locale_ = was;
+    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    for (const char* table : {"en.json", "ru.json"}) {
+      std::ifstream in(std::filesystem::path(VELMORA_SOURCE_DIR) / "content/i18n" / table);
+      std::stringstream text;
+      text << in.rdbuf();
+      content_.Write(std::string("i18n/") + table, text.str());
+    }
+  }
+  void TearDown() override {
+    if (locale_) {
+      setenv("LC_ALL", locale_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+    services::Translation::Load("en");
+    TutorialTest::TearDown();
+  }
+  std::optional<std::string> locale_;
+};
+
+TEST_F(RussianTipsTest, ARussianDeviceShowsEveryTipInRussian) {
+  ASSERT_EQ(services::SystemLanguageCode(), "ru");
+  services::Translation::Load(services::SystemLanguageCode());
+  Visit("World");
+  ASSERT_TRUE(PanelShown());
+  EXPECT_EQ(Title(), "Карта мира");
+  panel_->Close();
+  // Every page of every screen has its own Russian text, not the English one or the bare key.
+  for (const char* screen : {"World", "Vendor", "Inventory", "Character", "Skills", "Battle"}) {
+    const auto* pages = TutorialPanel::PagesOf(screen);
+    ASSERT_NE(pages, nullptr) << screen;
+    for (const auto& page : *pages) {
+      for (const char* key : {page.title, page.body}) {
+        services::Translation::Load("ru");
+        const std::string russian = services::Translation::Translate(key);
+        services::Translation::Load("en");
+        const std::string english = services::Translation::Translate(key);
+        EXPECT_NE(russian, key) << key;
+        EXPECT_NE(russian, english) << key;
+        // Cyrillic letters take two bytes in UTF-8, starting 0xD0 or 0xD1.
+        EXPECT_NE(russian.find('\xD0'), std::string::npos) << key;
+      }
+    }
+  }
 }
 
 }  // namespace

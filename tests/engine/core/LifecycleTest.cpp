@@ -222,6 +222,42 @@ TEST_F(LifecycleTest, ASceneLoadAskedDuringUpdateHappensAfterTheFrameAndABadOneK
   }
 }
 
+// Hears the scene loads while it exists, and notes whether the new scene's objects were there.
+class LoadListener : public engine::Component {
+ public:
+  void Awake() override {
+    engine::SceneManager::sceneLoaded().Connect(*this, [this](const engine::Scene& s) {
+      Note(name() + " heard " + s.name() + (GameObject::Find("B1") ? " with B1" : ""));
+    });
+  }
+};
+
+TEST_F(LifecycleTest, EveryCompletedSceneLoadIsSignalledOnceItsObjectsAreThere) {
+  engine::ComponentRegistry::Register<LoadListener>();
+  content.Scene("A", R"({"objects": [
+    {"name": "Listener", "components": [{"type": "Keep"}, {"type": "LoadListener"}]}]})");
+  content.Scene("B", R"({"objects": [{"name": "B1"}]})");
+  content.Scene("Broken", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+
+  engine().LoadSceneNow("A");  // the listener is made by this load and hears it
+  EXPECT_THAT(Journal(), ElementsAre("Listener heard A"));
+  Journal().clear();
+  for (const char* name : {"B", "Broken", "B"}) {
+    engine::SceneManager::LoadScene(name);
+    engine().RunFrame();
+  }
+  EXPECT_THAT(Journal(), ElementsAre("Listener heard B with B1", "Listener heard B with B1"));
+
+  Journal().clear();
+  GameObject* listener = GameObject::Find("Listener");
+  ASSERT_NE(listener, nullptr);
+  engine::Object::Destroy(*listener);
+  engine().RunFrame();
+  engine::SceneManager::LoadScene("A");
+  engine().RunFrame();  // the destroyed listener hears nothing; the new one hears its own load
+  EXPECT_THAT(Journal(), ElementsAre("Listener heard A"));
+}
+
 TEST_F(LifecycleTest, AnExceptionInACallbackIsReportedAndTheFrameGoesOn) {
   GameObject::Create("Bad").AddComponent<Thrower>();
   auto& counter = GameObject::Create("Good").AddComponent<Counter>();

@@ -6,6 +6,7 @@
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
@@ -130,6 +131,61 @@ TEST_F(KeyboardTest, SpaceFlipsAFocusedToggle) {
   EXPECT_TRUE(toggle.isOn);
   Key(KeyCode::Space);
   EXPECT_FALSE(toggle.isOn);
+}
+
+TEST_F(KeyboardTest, TabReachesASliderAndTheArrowsMoveItWithinItsRange) {
+  GameObject& window = MakeRect("Options", canvas, {0, 0}, {600, 500});
+  auto& slider = MakeImage("Volume", window, {0, 0}, {300, 20}).AddComponent<Slider>();
+  slider.value = 0.5f;
+  std::vector<float> heard;
+  slider.onValueChanged.AddListener([&heard](const Arg& a) {
+    if (const double* v = std::any_cast<double>(&a.value()))
+      heard.push_back(static_cast<float>(*v));
+  });
+  auto& steps = MakeImage("Steps", window, {0, -60}, {300, 20}).AddComponent<Slider>();
+  steps.maxValue = 3;
+  steps.wholeNumbers = true;
+  engine().RunFrame();
+  Key(KeyCode::Tab);
+  ASSERT_EQ(Focused(), "Volume");
+  Key(KeyCode::Right);
+  Key(KeyCode::Up);
+  EXPECT_NEAR(slider.value, 0.7f, 1e-5f);
+  for (int i = 0; i < 12; ++i) Key(KeyCode::Left);
+  EXPECT_FLOAT_EQ(slider.value, 0.f);  // clamped at the end of the range
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_NEAR(heard.front(), 0.6f, 1e-5f);
+  Key(KeyCode::Tab);
+  ASSERT_EQ(Focused(), "Steps");
+  Key(KeyCode::Right);
+  Key(KeyCode::Down);
+  Key(KeyCode::Right);
+  EXPECT_FLOAT_EQ(steps.value, 1.f);
+  EXPECT_FLOAT_EQ(slider.value, 0.f);  // only the focused slider moves
+}
+
+TEST_F(KeyboardTest, TheScreensBarsAreNoWindowsSoTabWalksThemWithTheScreensOwnButtons) {
+  GameObject& bottom = MakeRect("BottomBar", canvas, {0, -320}, {800, 60});
+  MakeButton("Inventory", bottom, {-100, 0});
+  MakeButton("Skills", bottom, {100, 0});
+  GameObject& social = MakeRect("Social", canvas, {560, 0}, {100, 300});
+  MakeButton("Chat", social, {0, 0});
+  MakeButton("Gear", canvas, {560, 320});
+  for (GameObject* bar : {&bottom, &social}) bar->AddComponent<KeyboardBar>();
+  GameObject& popup = MakeRect("Popup", canvas, {0, 0}, {400, 300});
+  MakeButton("Ok", popup, {0, 0});
+  popup.SetActive(false);
+  engine().RunFrame();
+  std::vector<std::string> walked;
+  for (int i = 0; i < 5; ++i) {
+    Key(KeyCode::Tab);
+    walked.push_back(Focused());
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"Inventory", "Skills", "Chat", "Gear", "Inventory"}));
+  popup.SetActive(true);  // a shown window still takes the keyboard
+  engine().RunFrame();
+  Key(KeyCode::Tab);
+  EXPECT_EQ(Focused(), "Ok");
 }
 
 TEST_F(KeyboardTest, EscapePressesTheTopWindowsCancelButtonOrTheScreensBack) {

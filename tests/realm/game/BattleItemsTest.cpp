@@ -23,7 +23,7 @@ using Items = std::vector<Ptr<velmora::Item>>;
 
 constexpr std::int64_t kMinorHealing = 3001;  // +60 HP, 20 s, 15 gold
 constexpr std::int64_t kBearElixir = 3101;    // attack +6 for 3 rounds, 60 s, 60 gold
-constexpr std::int64_t kHealing = 3002;       // level 5, 40 gold
+constexpr std::int64_t kRenewal = 3105;       // an elixir of level 3, 55 gold
 
 struct Player {
   Player(RealmHarness& realm, const std::string& account)
@@ -63,6 +63,11 @@ struct Player {
       if (it && it->base_item_id == templateId) return it;
     return nullptr;
   }
+  // The owned id of one item of that template, as text ("" when the bag has none).
+  std::string IdOf(std::int64_t templateId) {
+    const auto it = Owned(templateId);
+    return it ? std::to_string(it->id) : "";
+  }
   int CountOf(std::int64_t templateId) {
     int n = 0;
     for (const auto& it : Bag())
@@ -90,6 +95,12 @@ const velmora::VelmoraCharacter* Member(const Battle& b, const std::string& id) 
     if (*team)
       if (const auto* f = (*team)->Find(id); f && *f) return f->get();
   return nullptr;
+}
+
+// A fighter's health in a pushed battle, -1 when it is not in it.
+int HpOf(const Battle& b, const std::string& id) {
+  const auto* f = Member(b, id);
+  return f ? f->HP : -1;
 }
 
 const velmora::Skill* BuffOf(const Battle& b, const std::string& id, std::int64_t skill) {
@@ -153,7 +164,7 @@ TEST_F(BattleItems, APotionHealsInThePushedBattleTakesOneAndWaitsForItsCooldown)
     return me && me->HP != 20;
   });
   ASSERT_TRUE(healed);
-  EXPECT_EQ(Member(*healed, "alice")->HP, 80);
+  EXPECT_EQ(HpOf(*healed, "alice"), 80);
   EXPECT_EQ(alice.CountOf(kMinorHealing), 1);
 
   // On cooldown (the template's, whichever stack it comes from): refused, nothing taken.
@@ -181,12 +192,15 @@ TEST_F(BattleItems, AnElixirBuffsTheHeroForItsRoundsAndTheReplayKeepsTheDrinks) 
   Wound("alice", 20);
   const std::string battle = Form(R"({"first":["alice"],"monsters":[1],"seed":9})");
   ASSERT_TRUE(alice.NextBattle());
-  ASSERT_EQ(alice.Drink(battle, std::to_string(alice.Owned(kMinorHealing)->id)).status, 200);
-  ASSERT_EQ(alice.Drink(battle, std::to_string(alice.Owned(kBearElixir)->id)).status, 200);
+  const std::string draught = alice.IdOf(kMinorHealing), elixir = alice.IdOf(kBearElixir);
+  ASSERT_FALSE(draught.empty() || elixir.empty());
+  ASSERT_EQ(alice.Drink(battle, draught).status, 200);
+  ASSERT_EQ(alice.Drink(battle, elixir).status, 200);
   const auto buffed =
       alice.NextBattle([](const Battle& b) { return BuffOf(b, "alice", kBearElixir) != nullptr; });
   ASSERT_TRUE(buffed);
   const auto* buff = BuffOf(*buffed, "alice", kBearElixir);
+  ASSERT_TRUE(buff);
   EXPECT_EQ(buff->type, velmora::SkillsType::BUFF);
   EXPECT_EQ(buff->kind, velmora::SkillsKind::UP_STAT);
   EXPECT_EQ(buff->stat, velmora::SkillStats::ATTACK);
@@ -203,7 +217,7 @@ TEST_F(BattleItems, AnElixirBuffsTheHeroForItsRoundsAndTheReplayKeepsTheDrinks) 
   ASSERT_TRUE(replay);
   ASSERT_EQ(replay->size(), 1u);
   ASSERT_TRUE((*replay)[0]);
-  EXPECT_EQ(Member(*(*replay)[0], "alice")->HP, Member(*round1, "alice")->HP);
+  EXPECT_EQ(HpOf(*(*replay)[0], "alice"), HpOf(*round1, "alice"));
   const auto* kept = BuffOf(*round1, "alice", kBearElixir);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->duration, 2) << "one of its three rounds was fought";
@@ -213,11 +227,12 @@ TEST_F(BattleItems, HostileDrinksAreRefusedWithAReasonAndChangeNothing) {
   Player alice(realm, "alice");
   Player bob(realm, "bob");
   alice.Buy(kMinorHealing);
-  alice.Buy(kHealing);
+  alice.Buy(kRenewal);
   bob.Buy(kMinorHealing);
-  const std::string tooStrong = std::to_string(alice.Owned(kHealing)->id);
-  const std::string mine = std::to_string(alice.Owned(kMinorHealing)->id);
-  const std::string bobs = std::to_string(bob.Owned(kMinorHealing)->id);
+  const std::string tooStrong = alice.IdOf(kRenewal);
+  const std::string mine = alice.IdOf(kMinorHealing);
+  const std::string bobs = bob.IdOf(kMinorHealing);
+  ASSERT_FALSE(tooStrong.empty() || mine.empty() || bobs.empty());
   std::string sword;
   for (const auto& it : alice.Bag())
     if (it && it->itemType != velmora::ItemType::CONSUMABLE) sword = std::to_string(it->id);
@@ -230,6 +245,7 @@ TEST_F(BattleItems, HostileDrinksAreRefusedWithAReasonAndChangeNothing) {
   ASSERT_TRUE(alice.NextBattle());
   // Putting the potion on is refused too.
   auto worn = alice.Owned(kMinorHealing);
+  ASSERT_TRUE(worn);
   worn->equipped = true;
   worn->inventorycell = -1;
   EXPECT_EQ(realm.Post(alice.As("/invent/updatePosition"), velmora::Encode(*worn)).status, 409);
@@ -256,7 +272,7 @@ TEST_F(BattleItems, HostileDrinksAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_NE(r.body.find("\"message\""), std::string::npos) << c.what << " says why: " << r.body;
   }
   EXPECT_EQ(alice.Snapshot(), bag);
-  EXPECT_EQ(bob.Owned(kMinorHealing)->count, 1) << "bob's potion stays his";
+  EXPECT_EQ(bob.CountOf(kMinorHealing), 1) << "bob's potion stays his";
   // Without a session token nothing is drunk.
   EXPECT_EQ(
       realm
@@ -280,13 +296,16 @@ TEST_F(BattleItems, AFallenHeroDrinksNothing) {
     Advance(31);
     now = alice.NextBattle([round](const Battle& b) { return b.round == round; });
     ASSERT_TRUE(now);
-    if (Member(*now, "alice")->HP == 0) break;
+    if (HpOf(*now, "alice") == 0) break;
     Advance(16);
   }
-  ASSERT_EQ(Member(*now, "alice")->HP, 0);
+  ASSERT_TRUE(now);
+  ASSERT_EQ(HpOf(*now, "alice"), 0);
   ASSERT_FALSE(now->isFinished) << "bob fights on";
   const std::string bag = alice.Snapshot();
-  const Reply r = alice.Drink(battle, std::to_string(alice.Owned(kMinorHealing)->id));
+  const std::string potion = alice.IdOf(kMinorHealing);
+  ASSERT_FALSE(potion.empty());
+  const Reply r = alice.Drink(battle, potion);
   EXPECT_EQ(r.status, 409) << r.body;
   EXPECT_NE(r.body.find("fallen"), std::string::npos) << r.body;
   EXPECT_EQ(alice.Snapshot(), bag);

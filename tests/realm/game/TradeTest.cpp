@@ -7,6 +7,7 @@
 
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
+#include "realm/game/Trade.h"
 #include "realm/testkit/RealmHarness.h"
 
 namespace {
@@ -17,9 +18,16 @@ using Items = std::vector<velmora::Ptr<velmora::Item>>;
 
 // Start kit: 150 gold, 10 crystals, 24 bag cells holding 10 items (two stacks of throwing knives
 // 2201, 12 and 9), three worn items (sword 1002, chest 1501, sandals 1801).
+// Alice's first explored cells hold Harrowgate, the first castle (its quartermaster, vendor 1,
+// and its arena armoury, vendor 2).
 class Trade : public testing::Test {
  protected:
   Trade() : alice(realm.SignIn("alice")) {}
+  void Discover(int x, int y) {
+    realm.OnLoop([x, y](realm::game::GameModule& game) {
+      game.heroes().AddExplored("alice", {{x, y}});
+    });
+  }
   std::string As(const std::string& path) { return path + RealmHarness::Auth(alice, "alice"); }
   Items Inventory() {
     auto list = velmora::DecodeList<velmora::Item>(realm.Get(As("/invent/getInvent")).body);
@@ -69,7 +77,7 @@ TEST_F(Trade, BuyingTakesTheRealmsPriceAndPutsTheItemInTheFirstFreeCell) {
   EXPECT_EQ(bought->inventorycell, 10);
   EXPECT_FALSE(bought->equipped);
   // A crystal price is paid in crystals.
-  ASSERT_EQ(Trade_(true, Offer(1304)).status, 409);  // 45 crystals, the hero has 10
+  ASSERT_EQ(Trade_(true, Offer(2002)).status, 409);  // 35 crystals, the hero has 10
   EXPECT_EQ(Money(), std::make_pair(135, 10));
 }
 
@@ -108,6 +116,55 @@ TEST_F(Trade, RefusedPurchasesAnswerWithTheirCodeAndChangeNothing) {
     EXPECT_EQ(Snapshot(), before) << c.what;
     EXPECT_EQ(Money(), money) << c.what;
   }
+}
+
+TEST_F(Trade, OnlyTheVendorsOfDiscoveredCastlesAndStallsSell) {
+  struct Case {
+    const char* what;
+    int discoverX, discoverY;  // a cell explored before the purchase (0, 0: none)
+    std::int64_t templateId;
+    int status;  // 409: a vendor the hero knows sells it, but the money is short
+  };
+  const Case cases[] = {
+      {"Harrowgate's quartermaster", 0, 0, 1001, 200},
+      {"Harrowgate's arena armoury", 0, 0, 1104, 409},
+      {"a circlet only Saltmere's outfitter sells", 0, 0, 1304, 403},
+      {"a charm only Saltmere's trading post sells", 0, 0, 1401, 403},
+      {"the same charm once Tinker's Wagon (vendor 3) is found", -10, -1, 1401, 200},
+      {"the circlet still: vendor 3 does not sell it", 0, 0, 1304, 403},
+      {"the circlet once Smuggler's Cove (vendor 4) is found", 23, -5, 1304, 409},
+  };
+  for (const auto& c : cases) {
+    if (c.discoverX != 0 || c.discoverY != 0) Discover(c.discoverX, c.discoverY);
+    const std::string before = Snapshot();
+    const auto money = Money();
+    const Reply r = Trade_(true, Offer(c.templateId));
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status != 200) {
+      EXPECT_EQ(Snapshot(), before) << c.what;
+      EXPECT_EQ(Money(), money) << c.what;
+    }
+    if (c.status == 403) {
+      EXPECT_NE(r.body.find("vendor_out_of_reach"), std::string::npos) << c.what << r.body;
+    }
+  }
+}
+
+TEST(TradeVendorsKnown, CastlesOfferTheirArmouryStallsTheirOwnVendor) {
+  realm::game::Content content;
+  content.vendors[1] = {};
+  content.vendors[2] = {};
+  content.vendors[3] = {};
+  realm::game::Tile castle, stall, off, hunt;
+  castle.type = 0, castle.x = 1, castle.y = 1, castle.vendorId = 1;
+  stall.type = 1, stall.x = 2, stall.y = 2, stall.vendorId = 3;
+  off.type = 1, off.x = 3, off.y = 3, off.vendorId = 2, off.enabled = false;
+  hunt.type = 2, hunt.x = 4, hunt.y = 4;
+  content.tiles = {castle, stall, off, hunt};
+  using Cells = std::vector<realm::game::Cell>;
+  EXPECT_EQ(realm::game::VendorsKnown(content, Cells{{1, 1}}), (std::vector<int>{1, 2}));
+  EXPECT_EQ(realm::game::VendorsKnown(content, Cells{{2, 2}}), (std::vector<int>{3}));
+  EXPECT_TRUE(realm::game::VendorsKnown(content, Cells{{3, 3}, {4, 4}, {9, 9}}).empty());
 }
 
 TEST_F(Trade, AFullBagRefusesAPurchaseAndIsReportedFull) {

@@ -29,6 +29,7 @@ class DropScript : public engine::Component {
   ObjectRef DropItemsContent;
   ObjectRef DropItemTemplate, DropConsumablesTemplate;
   bool DropIsSet = false;
+  ObjectRef ItemIfoWindow;  // handed to the item tiles (a tap opens it with the item)
   ObjectRef AdButton;
   bool RewardShown = false;
   std::vector<ObjectRef> fireworkList;

@@ -21,12 +21,16 @@ class ClickItem : public engine::Component, public engine::ui::IPointerClickHand
   engine::Ref<SystemMessage> SystemMsgWindow;
   Ptr<Item> item;
   std::string scenName;
+  engine::Ref<engine::GameObject> buyButton;  // the window's Sell button (inventory screen)
+  engine::Ref<engine::GameObject> SellVFX, ButVFX;
 
   static float clickTimeout;
   static bool isDoubleClick;
 
   void OnPointerClick(engine::ui::PointerEventData& e) override;
   void UseItem();
+  // Toggles the item window with this view's record; wires the window's Buy button on a vendor
+  // screen and its Sell button on an inventory screen (hidden for a worn item).
   void openItemInfo();
   // Buy pressed in the item window: refuses an unaffordable price without asking the server,
   // otherwise asks whether the bag is full and passes the answer to BuyItem.
@@ -42,6 +46,8 @@ class ClickItem : public engine::Component, public engine::ui::IPointerClickHand
 
  private:
   engine::Routine SingleClickTimer();
+  void SpawnEffect(const engine::Ref<engine::GameObject>& effect);
+  engine::GameObject* WireButton(const char* name, void (ClickItem::*action)());
   engine::Coroutine timer_;
 };
 
@@ -54,6 +60,8 @@ class ItemLevel : public engine::Component {
   void SetItemLevel(int lvl);
   void ShowItemLvl(bool condition);
   void SetLvlvText(int lvl);
+  // The badge object; its label is the first Text under it.
+  void SetItemLevelObj(engine::GameObject* lvlObj);
   int GetPrice() const;
   static void Reflect(engine::TypeBuilder& t);
 };

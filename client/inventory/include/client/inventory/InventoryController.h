@@ -1,18 +1,32 @@
 #pragma once
-// The inventory screen's controller, found by its object name "InventoryController". It makes
-// the bag cells (inventorysize copies of DadCellPref named 0, 1, ...), asks the server for the
-// item list and places a view for each item through DadCell::AddItem, so every placed item is
-// reported to the server. The cached item list lives for the whole run and is replaced whole by
-// the inventory operations of the server. The answers of the moves re-read the counts and ids of
-// the stacks shown (a split stack gets its new id there).
+// The controller of the inventory and vendor screens, found by its object name
+// "InventoryController". On the inventory screen it makes the bag cells (inventorysize copies of
+// DadCellPref named 0, 1, ...), asks the server for the item list and places a view for each item
+// through DadCell::AddItem, so every placed item is reported to the server. On the vendor screen
+// it asks for the goods of the vendor stored as "VendorId" and lays them out by level; the filter
+// buttons show one kind (or all weapons). The cached item list lives for the whole run and is
+// replaced whole by the inventory operations of the server. The answers of the moves re-read the
+// counts and ids of the stacks shown (a split stack gets its new id there).
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "client/state/GameState.h"
 #include "engine/core/Component.h"
+#include "protocol/Enums.h"
 #include "protocol/Records.h"
 
 namespace velmora {
 
+class DadCell;
 class DadItem;
 class SystemMessage;
+
+// The seven weapon kinds the vendor's "WEAPON" filter keeps.
+bool IsWeaponKind(KindType kind);
+// The goods a vendor filter keeps, in their order: "WEAPON" the weapon kinds, a kind name that
+// kind, any other text everything.
+std::vector<Ptr<Item>> FilterGoods(const std::vector<Ptr<Item>>& goods, std::string_view kind);
 
 // The cached item list (inventory) is that of state::InventoryController.
 class InventoryController : public engine::Component, public state::InventoryController {
@@ -28,7 +42,13 @@ class InventoryController : public engine::Component, public state::InventoryCon
   engine::Ref<engine::GameObject> LoadingWindow;
 
   void Start() override;
+  List<Ptr<Item>> vendorinventory;  // the vendor's whole list, by level, while the screen is open
+
   void updateUIItems();
+  void updateVendorUIItems(const List<Ptr<Item>>& itemList);
+  // "WEAPON" keeps the seven weapon kinds; any other text is read as a kind name; "ALL" (or an
+  // unknown name) keeps everything.
+  void FilterByKind(const std::string& kind);
   void initDadCell(int index);
   DadItem* initEquippedItem(const Ptr<Item>& itemFromInventory);
   void ClearAll(engine::GameObject* cellsGroup);
@@ -39,7 +59,10 @@ class InventoryController : public engine::Component, public state::InventoryCon
   static void Reflect(engine::TypeBuilder& t);
 
  private:
-  DadItem* MakeView(const Ptr<Item>& record, bool withPrice);
+  DadItem* MakeView(const Ptr<Item>& record, bool withPrice, bool withMessages = true);
+  DadCell* VendorCell(int position);
+  void StartVendor();
+  void StartInventory();
   engine::Routine CloseLater();
   int watch_ = -1;
   const void* lastList_ = nullptr;

@@ -2,8 +2,10 @@
 // ButtonClickSound: the click of a button. It reads "SoundVolume" and "SoundMute" when it is set
 // up (the button starts, or is shown again without a source), gives the button a source with the
 // sound bundle's clip SoundId and plays it on every click. A closing button (isClosedButton: it
-// hides or destroys its own window) plays its click on a separate object "CloseSound" that
-// removes itself once the sound is over, so the click is heard in full. Main thread only.
+// hides or destroys its own window, or leaves the screen) plays its click on a separate object
+// "CloseSound", kept across screen loads, that removes itself once the sound is over, so the click
+// is heard in full; being a new source, it takes the stored volume and mute as they are when it
+// plays. Main thread only.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 

@@ -1,10 +1,10 @@
 #pragma once
-// MusicController: the music player on the long-lived holder object. It follows the screen: the
-// sign-in screen plays track 0, the castle track 1, the world a random track of 7..14, a battle a
-// random track of 2..5; any other screen keeps what is playing. A track already playing is kept
-// (the clip's name is the track number). Volume and mute come from the stored "MusicVolume" and
-// "SoundMute" when it starts; the settings screen changes its source directly afterwards.
-// Main thread only.
+// MusicController: the music player on the long-lived holder object. It follows the screen, told
+// of each load by the scene manager: the sign-in screen plays track 0, the castle track 1, the
+// world a random track of 7..14, a battle a random track of 2..5; any other screen keeps what is
+// playing. A track already playing is kept (the clip's name is the track number). Volume and mute
+// come from the stored "MusicVolume" and "SoundMute" when it starts; the settings screen changes
+// its source directly afterwards. Main thread only.
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -25,9 +25,12 @@ class MusicController : public engine::Component {
   // A random whole number from start to finish - 1, each equally likely.
   static int GetTandom(int start, int finish);
 
+  void Awake() override;
   void Start() override;
-  void Update() override;
   static void Reflect(engine::TypeBuilder& t);
+
+ private:
+  bool started_ = false;  // the stored volume is read at the start, before any track is chosen
 };
 
 }  // namespace velmora

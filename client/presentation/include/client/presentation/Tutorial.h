@@ -1,5 +1,5 @@
 #pragma once
-// Tutorial: lives on the long-lived holder object and watches the screen loads. The first time a
+// Tutorial: lives on the long-lived holder object and hears every screen load. The first time a
 // screen with tips is opened on this device (its "Tutorial_" + name mark is not 1), it shows the
 // panel with that screen's pages. The configuration value "tutorial" = "off" keeps the tips away
 // altogether (automated runs that do not play the tutorial).
@@ -19,7 +19,8 @@ class Tutorial : public engine::Component {
   static bool CanOpen(std::string_view name);
   void ShowPanel();
 
-  void Update() override;
+  void Awake() override;
+  void Start() override;
   static void Reflect(engine::TypeBuilder& t);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// One monster of a hunting location's drop list: its money drop (amount and chance) and one tile
-// per item or consumable it can drop, in the server's order. Main thread only.
+// One monster of a hunting location's drop list: its avatar, its money drop (amount and chance)
+// and one tile per item or consumable it can drop (DropItem / DropConsumables tiles, a tap on an
+// item opens the item window), in the server's order. Main thread only.
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,12 @@ class DropNpcPanel : public engine::Component {
   engine::Ref<engine::GameObject> ItemIfoWindow;
   engine::Ref<engine::GameObject> DropItemTemplate, DropConsumablesTemplate;
   engine::Ref<engine::GameObject> DropItemsContent;  // this object when unset
+  engine::Ref<engine::GameObject> NpcSprite;         // holder of the monster's avatar
   engine::Ref<engine::ui::Text> GoldCount, GoldChance;
 
   void SetDropItems(const List<Ptr<Drop>>& drops);
+  // The monster's avatar under NpcSprite, at its origin, filling the holder.
+  void SetNpcSprite(int avatarId);
   void OnDisable() override;  // the list builds new panels each time it opens
   static void Reflect(engine::TypeBuilder& t);
 

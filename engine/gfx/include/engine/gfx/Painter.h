@@ -29,6 +29,9 @@ struct RectI {
 };
 
 RectI Intersect(RectI a, RectI b);
+// The parts of `a` outside `hole` as up to four rectangles that do not overlap (the band above,
+// the band below, then left and right of the hole); returns how many were written to `out`.
+int Subtract(RectI a, RectI hole, RectI out[4]);
 // The pixels whose centres lie inside r.
 RectI PixelCover(RectF r);
 

@@ -9,6 +9,7 @@
 //                            then end edit); a label takes it as it is
 //   text {path}              the text of an input field or label (or of the first label inside)
 //   screenshot {file}        writes the current frame as PNG
+//   focused {}               the path of the object the keyboard's focus is on, or null
 // An object that is hidden, or covered by another at its centre, is an error and nothing is
 // pressed. Main thread only.
 namespace engine::render {

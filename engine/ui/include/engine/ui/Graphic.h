@@ -26,6 +26,8 @@ class Graphic : public Component {
 
   // rect: screen pixels, y down. flipX/flipY: the object is mirrored by a negative scale.
   virtual void Draw(DrawContext& ctx, const gfx::RectF& rect, bool flipX, bool flipY) = 0;
+  // True for a graphic drawn only outside the mask it sits in (and hit only there).
+  virtual bool drawsOutsideMask() const { return false; }
 
   static void Reflect(TypeBuilder& t);
 };

@@ -22,6 +22,16 @@ class Image : public Graphic {
   static void Reflect(TypeBuilder& t);
 };
 
+// RevertMask: an image drawn inverted against the mask it sits in — only where the nearest
+// clipping ancestor (a RectMask2D or a scroll view's viewport) does NOT cover, within what the
+// masks further up allow: a dimmed backdrop with a window-sized hole, say. Without a mask above
+// it, it draws as a plain image.
+class RevertMask : public Image {
+ public:
+  bool drawsOutsideMask() const override { return true; }
+  static void Reflect(TypeBuilder& t);
+};
+
 }  // namespace engine::ui
 
 template <>

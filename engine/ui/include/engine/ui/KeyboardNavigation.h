@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard outside text editing, run by the event system after the pointer each frame:
-//   Tab / Shift+Tab  focus the next / previous field, button or toggle of the top window, in
-//                    hierarchy order, wrapping around (a field starts editing)
+//   Tab / Shift+Tab  focus the next / previous field, button, toggle or slider of the top
+//                    window, in hierarchy order, wrapping around (a field starts editing)
+//   arrow keys       move the focused slider a tenth of its range (right and up raise it)
 //   Enter            presses the focused button or toggle; otherwise the top window's default
 //                    button (WindowKeys), after the focused field has taken this frame's typing
 //   Space            presses the focused button or toggle
@@ -9,7 +10,9 @@
 //                    "Close", "Back" or "Cancel" in it), which closes the window; without one,
 //                    the screen's own button of that name on a canvas, which goes back
 // The top window is the last shown child, holding widgets, of the highest canvas that has one (a
-// canvas's own buttons, such as a lone Exit, are no window). Main thread only.
+// canvas's own buttons, such as a lone Exit, are no window, nor are the bars of the screen marked
+// with KeyboardBar). Without a window the keyboard walks the canvas's own widgets, those of its
+// bars included. Main thread only.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -30,6 +33,13 @@ class WindowKeys : public Component {
   Ref<Button> defaultButton;
   Ref<Button> cancelButton;
   static void Reflect(TypeBuilder& t);
+};
+
+// Put on a bar of a screen's own buttons (a menu strip along an edge): its buttons belong to the
+// screen, not to a window, so Tab walks them together with the screen's other buttons.
+class KeyboardBar : public Component {
+ public:
+  static void Reflect(TypeBuilder&) {}
 };
 
 class KeyboardNavigation {

@@ -33,6 +33,10 @@ class UiSystem {
     Graphic* graphic;
     gfx::RectF rect;  // screen pixels, y down
     gfx::RectI clip;
+    // The nearest mask's rectangle (empty without one) and the clip of the masks above it: a
+    // graphic drawn outside its mask uses these instead of `clip`.
+    gfx::RectI maskArea;
+    gfx::RectI outsideClip;
     float alpha;
     float scale;
     bool hittable;  // raycast target and not let through by a canvas group
@@ -70,7 +74,15 @@ class UiSystem {
   void LayoutCanvas(Canvas& canvas);
   // `viewport`: the object is the viewport of its parent's scroll view (it clips its content).
   // `coversScreen`: the object is a top-level canvas, laid over the whole screen.
-  void Walk(GameObject& o, const Frame& parent, gfx::RectI clip, float alpha, bool blocks,
+  struct Clipping {
+    gfx::RectI clip;     // everything the masks above allow
+    gfx::RectI mask;     // the nearest mask's rectangle, or empty
+    gfx::RectI outside;  // the clip before the nearest mask
+  };
+  // Where an entry may draw: its clip, or for one drawn outside its mask the parts of its
+  // outside clip around the mask; returns how many rectangles were written.
+  static int DrawAreas(const Entry& e, gfx::RectI out[4]);
+  void Walk(GameObject& o, const Frame& parent, Clipping clip, float alpha, bool blocks,
             int sortingOrder, float canvasScale, bool isRoot, bool viewport = false,
             bool coversScreen = false);
 
