@@ -1,8 +1,9 @@
 // Potions in battle end to end, headless through the driver against a spawned velmora-realm:
-// a new hero buys healing draughts and an elixir with gold, fights a monster until it is wounded,
-// drags a draught from the bar's bag onto a quick slot (and another slot's copy out of the bar),
-// taps the slot and sees its health grow in the pushed battle while the slot shows the cooldown
-// counting down on the game clock; a tap during the cooldown drinks nothing.
+// a new hero buys healing draughts and an elixir with gold, drags a draught from the inventory's
+// bag onto a quick slot, fights a monster until it is wounded, finds the draught on the battle
+// bar's slot (and drags the elixir onto another slot and out again), taps the slot and sees its
+// health grow in the pushed battle while the slot shows the cooldown counting down on the game
+// clock; a tap during the cooldown drinks nothing.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -80,6 +81,21 @@ class QuickSlotsEndToEnd : public ::testing::Test {
     }
     return "";
   }
+  // The owned id of the nth item of a template in the cached bag (-1 when absent).
+  static int IdOf(GameProcess& game, int templateId, int nth = 0) {
+    auto d = game.Call(R"({"cmd":"state"})");
+    const auto& items = d["result"]["inventory"];
+    if (!items.IsArray()) return -1;
+    for (const auto& it : items.GetArray())
+      if (it.IsObject() && it.HasMember("base_item_id") &&
+          it["base_item_id"].GetInt() == templateId && nth-- == 0)
+        return it["id"].GetInt();
+    return -1;
+  }
+  static std::string Pref(GameProcess& game, const char* key) {
+    auto d = game.Call(std::string(R"({"cmd":"prefs","key":")") + key + "\"}");
+    return d["ok"].GetBool() && d["result"].IsString() ? d["result"].GetString() : "";
+  }
   std::string AccountId(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"state"})");
     const auto& c = d["result"]["character"];
@@ -144,6 +160,31 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
     ASSERT_EQ(game.Do(step), "") << step;
   ASSERT_TRUE(game.ReachesScene("World"));
   ASSERT_TRUE(game.StepUntil([&] { return AccountId(game) == account; }));
+  ASSERT_TRUE(Shown(game, "Canvas/RenameWindow"));
+  ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
+
+  // On the inventory screen the player drags a draught from the bag onto the second quick slot;
+  // the row is remembered for the battle screen.
+  ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
+  ASSERT_TRUE(game.ReachesScene("Inventory"));
+  ASSERT_TRUE(game.StepUntil([&] { return IdOf(game, kDraught) > 0; }));
+  const std::string draught = std::to_string(IdOf(game, kDraught));
+  auto found = game.Call(R"({"cmd":"find","name":")" + draught + R"("})");
+  ASSERT_TRUE(found["ok"].GetBool() && found["result"].IsArray() && !found["result"].Empty());
+  const std::string inBag = found["result"][0]["path"].GetString();
+  const std::string row = "Canvas/Panel/QuickSlots/QuickSlotRow/";
+  ASSERT_TRUE(Shown(game, row + "Slot1"));
+  ASSERT_TRUE(game.StepUntil([&] { return !ShownNow(game, "Canvas/LoadingWindow"); }, 1500));
+  ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + inBag + R"(","to":")" + row + R"(Slot1"})"), "");
+  ASSERT_TRUE(Shown(game, row + "Slot1/" + draught)) << "a linked copy on the inventory screen";
+  EXPECT_TRUE(ShownNow(game, inBag)) << "the draught stays in the bag";
+  game.Do(R"({"cmd":"step","frames":2})");
+  EXPECT_EQ(Pref(game, "QuickSlots"), ",3001,,");
+  game.Do(R"({"cmd":"screenshot","file":")" +
+          (fs::path(VELMORA_SOURCE_DIR) / "docs/images/inventory-quick-slots.png").string() +
+          "\"}");
+  ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
+  ASSERT_TRUE(game.ReachesScene("World"));
 
   // A battle against a reed stalker; rounds until it has wounded the hero by more than a
   // draught heals.
@@ -160,31 +201,35 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   ASSERT_LE(hpBefore, maxHP - 60) << "the stalker did not wound the hero enough";
   ASSERT_GT(hpBefore, 0);
 
-  // The bag of the bar lists the draughts.
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");
   ASSERT_TRUE(Shown(game, std::string(kBar) + "BagPanel"));
-  const std::string itemId = ViewIn(game, std::string(kBar) + "BagPanel/Cell0");
-  ASSERT_FALSE(itemId.empty()) << "no view in the bag's first cell";
-  const std::string bagView = std::string(kBar) + "BagPanel/Cell0/" + itemId;
 
-  // The slots start with the bag's potions in order; the player moves the draught to the second
-  // slot and drags the first slot's copy out of the bar.
-  ASSERT_TRUE(Shown(game, std::string(kBar) + "Slot0/" + itemId));
-  ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + bagView + R"(","to":")" + kBar + R"(Slot1"})"),
+  // The battle bar holds the draught where the inventory screen put it. The player drags the
+  // elixir onto the first slot, and then that copy out of the bar again.
+  ASSERT_TRUE(Shown(game, std::string(kBar) + "Slot1/" + draught));
+  EXPECT_EQ(ViewIn(game, std::string(kBar) + "Slot0"), "");
+  const std::string elixir = std::to_string(IdOf(game, kBearElixir));
+  std::string elixirView;
+  for (int cell = 0; cell < 10 && elixirView.empty(); ++cell) {
+    const std::string path = std::string(kBar) + "BagPanel/Cell" + std::to_string(cell);
+    if (ViewIn(game, path) == elixir) elixirView = path + "/" + elixir;
+  }
+  ASSERT_FALSE(elixirView.empty()) << "the elixir is in the bar's bag";
+  ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + elixirView + R"(","to":")" + kBar + R"(Slot0"})"),
             "");
-  ASSERT_TRUE(Shown(game, std::string(kBar) + "Slot1/" + itemId)) << "a linked copy";
-  EXPECT_TRUE(ShownNow(game, bagView)) << "the draught itself stays in the bag";
-  ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + std::string(kBar) + "Slot0/" + itemId +
+  ASSERT_TRUE(Shown(game, std::string(kBar) + "Slot0/" + elixir)) << "a linked copy";
+  EXPECT_TRUE(ShownNow(game, elixirView)) << "the elixir itself stays in the bag";
+  ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + std::string(kBar) + "Slot0/" + elixir +
                     R"(","to":"Canvas/Panel"})"),
             "");
   game.Do(R"({"cmd":"step","frames":4})");
-  EXPECT_FALSE(ShownNow(game, std::string(kBar) + "Slot0/" + itemId)) << "dragged out: removed";
+  EXPECT_FALSE(ShownNow(game, std::string(kBar) + "Slot0/" + elixir)) << "dragged out: removed";
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");  // the bag closes again
 
   // A tap drinks: the realm pushes the battle with more health and the slot cools down. The
   // draughts were bought one at a time, so each is a stack of its own: the slot takes the next
   // one when the first is used up, and the cooldown holds for both.
-  ASSERT_EQ(game.Do(Click(std::string(kBar) + "Slot1/" + itemId)), "");
+  ASSERT_EQ(game.Do(Click(std::string(kBar) + "Slot1/" + draught)), "");
   ASSERT_TRUE(game.StepUntil([&] { return MyHealth(game).first > hpBefore; }, 1500))
       << "the pushed battle shows the draught's health";
   EXPECT_EQ(MyHealth(game).first, hpBefore + 60);

@@ -137,6 +137,21 @@ void Link(const std::vector<engine::Ref<QuickCell>>& slots, const std::string& t
 }  // namespace quickslots
 
 void QuickSlotMemory::Start() {
+  if (rowPrefab) {
+    engine::GameObject& row = engine::Instantiate(*rowPrefab, &transform());
+    row.SetName("QuickSlotRow");
+    row.SetActive(true);
+    slots.clear();
+    for (int i = 0;; ++i) {
+      engine::GameObject* slot = nullptr;
+      for (QuickCell* q : row.GetComponentsInChildren<QuickCell>(true))
+        if (q && q->name() == "Slot" + std::to_string(i)) slot = &q->gameObject();
+      auto* quick = slot ? slot->GetComponent<QuickCell>() : nullptr;
+      if (!quick) break;
+      slots.emplace_back(quick);
+    }
+  }
+  if (!bag) bag = engine::GameObject::Find("ViewportInventory");
   saved_ = engine::PlayerPrefs::GetString(quickslots::kPreference);
   if (auto* api = APIManager::Find())
     api->inventoryReplaced.Connect(*this, [this] {
@@ -173,7 +188,9 @@ void QuickSlotMemory::Update() {
 }
 
 void QuickSlotMemory::Reflect(engine::TypeBuilder& t) {
-  t.Field("slots", &QuickSlotMemory::slots).Field("bag", &QuickSlotMemory::bag);
+  t.Field("slots", &QuickSlotMemory::slots)
+      .Field("bag", &QuickSlotMemory::bag)
+      .Field("rowPrefab", &QuickSlotMemory::rowPrefab);
   t.Method("Relink", &QuickSlotMemory::Relink);
 }
 

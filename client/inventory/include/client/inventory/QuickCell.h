@@ -51,12 +51,15 @@ void Link(const std::vector<engine::Ref<QuickCell>>& slots, const std::string& t
 }  // namespace quickslots
 
 // On a screen with a bag (the inventory screen): links its `slots` to the bag's item views under
-// `bag` as the preference says, after each rebuild of the bag from the server's list, and
-// remembers every change the player makes by dragging.
+// `bag` (default: the object named "ViewportInventory") as the preference says, after each
+// rebuild of the bag from the server's list, and remembers every change the player makes by
+// dragging. With `rowPrefab` the row is made from that prefab under this object when the screen
+// starts, and its objects "Slot0", "Slot1", ... are the slots.
 class QuickSlotMemory : public engine::Component {
  public:
   std::vector<engine::Ref<QuickCell>> slots;
   engine::Ref<engine::GameObject> bag;
+  engine::Ref<engine::GameObject> rowPrefab;
 
   void Start() override;
   void Update() override;
