@@ -20,6 +20,7 @@
 #include "engine/core/Registry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 
@@ -237,10 +238,20 @@ void BattleQuickSlots::Update() {
     savedSlots_ = now;
     engine::PlayerPrefs::SetString(quickslots::kPreference, now);
   }
+  // With a potion of the bag selected a slot's key puts it there; otherwise the key drinks
+  // from that slot.
+  engine::GameObject* selected = engine::ui::EventSystem::current().currentSelectedGameObject();
+  const bool choosing = selected && selected->GetComponent<DadItem>() &&
+                        !selected->GetComponent<QuickItem>() && bagPanel &&
+                        bagPanel->activeInHierarchy();
+  if (choosing) {
+    quickslots::AssignSelected(slots);
+    return;
+  }
   for (char c : engine::Input::inputString()) {
     const auto k = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (k == 'b') ToggleBag();
-    const auto i = std::string_view("zxcv").find(k);
+    const auto i = std::string_view(quickslots::kKeys).find(k);
     if (i == std::string_view::npos || i >= slots.size()) continue;
     if (QuickCell* slot = slots[i].get())
       if (QuickItem* quick = slot->GetQuickItem()) {

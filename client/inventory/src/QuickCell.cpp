@@ -1,7 +1,9 @@
 #include "client/inventory/QuickCell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "client/inventory/ClickItem.h"
 #include "client/inventory/CooldownItem.h"
@@ -14,6 +16,8 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Registry.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 
 namespace velmora {
 
@@ -87,6 +91,20 @@ void QuickCell::Reflect(engine::TypeBuilder& t) {
 }
 
 namespace quickslots {
+
+void AssignSelected(const std::vector<engine::Ref<QuickCell>>& slots) {
+  for (char c : engine::Input::inputString()) {
+    const auto k = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto i = std::string_view(kKeys).find(k);
+    if (i == std::string_view::npos || i >= slots.size()) continue;
+    engine::GameObject* selected = engine::ui::EventSystem::current().currentSelectedGameObject();
+    DadItem* view = selected ? selected->GetComponent<DadItem>() : nullptr;
+    QuickCell* slot = slots[i].get();
+    if (!slot || !view || !view->item || view->GetComponent<QuickItem>()) continue;
+    const auto* filter = slot->GetComponent<SortCell>();
+    if (!filter || filter->IsSortAllowed(view)) slot->CreateQuickItem(view);
+  }
+}
 
 namespace {
 
@@ -180,6 +198,7 @@ void QuickSlotMemory::Update() {
     Relink();
     return;
   }
+  quickslots::AssignSelected(slots);
   const std::string now = quickslots::Text(slots);
   if (now != saved_) {
     saved_ = now;

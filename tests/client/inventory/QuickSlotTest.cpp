@@ -22,6 +22,7 @@
 #include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
@@ -382,6 +383,32 @@ TEST_F(RememberedSlots, ASlotThatAdmitsOnlyPotionsRefusesASword) {
   drop.destinationCell = velmora_test::Cell("Canvas/Bar/Slot0");
   Slot(0)->OnDadGroupEvent(drop);
   EXPECT_EQ(Linked(0), 1002) << "a slot without a filter takes anything";
+}
+
+TEST_F(RememberedSlots, ASlotsKeyPutsTheSelectedItemThereWhenTheSlotAdmitsIt) {
+  content_.Write("scenes/Inventory.scene.json", RememberingSceneJson());
+  content_.Write("prefabs/QuickItem.prefab.json", kQuickItemPrefab);
+  engine::render::Attach(engine(), /*withAudioDevice=*/false);
+  Open("Inventory");
+  velmora::DadItem* draught = Put(0, 1000004, 3001, velmora::ItemType::CONSUMABLE);
+  velmora::DadItem* sword = Put(1, 1000005, 1002, velmora::ItemType::RIGHT_HAND);
+  ASSERT_TRUE(draught && sword);
+  sword->gameObject().AddComponent<velmora::SortItem>().itemType = "RIGHT_HAND";
+  draught->gameObject().AddComponent<velmora::SortItem>().itemType = "CONSUMABLE";
+  engine().Step(2);
+  auto& events = engine::ui::EventSystem::current();
+  events.SetSelectedGameObject(&sword->gameObject());
+  engine::Input::QueueText("x");
+  engine().Step(2);
+  EXPECT_EQ(Linked(1), 0) << "the second slot takes only potions and elixirs";
+  events.SetSelectedGameObject(&draught->gameObject());
+  engine::Input::QueueText("X");
+  engine().Step(2);
+  EXPECT_EQ(Linked(1), 3001);
+  engine::Input::QueueText("z");
+  engine().Step(2);
+  EXPECT_EQ(Linked(0), 3001) << "the first slot takes anything";
+  EXPECT_EQ(engine::PlayerPrefs::GetString("QuickSlots"), "3001,3001");
 }
 
 }  // namespace

@@ -38,6 +38,13 @@ class QuickCell : public engine::Component {
 namespace quickslots {
 
 inline constexpr const char* kPreference = "QuickSlots";
+// The keys of the slots, in order: with an item view selected (keyboard focus) a key puts that
+// item on its slot.
+inline constexpr const char* kKeys = "zxcv";
+
+// Puts the selected item view on the slot whose key was typed this frame (when the slot admits
+// it); typed keys without a selected item view do nothing here.
+void AssignSelected(const std::vector<engine::Ref<QuickCell>>& slots);
 
 // The row as the preference writes it.
 std::string Text(const std::vector<engine::Ref<QuickCell>>& slots);
