@@ -11,6 +11,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -69,6 +70,38 @@ class CharacterEndToEnd : public ::testing::Test {
     const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
     fs::create_directories(shots);
     game.Do(R"({"cmd":"screenshot","file":")" + (shots / name).string() + R"("})");
+  }
+
+  // The object the keyboard's focus is on ("" for none).
+  static std::string Focus(GameProcess& game) {
+    auto d = game.Call(R"({"cmd":"focused"})");
+    return d["ok"].GetBool() && d["result"].IsString() ? d["result"].GetString() : "";
+  }
+  static std::string Key(const char* key) {
+    return std::string(R"({"cmd":"key","key":")") + key + R"("})";
+  }
+  // Presses Tab until the focus is on the object.
+  static bool TabTo(GameProcess& game, const std::string& path) {
+    for (int i = 0; i < 120 && Focus(game) != path; ++i) game.Do(Key("Tab"));
+    if (Focus(game) == path) return true;
+    ADD_FAILURE() << "Tab never reaches " << path << "; the focus is on " << Focus(game);
+    return false;
+  }
+  // Everything Tab reaches in the top window within 60 presses (it comes round sooner; paths
+  // repeat, since cells may share a name).
+  static std::set<std::string> TabCycle(GameProcess& game) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+      game.Do(Key("Tab"));
+      seen.insert(Focus(game));
+    }
+    return seen;
+  }
+  static void Reaches(const std::set<std::string>& cycle, const std::vector<std::string>& paths) {
+    std::string all;
+    for (const auto& p : cycle) all += "\n  " + p;
+    for (const auto& p : paths)
+      EXPECT_TRUE(cycle.count(p)) << "the keyboard never reaches " << p << "; it reaches" << all;
   }
 
   // Registers and signs in a new player and waits for the world with the rename window put off.
@@ -196,6 +229,19 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   const std::string attack = Text(game, "Canvas/Panel/Combat/Row_attack/Value");
   const std::string maxHP = Text(game, "Canvas/Panel/Combat/Row_hp/Value");
   ASSERT_TRUE(Shown(game, base + "RowStrength/Add", 1));
+  // The start's sword is worn in the right hand; nothing is on the head.
+  const std::string worn = "Canvas/Panel/Figure/Worn/";
+  EXPECT_NE(Field(game, worn + "RightHand/Item", "Image", "sprite").find("1002"), std::string::npos)
+      << Field(game, worn + "RightHand/Item", "Image", "sprite");
+  EXPECT_EQ(Field(game, worn + "Head/Item", "Image", "sprite"), R"("ui/slot_helmet")");
+  // Pressing a worn item opens the item window with it; pressing it again closes the window.
+  ASSERT_EQ(game.Do(Click(worn + "RightHand")), "");
+  const std::string itemWindow = "Canvas/ItemInfoWindow(Clone)";
+  ASSERT_TRUE(Shown(game, itemWindow, 5));
+  EXPECT_EQ(Text(game, itemWindow + "/Name"), "Brinecut Shortsword");
+  Screenshot(game, "character-worn-item.png");
+  ASSERT_EQ(game.Do(Click(itemWindow + "/Close")), "");
+  EXPECT_FALSE(Shown(game, itemWindow, 1));
 
   ASSERT_EQ(game.Do(Click(base + "RowStrength/Add")), "");
   ASSERT_TRUE(Reads(game, base + "RowStrength/Value", "6"));
@@ -245,7 +291,11 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   EXPECT_EQ(Text(game, knight + "Buy/Price"), "300");
   EXPECT_FALSE(Shown(game, "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_1/Buy", 1))
       << "the free look is not sold";
+  // Its arrow pages on to the crystal-priced Ember Adept, between its neighbours.
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Next")), "");
   for (int i = 0; i < 100; ++i) game.Do(R"({"cmd":"step","frames":2})");  // the carousel settles
+  EXPECT_TRUE(Shown(game, "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_6/Buy/Gem", 1))
+      << "a crystal price shows the crystal";
   Screenshot(game, "avatars.png");
   ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Close")), "");
 
@@ -318,34 +368,47 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   game.StepUntil([&] { return !(Hero(game, "avatarId") != 2); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 2);
 
-  // Dune Strider (level 2, agility 7) is bought for 150 gold and worn.
+  // Dune Strider (level 2, agility 7), the tenth page, is bought for 150 gold and worn: the
+  // carousel is paged with its arrow and the keyboard until the page stands in the middle.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Skins")), "");
-  const std::string strider = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_10/";
+  const std::string content = "Canvas/SkinWindow/Window/View/Viewport/SkinContent";
+  const std::string strider = content + "/Skin_10/";
   ASSERT_TRUE(Shown(game, strider + "Buy"));
   EXPECT_EQ(Text(game, strider + "Buy/Price"), "150");
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(game.Do(Click("Canvas/SkinWindow/Window/Next")), "");
+  ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Right"})"), "");
+  game.Do(R"({"cmd":"step","frames":150})");
+  EXPECT_EQ(Field(game, content, "SnapScrollScript", "selectedPanID"), "9");
   const int gold = Hero(game, "goldCount");
-  // The page sits far along the carousel; its buttons' handlers are called as a press would.
-  const std::string page = "Canvas/SkinWindow/Window/View/Viewport/SkinContent/Skin_10";
-  ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
-                    R"(","component":"AvatarPanel","method":"BuyAvatar"})"),
-            "");
+  ASSERT_EQ(game.Do(Click(strider + "Buy")), "") << "the page in the middle takes the press";
   ASSERT_TRUE(Shown(game, strider + "Apply"));
   // The pushed hero with the new purse may come after the purchase's answer.
   game.StepUntil([&] { return Hero(game, "goldCount") == gold - 150; }, 1500);
   EXPECT_EQ(Hero(game, "goldCount"), gold - 150);
-  ASSERT_EQ(game.Do(R"({"cmd":"call","path":")" + page +
-                    R"(","component":"AvatarPanel","method":"Applay"})"),
-            "");
+  ASSERT_EQ(game.Do(Click(strider + "Apply")), "");
   game.StepUntil([&] { return !(Hero(game, "avatarId") != 10); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 10);
+  EXPECT_FALSE(Shown(game, "Canvas/SkinWindow", 1)) << "wearing it closes the carousel";
+  EXPECT_NE(Field(game, "Canvas/Panel/Figure/Skin", "Image", "sprite").find("Skins/10"),
+            std::string::npos)
+      << "the sheet's figure is the new look";
 
-  // The world's bar shows the new look.
+  // The world's hero panel and the hero on the map show the new look.
   ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
   ASSERT_TRUE(ReachesScene(game, "World")) << Scene(game);
   game.Do(R"({"cmd":"step","frames":4})");
-  EXPECT_NE(Field(game, "Canvas/TopBar/Portrait/Face", "Image", "sprite").find("Avatars/10"),
+  EXPECT_TRUE(Shown(game, "Canvas/TopBar/Portrait/Face/10(Clone)", 1));
+  EXPECT_NE(
+      Field(game, "Canvas/TopBar/Portrait/Face/10(Clone)", "Image", "sprite").find("Avatars/10"),
+      std::string::npos);
+  EXPECT_NE(Field(game, "Player", "SpriteRenderer", "sprite").find("Skins/Walk10_"),
             std::string::npos)
-      << Field(game, "Canvas/TopBar/Portrait/Face", "Image", "sprite");
+      << Field(game, "Player", "SpriteRenderer", "sprite");
+  if (Shown(game, "Canvas/RenameWindow", 50)) {
+    ASSERT_EQ(game.Do(Click("Canvas/RenameWindow/Later")), "");
+  }
+  for (int i = 0; i < 60; ++i) game.Do(R"({"cmd":"step","frames":2})");  // the fog arrives
+  Screenshot(game, "world-hero-skin.png");
 
   // The first branch is free; Firebolt is learned for gold.
   ASSERT_TRUE(Shown(game, "Canvas/BottomBar/Character"));
@@ -375,6 +438,9 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
       << "the learned Firebolt is a battle button";
   EXPECT_TRUE(Shown(game, "Canvas/PlayerPanel/Portrait/avatarPlayer/10", 50));
   EXPECT_TRUE(Shown(game, "Figures/PlayerSkin", 50)) << "the hero stands in its bought figure";
+  EXPECT_NE(Field(game, "Figures/PlayerSkin", "SpriteRenderer", "sprite").find("Skins/10"),
+            std::string::npos)
+      << Field(game, "Figures/PlayerSkin", "SpriteRenderer", "sprite");
   Screenshot(game, "battle-skin.png");
   FinishBattle(game, "Skills");
   if (HasFatalFailure()) return;
@@ -387,6 +453,116 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 2); }, 1500);
   ASSERT_EQ(Hero(game, "skillsBranch"), 2);
   EXPECT_EQ(Hero(game, "crystals"), 50);
+}
+
+TEST_F(CharacterEndToEnd,
+       EveryControlOfTheSheetTheLooksAndTheSkillsIsReachedFromTheWorldByKeyboard) {
+  GameProcess game(data, Settings());
+  SignUp(game, "tove@example.org", "tove-secret-5");
+  if (HasFatalFailure()) return;
+
+  // From the world's menu bar to the sheet.
+  ASSERT_TRUE(TabTo(game, "Canvas/BottomBar/Character"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  ASSERT_TRUE(ReachesScene(game, "Character"));
+  const std::string base = "Canvas/Panel/BaseStats/";
+  ASSERT_TRUE(Reads(game, base + "RowPoints/Value", "5"));
+  std::vector<std::string> sheet = {"Canvas/Panel/Figure/Portrait", "Canvas/Panel/Figure/Skins",
+                                    "Canvas/Panel/ResetPoints", "Canvas/Panel/Restore",
+                                    "Canvas/Panel/Skills"};
+  for (const char* row : {"Strength", "Agility", "Intuition", "Wisdom", "Vitality", "Intelligence"})
+    sheet.push_back(base + "Row" + row + "/Add");
+  for (const char* place : {"Head", "Neck", "Chest", "Waist", "Legs", "Boots", "RightHand",
+                            "LeftHand", "Gloves", "LeftRing", "RightRing"})
+    sheet.push_back(std::string("Canvas/Panel/Figure/Worn/") + place);
+  Reaches(TabCycle(game), sheet);
+  ASSERT_TRUE(TabTo(game, base + "RowWisdom/Add"));
+  ASSERT_EQ(game.Do(Key("Space")), "");
+  ASSERT_TRUE(Reads(game, base + "RowWisdom/Value", "6"));
+
+  // The reset and restore questions: both buttons reachable, Escape declines.
+  for (const char* ask : {"ResetPoints", "Restore"}) {
+    const std::string window =
+        std::string("Canvas/") + (std::string(ask) == "ResetPoints" ? "ConfirmReset" : "AskRenew");
+    ASSERT_TRUE(TabTo(game, std::string("Canvas/Panel/") + ask));
+    ASSERT_EQ(game.Do(Key("Enter")), "");
+    ASSERT_TRUE(Shown(game, window)) << window;
+    Reaches(TabCycle(game), {window + "/Yes", window + "/No"});
+    ASSERT_EQ(game.Do(Key("Escape")), "");
+    EXPECT_FALSE(Shown(game, window, 1)) << "Escape declines " << window;
+  }
+
+  // The portraits: the open one and the window's close button.
+  ASSERT_TRUE(TabTo(game, "Canvas/Panel/Figure/Portrait"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/12", 5));
+  Reaches(TabCycle(game),
+          {"Canvas/PortraitWindow/Window/Grid/1", "Canvas/PortraitWindow/Window/Close"});
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  EXPECT_FALSE(Shown(game, "Canvas/PortraitWindow", 1));
+
+  // The skins: every page's button, the arrows and the close button; a focused page comes to
+  // the middle of the carousel.
+  ASSERT_TRUE(TabTo(game, "Canvas/Panel/Figure/Skins"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  const std::string content = "Canvas/SkinWindow/Window/View/Viewport/SkinContent";
+  ASSERT_TRUE(Shown(game, content + "/Skin_12/Buy"));
+  std::vector<std::string> looks = {"Canvas/SkinWindow/Window/Previous",
+                                    "Canvas/SkinWindow/Window/Next",
+                                    "Canvas/SkinWindow/Window/Close"};
+  for (int id = 2; id <= 12; ++id)
+    if (id != 9) looks.push_back(content + "/Skin_" + std::to_string(id) + "/Buy");  // 9 is free
+  Reaches(TabCycle(game), looks);
+  ASSERT_TRUE(TabTo(game, content + "/Skin_10/Buy"));
+  game.Do(R"({"cmd":"step","frames":150})");
+  EXPECT_EQ(Field(game, content, "SnapScrollScript", "selectedPanID"), "9");
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  EXPECT_FALSE(Shown(game, "Canvas/SkinWindow", 1));
+
+  // The skills screen: its first message, every branch, the confirmation, the cells and learning.
+  ASSERT_TRUE(TabTo(game, "Canvas/Panel/Skills"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  ASSERT_TRUE(ReachesScene(game, "Skills"));
+  ASSERT_TRUE(Shown(game, "Canvas/SystemMsgWindow"));
+  ASSERT_TRUE(TabTo(game, "Canvas/SystemMsgWindow"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  EXPECT_FALSE(Shown(game, "Canvas/SystemMsgWindow", 1));
+  const std::string branches = "Canvas/Panel/BranchAll/Branch";
+  std::vector<std::string> menu;
+  for (int b = 1; b <= 8; ++b) {
+    menu.push_back(branches + std::to_string(b) + "/Toggle_" + std::to_string(b));
+    menu.push_back(branches + std::to_string(b) + "/Open");
+  }
+  Reaches(TabCycle(game), menu);
+  ASSERT_TRUE(TabTo(game, branches + "6/Toggle_6"));
+  ASSERT_EQ(game.Do(Key("Space")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  Reaches(TabCycle(game), {"Canvas/ResetBranch/Confirm", "Canvas/ResetBranch/Decline"});
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  EXPECT_FALSE(Shown(game, "Canvas/ResetBranch", 1)) << "Escape declines";
+  ASSERT_TRUE(TabTo(game, branches + "6/Toggle_6"));
+  ASSERT_EQ(game.Do(Key("Space")), "");
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  game.Do(R"({"cmd":"step","frames":2})");
+  ASSERT_EQ(game.Do(Key("Enter")), "") << "Enter confirms";
+  game.StepUntil([&] { return Hero(game, "skillsBranch") == 6; }, 1500);
+  ASSERT_EQ(Hero(game, "skillsBranch"), 6);
+  ASSERT_TRUE(TabTo(game, branches + "6/Open"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  const std::string details = "Canvas/Panel/SkillArea/SkillDetails/";
+  ASSERT_TRUE(Reads(game, details + "NameRow/Name", "Firebolt"));
+  ASSERT_TRUE(Shown(game, details + "Upgrade", 5));
+  Reaches(TabCycle(game), {"Canvas/Panel/SkillArea/BranchWindow/Skill", details + "Upgrade",
+                           "Canvas/Panel/SkillArea/Branches"});
+  ASSERT_TRUE(TabTo(game, details + "Upgrade"));
+  ASSERT_EQ(game.Do(Key("Enter")), "");
+  ASSERT_TRUE(Reads(game, details + "UpgradeCountRow/Value", "1 / 3"));
+
+  // Escape walks back: the skills screen to the sheet, the sheet to the world.
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  ASSERT_TRUE(ReachesScene(game, "Character")) << Scene(game);
+  ASSERT_EQ(game.Do(Key("Escape")), "");
+  ASSERT_TRUE(ReachesScene(game, "World")) << Scene(game);
 }
 
 }  // namespace

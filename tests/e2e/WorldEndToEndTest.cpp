@@ -128,7 +128,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     ASSERT_TRUE(state["result"]["character"].IsObject());
     accountId = state["result"]["character"]["accountId"].GetString();
     EXPECT_EQ(state["result"]["PlayerPosition"]["x"].GetInt(), -6);
-    EXPECT_EQ(Text(game, "Canvas/TopBar/Level"), "Level 1");
+    EXPECT_EQ(Text(game, "Canvas/TopBar/Level"), "1");
     Screenshot(game, "world.png");
 
     // A finger held on Rat Warrens (-1, -4), still under the fog, for a second names it; a
@@ -179,6 +179,11 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_EQ(Pref(game, "PreviousScene"), "World");
     EXPECT_EQ(std::stod(Pref(game, "lastLocationId")), 1.0);
     EXPECT_EQ(std::stod(Pref(game, "VendorId")), 1.0);
+    // The castle shows its own picture once, and the hero panel.
+    EXPECT_TRUE(Shown(game, "Canvas/Panel/Background", 5));
+    EXPECT_EQ(std::stod(Pref(game, "backgroundId")), 0.0) << "the picture is shown once";
+    EXPECT_EQ(Text(game, "Canvas/HeroPanel/Level"), "1");
+    Screenshot(game, "hero-panel.png");
     ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
     ASSERT_TRUE(ReachesScene(game, "World"));
     game.Do(R"({"cmd":"step","frames":3})");

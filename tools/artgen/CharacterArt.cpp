@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Canvas.h"
+#include "HeroLooks.h"
 
 namespace artgen {
 namespace {
@@ -135,6 +136,18 @@ bool CharacterArt(const std::filesystem::path& contentDir) {
       ok = false;
     }
   }
+  return ok;
+}
+
+bool WalkFrames(const std::set<int>& heroSkins, const std::filesystem::path& skinsDir) {
+  static const char* const kDirections[4] = {"down", "up", "left", "right"};
+  bool ok = true;
+  for (int id : heroSkins)
+    for (int d = 0; d < 4; ++d)
+      for (int f = 0; f < 4; ++f)
+        ok &= WalkFrame(id, d, f).Save(skinsDir /
+                                       ("Walk" + std::to_string(id) + "_" + kDirections[d] + "_" +
+                                        std::to_string(f) + ".png"));
   return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "Figures.h"
 
+#include "HeroLooks.h"
+
 #include <cmath>
 
 namespace artgen {
@@ -10,92 +12,11 @@ struct Palette {
   Col skin, armour, cloth, trim, weapon;
 };
 
-Palette HeroPalette(int id) {
-  static const std::uint32_t armour[] = {0x9a8a6a, 0xb8c2cc, 0x8a3a2a, 0x3a3a4a,
-                                         0x4a6a3a, 0xa06a2a, 0x5a2a6a, 0x3a6a9a};
-  static const std::uint32_t cloth[] = {0x6a4a2a, 0x2a4a8a, 0x7a1a1a, 0x1a1a1a,
-                                        0x2a5a2a, 0x8a5a1a, 0x3a1a4a, 0x1a3a6a};
-  const int i = (id - 1 + 800) % 8;
-  Rng rng(static_cast<std::uint32_t>(id));
-  return {Mix(Hex(0xe0b08a), Hex(0x8a5a3a), rng.Range(0, 0.6f)), Hex(armour[i]), Hex(cloth[i]),
-          Hex(0xd9a63a), Hex(0xc8d0d8)};
-}
-
 Palette MonsterPalette(int id) {
   Rng rng(static_cast<std::uint32_t>(id * 31));
   const Col hide =
       Mix(Mix(Hex(0x5a6a3a), Hex(0x6a3a5a), rng.Next()), Hex(0x4a4a5a), rng.Next() * 0.5f);
   return {hide, Scale(hide, 0.7f), Hex(0x2a1a1a), Hex(0xffd040), Hex(0x9a9a8a)};
-}
-
-void Hero(Canvas& c, int id, float bob) {
-  const Palette p = HeroPalette(id);
-  const float s = c.width() / 160.f;
-  const float oy = -bob * s;
-  auto Y = [&](float y) {
-    return y * s + oy;
-  };
-  // Legs, torso, arms, head, helmet or hair, weapon and shield.
-  c.Shape(
-      [&](float x, float y) {
-        return Union(SdCapsule(x, y, 66 * s, Y(150), 62 * s, Y(222), 9 * s),
-                     SdCapsule(x, y, 94 * s, Y(150), 98 * s, Y(222), 9 * s));
-      },
-      p.cloth, 2.5f, 5 * s);
-  c.Shape(
-      [&](float x, float y) {
-        return Union(SdBox(x, y, 62 * s, Y(226), 12 * s, 6 * s, 3 * s),
-                     SdBox(x, y, 98 * s, Y(226), 12 * s, 6 * s, 3 * s));
-      },
-      Hex(0x3a2a1a), 2);
-  c.Shape([&](float x, float y) { return SdBox(x, y, 80 * s, Y(120), 26 * s, 38 * s, 10 * s); },
-          p.armour, 2.5f, 5 * s, 0.5f);
-  c.Shape([&](float x, float y) { return SdBox(x, y, 80 * s, Y(152), 27 * s, 5 * s, 2 * s); },
-          p.trim, 2);
-  c.Shape(
-      [&](float x, float y) { return SdCapsule(x, y, 54 * s, Y(92), 44 * s, Y(150), 7.5f * s); },
-      p.armour, 2.5f);
-  c.Shape(
-      [&](float x, float y) { return SdCapsule(x, y, 106 * s, Y(92), 118 * s, Y(146), 7.5f * s); },
-      p.armour, 2.5f);
-  c.Shape([&](float x, float y) { return SdEllipse(x, y, 80 * s, Y(62), 17 * s, 20 * s); }, p.skin,
-          2.5f, 4 * s);
-  if (id % 2 == 0) {
-    c.Shape(
-        [&](float x, float y) { return Both(SdCircle(x, y, 80 * s, Y(60), 21 * s), y - Y(62)); },
-        p.armour, 2.5f, 0, 0.6f);
-    c.Flat([&](float x, float y) { return SdBox(x, y, 80 * s, Y(62), 12 * s, 2 * s); },
-           Hex(0x100c0a));
-  } else {
-    c.Shape(
-        [&](float x, float y) {
-          return Both(SdEllipse(x, y, 80 * s, Y(54), 19 * s, 16 * s), y - Y(54));
-        },
-        Scale(p.cloth, 0.8f), 2);
-    c.Flat(
-        [&](float x, float y) {
-          return Union(SdCircle(x, y, 74 * s, Y(64), 2 * s), SdCircle(x, y, 86 * s, Y(64), 2 * s));
-        },
-        Hex(0x1a1010));
-  }
-  if (id == 4 || id == 6 || id == 7 || id == 8) {  // casters and archers carry a long weapon
-    c.Shape([&](float x,
-                float y) { return SdCapsule(x, y, 122 * s, Y(40), 122 * s, Y(210), 3.5f * s); },
-            Hex(0x7a4f2a), 2);
-    c.Glow(122 * s, Y(36), 18 * s, id == 8 ? Hex(0x7ad0ff) : Hex(0xff7a2a), 0.9f);
-  } else {
-    c.Shape(
-        [&](float x, float y) { return SdCapsule(x, y, 120 * s, Y(150), 132 * s, Y(70), 4 * s); },
-        p.weapon, 2, 0, 0.8f);
-    c.Shape([&](float x, float y) { return SdBox(x, y, 119 * s, Y(150), 10 * s, 3 * s, 1 * s); },
-            p.trim, 1.5f);
-  }
-  if (id <= 3 || id == 5) {
-    c.Shape([&](float x, float y) { return SdEllipse(x, y, 42 * s, Y(130), 18 * s, 26 * s); },
-            p.cloth, 2.5f, 4 * s);
-    c.Shape([&](float x, float y) { return SdCircle(x, y, 42 * s, Y(130), 6 * s); }, p.trim, 2, 0,
-            0.8f);
-  }
 }
 
 void Monster(Canvas& c, int id, float bob) {
@@ -223,7 +144,7 @@ Canvas Figure(int id, float bob, int width, int height) {
   if (id >= 100)
     Monster(c, id, bob);
   else
-    Hero(c, id, bob);
+    DrawHero(c, id, bob);
   return c;
 }
 

@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "HeroLooks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -464,6 +466,7 @@ Canvas SkillIcon(const SkillLook& sk) {
 }
 
 Canvas Portrait(int id) {
+  if (id < 100) return HeroPortrait(id);
   Canvas c(128, 128);
   Rng rng(static_cast<std::uint32_t>(id * 13 + 5));
   const bool monster = id >= 100;

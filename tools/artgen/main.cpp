@@ -169,6 +169,7 @@ bool Resources(const Seed& s, const fs::path& out) {
     if (!heroSkins.count(id))
       ok &= Portrait(id).Save(out / "Avatars" / (std::to_string(id) + ".png"));
   ok &= BattleArt(heroSkins, monsters, out);
+  ok &= WalkFrames(heroSkins, out / "Skins");
   ok &= BattleFlowArt(out);
   ok &= WriteFile(out / "Skins" / "Figure.animator.json", FigureController());
   for (const auto& tile : s.world["tiles"].GetArray()) {

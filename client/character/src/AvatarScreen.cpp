@@ -1,9 +1,8 @@
 #include "client/character/AvatarScreen.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
+#include "client/character/AvatarResource.h"
 #include "client/character/Characteristics.h"
 #include "client/character/SkillTexts.h"
 #include "client/core/MainController.h"
@@ -13,9 +12,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/Registry.h"
-#include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 
 namespace velmora {
@@ -46,16 +43,6 @@ void Mark(const engine::Ref<engine::ui::Text>& label, bool red) {
     for (engine::GameObject* child : row->children())
       if (auto* caption = child ? child->GetComponent<engine::ui::Text>() : nullptr)
         if (caption != t) caption->color = red ? kRed : kWhite;
-}
-
-float SmoothStep(float from, float to, float t) {
-  t = std::clamp(t, 0.f, 1.f);
-  t = t * t * (3 - 2 * t);
-  return from + (to - from) * t;
-}
-
-engine::RectTransform* Rect(engine::Component& c) {
-  return dynamic_cast<engine::RectTransform*>(&c.transform());
 }
 
 }  // namespace
@@ -99,10 +86,7 @@ void AvatarManager::Start() {
     copy.SetActive(true);
     const bool locked = i > level;
     if (auto* image = copy.GetComponentInChildren<engine::ui::Image>())
-      if (auto sprite = locked
-                            ? lockImage
-                            : engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(i)))
-        image->sprite = sprite;
+      if (auto sprite = locked ? lockImage : AvatarResource::Portrait(i)) image->sprite = sprite;
     if (auto* button = copy.GetComponent<engine::ui::Button>()) button->interactable = !locked;
   }
 }
@@ -112,8 +96,7 @@ void AvatarManager::Update() {
   if (!hero || hero->avatarId == shown_) return;
   shown_ = hero->avatarId;
   if (engine::ui::Image* image = curentAvatar.get())
-    if (auto sprite = engine::assets::Resources::LoadSprite("Avatars/" + std::to_string(shown_)))
-      image->sprite = sprite;
+    if (auto sprite = AvatarResource::Portrait(shown_)) image->sprite = sprite;
 }
 
 void AvatarManager::OnOffAvatarsWindows() {
@@ -282,15 +265,9 @@ void AvatarPanel::Applay() {
 // ---- SnapScrollScript ----
 
 void SnapScrollScript::Reflect(engine::TypeBuilder& t) {
-  t.Field("page", &SnapScrollScript::page)
-      .Field("scrollRect", &SnapScrollScript::scrollRect)
-      .Field("SystemMsgWindow", &SnapScrollScript::SystemMsgWindow)
-      .Field("Close", &SnapScrollScript::Close)
-      .Field("panOffset", &SnapScrollScript::panOffset)
-      .Field("snapSpeed", &SnapScrollScript::snapSpeed)
-      .Field("scaleOffset", &SnapScrollScript::scaleOffset)
-      .Field("scaleSpeed", &SnapScrollScript::scaleSpeed);
-  t.Method("Scrolling", &SnapScrollScript::Scrolling);
+  SnapScroollBase::Reflect(t);
+  t.Field("SystemMsgWindow", &SnapScrollScript::SystemMsgWindow)
+      .Field("Close", &SnapScrollScript::Close);
 }
 
 void SnapScrollScript::Start() {
@@ -305,69 +282,20 @@ void SnapScrollScript::Start() {
 }
 
 void SnapScrollScript::SetUpAvatars(const List<Ptr<velmora::Avatar>>& avatars) {
-  AvatarPanel* templ = page.get();
-  if (!avatars || !templ) return;
-  auto* templRect = Rect(*templ);
-  const float width = templRect ? templRect->sizeDelta().x : 300;
+  if (!avatars || !page) return;
   panCount = static_cast<int>(avatars->size());
-  float x = 0;
   for (int i = 0; i < panCount; ++i) {
     const auto& a = (*avatars)[static_cast<std::size_t>(i)];
-    AvatarPanel& p = engine::Instantiate(*templ, &transform());
-    p.gameObject().SetName("Skin_" + std::to_string(a ? a->id : i));
-    p.gameObject().SetActive(true);
-    p.SystemMsgWindow = SystemMsgWindow;
-    p.Close = Close;
+    engine::GameObject* made = AddPage("Skin_" + std::to_string(a ? a->id : i));
+    auto* p = made ? made->GetComponent<AvatarPanel>() : nullptr;
+    if (!p) continue;
+    p->SystemMsgWindow = SystemMsgWindow;
+    p->Close = Close;
     const bool owned = a && std::find(availableAvatars.begin(), availableAvatars.end(), a->id) !=
                                 availableAvatars.end();
-    p.Show(a, owned);
-    if (auto* r = Rect(p)) {
-      if (i > 0) x += width + static_cast<float>(panOffset);
-      r->SetAnchoredPosition({x, templRect ? templRect->anchoredPosition().y : 0});
-    }
-    pages_.push_back(&p);
-    pansPos_.push_back(-x);
+    p->Show(a, owned);
   }
-  IsLoaded = true;
-}
-
-void SnapScrollScript::FixedUpdate() {
-  auto* content = Rect(*this);
-  if (!IsLoaded || pages_.empty() || !content) return;
-  engine::ui::ScrollRect* scroll = scrollRect.get();
-  const float cx = content->anchoredPosition().x;
-  if (scroll && !isScrolling && !scroll->isDragging() &&
-      (cx >= pansPos_.front() || cx <= pansPos_.back()))
-    scroll->inertia = false;
-  float nearest = std::numeric_limits<float>::max();
-  const float step = engine::Time::fixedDeltaTime();
-  for (std::size_t j = 0; j < pages_.size(); ++j) {
-    const float d = std::abs(cx - pansPos_[j]);
-    if (d < nearest) {
-      nearest = d;
-      selectedPanID = static_cast<int>(j);
-    }
-    const float target =
-        std::clamp(scaleOffset * static_cast<float>(panOffset) / std::max(d, 0.001f), 0.5f, 1.8f) +
-        0.3f;
-    engine::Transform& t = pages_[j]->transform();
-    const engine::Vector3 s = t.localScale();
-    const float k = scaleSpeed * step;
-    t.SetLocalScale({SmoothStep(s.x, target, k), SmoothStep(s.y, target, k), s.z});
-  }
-  const float speed = scroll ? std::abs(scroll->velocity.x) : 0;
-  const bool dragging = isScrolling || (scroll && scroll->isDragging());
-  if (scroll && speed < 400 && !dragging) scroll->inertia = false;
-  if (speed > 400 || dragging) return;
-  content->SetAnchoredPosition(
-      {SmoothStep(cx, pansPos_[static_cast<std::size_t>(selectedPanID)], snapSpeed * step),
-       content->anchoredPosition().y});
-}
-
-void SnapScrollScript::Scrolling(bool scroll) {
-  isScrolling = scroll;
-  if (scroll)
-    if (engine::ui::ScrollRect* s = scrollRect.get()) s->inertia = true;
+  Loaded();
 }
 
 }  // namespace velmora

@@ -1,12 +1,17 @@
 #include "client/character/CharacterComponents.h"
 
 #include "client/character/AddStats.h"
+#include "client/character/AvaScript.h"
+#include "client/character/AvatarResource.h"
 #include "client/character/AvatarScreen.h"
 #include "client/character/Characteristics.h"
 #include "client/character/RenameScript.h"
 #include "client/character/RenewHPandMP.h"
+#include "client/character/SetBackground.h"
 #include "client/character/SkillScreen.h"
 #include "client/character/SkillTooltip.h"
+#include "client/character/SnapScroollBase.h"
+#include "client/character/WornItems.h"
 #include "engine/core/Registry.h"
 
 namespace velmora {
@@ -24,8 +29,13 @@ void RegisterCharacterComponents() {
   engine::ComponentRegistry::Register<AvatarManager>();
   engine::ComponentRegistry::Register<SetAvatar>();
   engine::ComponentRegistry::Register<AvatarPanel>();
+  engine::ComponentRegistry::Register<SnapScroollBase>();
   engine::ComponentRegistry::Register<SnapScrollScript>();
   engine::ComponentRegistry::Register<RenameScript>();
+  engine::ComponentRegistry::Register<AvaScript>();
+  engine::ComponentRegistry::Register<SetBackground>();
+  engine::ComponentRegistry::Register<AvatarResource>();
+  engine::ComponentRegistry::Register<WornItems>();
 }
 
 }  // namespace velmora

@@ -106,6 +106,19 @@ Button* ScreenBackButton() {
   return nullptr;
 }
 
+// The focused widget when it is usable and inside the top window: a window shown over the
+// focused widget takes the keys (Enter then means the window's default button, not the widget
+// behind it).
+GameObject* FocusInTopWindow(EventSystem& events) {
+  GameObject* selected = events.currentSelectedGameObject();
+  if (selected == nullptr || FocusableOn(*selected) == nullptr) return nullptr;
+  GameObject* window = KeyboardNavigation::TopWindow();
+  if (window == nullptr || selected == window ||
+      selected->transform().IsChildOf(window->transform()))
+    return selected;
+  return nullptr;
+}
+
 }  // namespace
 
 void WindowKeys::Reflect(TypeBuilder& t) {
@@ -120,8 +133,10 @@ GameObject* KeyboardNavigation::TopWindow() {
     const auto children = canvas->gameObject().transform().children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       GameObject* child = *it;
-      if (child == nullptr || !child->activeInHierarchy() || FocusableOn(*child) != nullptr)
-        continue;
+      if (child == nullptr || !child->activeInHierarchy()) continue;
+      // A canvas's own button is no window, unless it says it is one (a message window that
+      // closes when pressed).
+      if (FocusableOn(*child) != nullptr && KeysOf(*child) == nullptr) continue;
       if (auto* bar = child->GetComponent<KeyboardBar>(); bar != nullptr && bar->enabled())
         continue;
       if (HoldsFocusable(*child)) return child;
@@ -150,9 +165,8 @@ void KeyboardNavigation::ProcessFrame(EventSystem& events) {
         Submit(events);
         break;
       case KeyCode::Space:
-        if (GameObject* selected = events.currentSelectedGameObject();
-            selected != nullptr && selected->GetComponent<InputField>() == nullptr &&
-            FocusableOn(*selected) != nullptr) {
+        if (GameObject* selected = FocusInTopWindow(events);
+            selected != nullptr && selected->GetComponent<InputField>() == nullptr) {
           Press(*selected);
         }
         break;
@@ -194,8 +208,8 @@ void KeyboardNavigation::MoveFocus(EventSystem& events, bool backwards) {
 }
 
 void KeyboardNavigation::Submit(EventSystem& events) {
-  GameObject* selected = events.currentSelectedGameObject();
-  if (selected != nullptr && FocusableOn(*selected) != nullptr) {
+  GameObject* selected = FocusInTopWindow(events);
+  if (selected != nullptr) {
     if (auto* field = selected->GetComponent<InputField>()) {
       field->TakeTyping();
     } else {

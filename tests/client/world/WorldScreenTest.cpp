@@ -603,6 +603,9 @@ class SeedWorldScreen : public WorldScreen {
     hero.maxMP = 55;
     hero.goldCount = 1250;
     hero.crystals = 12;
+    hero.Exp = 420;
+    hero.level = std::make_shared<velmora::Level>();
+    hero.level->nexlevelexp = 900;
   }
 };
 
@@ -620,6 +623,8 @@ TEST_F(SeedWorldScreen, LocationsOnExploredLandAreLabelledAboveIt) {
   EXPECT_EQ(Object("Canvas/TopBar/HPPlayer/Value").GetComponent<engine::ui::Text>()->text,
             "96 / 130");
   EXPECT_EQ(Object("Canvas/TopBar/Gold/Value").GetComponent<engine::ui::Text>()->text, "1250");
+  EXPECT_EQ(Object("Canvas/TopBar/EXPPlayer/Value").GetComponent<engine::ui::Text>()->text,
+            "420 / 900");
   const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
   fs::create_directories(shots);
   std::string error;

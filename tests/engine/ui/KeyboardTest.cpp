@@ -83,6 +83,24 @@ TEST_F(KeyboardTest, TabWalksTheTopWindowsFieldsAndButtonsBothWaysAndAWindowAbov
   EXPECT_EQ(Focused(), "NewEmail");
 }
 
+TEST_F(KeyboardTest, AMessageThatIsOneButtonIsAWindowWhenItCarriesWindowKeys) {
+  MakeButton("SignOut", canvas, {560, 320});  // a canvas's own button stays no window
+  GameObject& menu = MakeRect("Menu", canvas, {0, -300}, {600, 80});
+  MakeButton("Skills", menu, {0, 0});
+  std::vector<std::string> pressed;
+  Button& message = MakeButton("Message", canvas, {0, 0}, &pressed);
+  auto& keys = message.gameObject().AddComponent<WindowKeys>();
+  keys.defaultButton = &message;
+  keys.cancelButton = &message;
+  engine().RunFrame();
+  Key(KeyCode::Tab);
+  EXPECT_EQ(Focused(), "Message");
+  Key(KeyCode::Tab);
+  EXPECT_EQ(Focused(), "Message") << "the message keeps the keyboard while it is shown";
+  Key(KeyCode::Escape);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"Message"}));
+}
+
 TEST_F(KeyboardTest, EnterPressesTheDefaultButtonWithEverythingTypedUntilThen) {
   GameObject& login = MakeRect("Login", canvas, {0, 0}, {600, 500});
   InputField& email = MakeField("Email", login, {0, 100});
@@ -118,6 +136,24 @@ TEST_F(KeyboardTest, EnterPressesTheDefaultButtonWithEverythingTypedUntilThen) {
   EventSystem::current().SetSelectedGameObject(nullptr);
   Key(KeyCode::Return);
   EXPECT_EQ(pressed.size(), 3u) << "a default button that cannot be used is not pressed";
+}
+
+TEST_F(KeyboardTest, AWindowShownOverTheFocusedWidgetTakesEnterAndSpace) {
+  std::vector<std::string> pressed;
+  GameObject& menu = MakeRect("Menu", canvas, {0, 200}, {600, 100});
+  MakeButton("Branch", menu, {0, 0}, &pressed);
+  engine().RunFrame();
+  Key(KeyCode::Tab);
+  ASSERT_EQ(Focused(), "Branch");
+  GameObject& ask = MakeRect("Confirm", canvas, {0, -100}, {400, 200});
+  Button& yes = MakeButton("Yes", ask, {-80, 0}, &pressed);
+  MakeButton("No", ask, {80, 0}, &pressed);
+  ask.AddComponent<WindowKeys>().defaultButton = &yes;
+  engine().RunFrame();
+  Key(KeyCode::Space);
+  EXPECT_TRUE(pressed.empty()) << "the widget behind the window is not pressed";
+  Key(KeyCode::Return);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"Yes"}));
 }
 
 TEST_F(KeyboardTest, SpaceFlipsAFocusedToggle) {

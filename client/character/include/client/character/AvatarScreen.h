@@ -2,10 +2,13 @@
 // The hero's looks: the portrait grid (AvatarManager on "Controller", one SetAvatar per portrait
 // button) unlocked by hero level and chosen over the socket, and the skin carousel
 // (SnapScrollScript on "SkinContent", one AvatarPanel per skin) with requirements, prices,
-// buying and applying. The realm decides every change and pushes the new hero. Main thread only.
+// buying and applying; the carousel pages by drag, wheel, its arrows, the Left and Right keys,
+// and follows the keyboard's focus to the page of the focused button. The realm decides every
+// change and pushes the new hero. Main thread only.
 #include <string>
 #include <vector>
 
+#include "client/character/SnapScroollBase.h"
 #include "client/core/SystemMessage.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -68,27 +71,21 @@ class AvatarPanel : public engine::Component {
   void Say(const char* text);
 };
 
-class SnapScrollScript : public engine::Component {
+// The skin carousel: one AvatarPanel page per skin the realm lists (the page template holds the
+// panel), its largest page scale 1.8.
+class SnapScrollScript : public SnapScroollBase {
  public:
-  engine::Ref<AvatarPanel> page;  // the page template
-  engine::Ref<engine::ui::ScrollRect> scrollRect;
   engine::Ref<SystemMessage> SystemMsgWindow;
   engine::Ref<engine::GameObject> Close;
-  int panOffset = 40;
-  float snapSpeed = 10, scaleOffset = 1, scaleSpeed = 10;
-  int panCount = 0, selectedPanID = 0;
-  bool isScrolling = false, IsLoaded = false;
   std::vector<int> availableAvatars;
 
+  // Asks the realm for the owned skins, then for every skin, and makes a page of each.
   void Start() override;
-  void FixedUpdate() override;
-  void Scrolling(bool scroll);
   void SetUpAvatars(const List<Ptr<velmora::Avatar>>& avatars);
   static void Reflect(engine::TypeBuilder& t);
 
- private:
-  std::vector<AvatarPanel*> pages_;
-  std::vector<float> pansPos_;
+ protected:
+  float LargestScale() const override { return 1.8f; }
 };
 
 }  // namespace velmora

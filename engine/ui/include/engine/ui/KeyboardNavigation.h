@@ -10,8 +10,8 @@
 //                    "Close", "Back" or "Cancel" in it), which closes the window; without one,
 //                    the screen's own button of that name on a canvas, which goes back
 // The top window is the last shown child, holding widgets, of the highest canvas that has one (a
-// canvas's own buttons, such as a lone Exit, are no window, nor are the bars of the screen marked
-// with KeyboardBar). Without a window the keyboard walks the canvas's own widgets, those of its
+// canvas's own buttons, such as a lone Exit, are no window unless they carry WindowKeys, nor are
+// the bars of the screen marked with KeyboardBar). Without a window the keyboard walks the canvas's own widgets, those of its
 // bars included. Main thread only.
 #include <vector>
 
