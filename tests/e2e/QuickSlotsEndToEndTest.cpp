@@ -92,6 +92,12 @@ class QuickSlotsEndToEnd : public ::testing::Test {
         return it["id"].GetInt();
     return -1;
   }
+  // Where the walk's pictures go (docs/images keeps copies).
+  static fs::path Shots() {
+    const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
+    fs::create_directories(shots);
+    return shots;
+  }
   static std::string Pref(GameProcess& game, const char* key) {
     auto d = game.Call(std::string(R"({"cmd":"prefs","key":")") + key + "\"}");
     return d["ok"].GetBool() && d["result"].IsString() ? d["result"].GetString() : "";
@@ -181,7 +187,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   game.Do(R"({"cmd":"step","frames":2})");
   EXPECT_EQ(Pref(game, "QuickSlots"), ",3001,,");
   game.Do(R"({"cmd":"screenshot","file":")" +
-          (fs::path(VELMORA_SOURCE_DIR) / "docs/images/inventory-quick-slots.png").string() +
+          (Shots() / "inventory-quick-slots.png").string() +
           "\"}");
   ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
   ASSERT_TRUE(game.ReachesScene("World"));
@@ -247,7 +253,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");  // the bag, for the picture
   game.Do(R"({"cmd":"step","frames":2})");
   game.Do(R"({"cmd":"screenshot","file":")" +
-          (fs::path(VELMORA_SOURCE_DIR) / "docs/images/battle-quick-slots.png").string() + "\"}");
+          (Shots() / "battle-quick-slots.png").string() + "\"}");
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");
 
   // A second tap during the cooldown drinks nothing.
