@@ -11,6 +11,8 @@
 // the world scene out from the realm's world.json (see WorldArt.h); its output is committed.
 //   velmora-artgen --inventory CONTENT_DIR
 // draws the inventory's cell frames, worn-slot silhouettes and drag glow (see InventoryArt.h).
+//   velmora-artgen --rewards CONTENT_DIR
+// draws the chests, reward icons, calendar cards and premium crown (see RewardsArt.h).
 //   velmora-artgen --consumables CONTENT_DIR
 // draws the battle screen's quick-slot bar, slot frame and cooldown shade (see ConsumableArt.h).
 #include <rapidjson/document.h>
@@ -30,6 +32,7 @@
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
+#include "RewardsArt.h"
 #include "SocialArt.h"
 #include "Sounds.h"
 #include "VendorArt.h"
@@ -250,6 +253,7 @@ int main(int argc, char** argv) {
     return artgen::CharacterArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--inventory") return InventoryArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--rewards") return RewardsArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--vendor") return VendorArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--consumables") return ConsumableArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")

@@ -3,6 +3,7 @@
 #include "UiBits.h"
 #include "client/net/APIManager.h"
 #include "client/rewards/AdvertisingService.h"
+#include "client/rewards/ChestController.h"
 #include "client/rewards/ChestRewards.h"
 #include "client/rewards/RewardRules.h"
 #include "client/state/GameState.h"
@@ -150,6 +151,8 @@ void Chest::Handleresponse(const List<Ptr<Reward>>& won, bool bought) {
       window->SetUp(QualityType, won);
   SetNewTime();
   UpdateInfo();
+  if (auto* controller = gameObject().GetComponentInAncestors<ChestController>())
+    controller->opened.Emit(QualityType, won);
   if (wasFree && !bought) AdvertisingService::ShowRewardedVideo(0);
 }
 

@@ -26,19 +26,23 @@ void ChestRewards::SetUp(QualityType quality, const List<Ptr<Reward>>& list) {
   if (engine::ui::Image* icon = ChestIcon.get(); icon && index < ChestsIcons.size())
     icon->sprite = ChestsIcons[index];
   if (!list) return;
-  const auto entry = [this](const engine::Ref<engine::GameObject>& tpl, const std::string& label) {
+  // A new tile from the template in `content`.
+  const auto entry = [this](const engine::Ref<engine::GameObject>& tpl) -> engine::GameObject* {
     const engine::GameObject* t = tpl.get();
     engine::GameObject* parent = content.get();
-    if (t == nullptr || parent == nullptr) return;
+    if (t == nullptr || parent == nullptr) return nullptr;
     engine::GameObject& copy = engine::Instantiate(*t, &parent->transform());
     copy.SetActive(true);
-    if (auto* text = copy.GetComponentInChildren<engine::ui::Text>(true)) text->text = label;
+    return &copy;
   };
   for (const auto& r : *list) {
     if (!r) continue;
     switch (r->rewardsType) {
       case RewardsType::ITEM:
-        entry(ItemTemplate, r->item && r->item->name ? *r->item->name : "");
+        if (engine::GameObject* tile = entry(ItemTemplate)) {
+          rewards::SetChildText(tile, r->item && r->item->name ? *r->item->name : "");
+          rewards::ShowItem(tile, r->item);
+        }
         break;
       case RewardsType::CRYSTALS:
         rewards::SetText(CrystalsCount, std::to_string(r->amount));
@@ -47,10 +51,7 @@ void ChestRewards::SetUp(QualityType quality, const List<Ptr<Reward>>& list) {
         rewards::SetText(GoldCount, std::to_string(r->amount));
         break;
       case RewardsType::CONSUMABLES:
-        entry(ConsumableTemplate,
-              (r->consumables && r->consumables->description ? *r->consumables->description
-                                                             : std::string()) +
-                  " x" + std::to_string(r->amount));
+        rewards::ShowConsumable(entry(ConsumableTemplate), r->consumables, r->amount);
         break;
       default:
         break;

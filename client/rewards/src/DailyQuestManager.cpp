@@ -54,6 +54,8 @@ void DailyQuestManager::AddEntry(const PlayerGameEvent& e) {
   engine::GameObject* content = QuetsContent.get();
   if (tpl == nullptr || content == nullptr) return;
   DailyQuest& entry = engine::Instantiate(*tpl, &content->transform());
+  // Named by the event's definition, so a quest keeps its name across reloads.
+  if (e.gameEvent) entry.gameObject().SetName("Quest" + std::to_string(e.gameEvent->id));
   entry.gameObject().SetActive(true);
   entry.SetupQest(e);
 }

@@ -27,6 +27,7 @@ void DailyQuestReward::SetUpQuestReward(const Reward& reward, std::int64_t event
     case RewardsType::ITEM:
       rewards::Show(Item, true);
       rewards::SetChildText(Item, reward.item && reward.item->name ? *reward.item->name : "");
+      rewards::ShowItem(Item.get(), reward.item);
       break;
     case RewardsType::CRYSTALS:
       rewards::Show(CrystalIcon, true);
@@ -42,7 +43,7 @@ void DailyQuestReward::SetUpQuestReward(const Reward& reward, std::int64_t event
         entry.transform().SetAsFirstSibling();
         entry.transform().SetLocalScale({0.8f, 0.8f, 1});
         entry.SetActive(true);
-        if (auto* t = entry.GetComponentInChildren<engine::ui::Text>(true)) t->text = "x" + amount;
+        rewards::ShowConsumable(&entry, reward.consumables, reward.amount);
       }
       break;
     default:

@@ -43,6 +43,7 @@ void DailyRewardsButton::SetupRewardButton(const Ptr<velmora::PlayerGameEvent>& 
       if (engine::ui::Text* t = RewardCount.get()) t->gameObject().SetActive(false);
       rewards::Show(IconItem, true);
       rewards::SetChildText(IconItem, reward.item && reward.item->name ? *reward.item->name : "");
+      rewards::ShowItem(IconItem.get(), reward.item);
       break;
     case RewardsType::CRYSTALS:
       rewards::Show(IconCrystals, true);
@@ -52,7 +53,7 @@ void DailyRewardsButton::SetupRewardButton(const Ptr<velmora::PlayerGameEvent>& 
       break;
     case RewardsType::CONSUMABLES:
       rewards::Show(ConsumablesItem, true);
-      rewards::SetChildText(ConsumablesItem, "x" + std::to_string(reward.amount));
+      rewards::ShowConsumable(ConsumablesItem.get(), reward.consumables, reward.amount);
       break;
     default:
       break;

@@ -17,6 +17,7 @@ void DailyRewardsManager::Reflect(engine::TypeBuilder& t) {
       .Field("RewardsContent", &DailyRewardsManager::RewardsContent)
       .Field("ItemInfoWindows", &DailyRewardsManager::ItemInfoWindows)
       .Field("DayTemplate", &DailyRewardsManager::DayTemplate);
+  t.Method("ShowCalendar", &DailyRewardsManager::ShowCalendar);
 }
 
 void DailyRewardsManager::Start() {
@@ -38,14 +39,30 @@ void DailyRewardsManager::Start() {
       GameEventKind::DAILY));
 }
 
+void DailyRewardsManager::ShowCalendar() {
+  APIManager* api = APIManager::Find();
+  if (api == nullptr || !pending_.isDone()) return;
+  engine::Ref<DailyRewardsManager> self(this);
+  pending_ = StartCoroutine(api->GetEvent(
+      [self](List<Ptr<PlayerGameEvent>> events) {
+        if (DailyRewardsManager* me = self.get()) me->Build(events, true);
+      },
+      GameEventKind::DAILY));
+}
+
 void DailyRewardsManager::HandelDailyRevardEvent(const List<Ptr<PlayerGameEvent>>& events) {
+  Build(events, false);
+}
+
+void DailyRewardsManager::Build(const List<Ptr<PlayerGameEvent>>& events, bool always) {
   if (!events) return;
   const rewards::Calendar calendar = rewards::BuildCalendar(*events);
-  if (calendar.current < 0) return;
+  if (calendar.days.empty() || (calendar.current < 0 && !always)) return;
   rewards::Show(DailyRevardPanel, true);
   const DailyRewardsButton* tpl = DayTemplate.get();
   engine::GameObject* content = RewardsContent.get();
   if (tpl == nullptr || content == nullptr) return;
+  rewards::DestroyChildren(content);
   for (std::size_t i = 0; i < calendar.days.size(); ++i) {
     DailyRewardsButton& day = engine::Instantiate(*tpl, &content->transform());
     // Named by day number so each day can be found (the driver, keyboard navigation).

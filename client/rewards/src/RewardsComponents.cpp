@@ -8,7 +8,9 @@
 #include "client/rewards/DailyQuestReward.h"
 #include "client/rewards/DailyRewardsButton.h"
 #include "client/rewards/DailyRewardsManager.h"
+#include "client/rewards/KeepFocusInView.h"
 #include "client/rewards/PremiumController.h"
+#include "client/rewards/PremiumDuration.h"
 #include "client/rewards/RewardedVideo.h"
 #include "client/rewards/UpdatePremiumTime.h"
 #include "engine/core/Registry.h"
@@ -28,6 +30,8 @@ void RegisterRewardsComponents() {
   ComponentRegistry::Register<PremiumController>();
   ComponentRegistry::Register<UpdatePremiumTime>();
   ComponentRegistry::Register<RewardedVideo>();
+  ComponentRegistry::Register<KeepFocusInView>();
+  ComponentRegistry::Register<PremiumDuration>();
 }
 
 }  // namespace velmora

@@ -81,6 +81,7 @@ constexpr const char* kEventKind[] = {
     "VIDEO",    "BATTLE_NPC",   "BATTLE_BOSS",     "BATTLE_ARENA",  "ARENA_WIN",     "NPC_WIN",
     "BOSS_WIN", "COLLECT_GOLD", "LEARNING_SKILLS", "BUY_SKIN"};
 constexpr const char* kEventType[] = {"RENEWABLE", "PERMANENT", "ACHIEVEMENT", "QUEST"};
+constexpr const char* kEventCounts[] = {"KIND", "LOGINS", "ITEMS_BOUGHT"};
 constexpr const char* kLocationType[] = {"CASTLE", "VENDOR", "NONE"};
 constexpr const char* kDropType[] = {"ITEM", "GOLD", "CONSUMABLES", "CRYSTAL"};
 constexpr const char* kConsumablesType[] = {"KEY", "PREMIUM", "EXPERIENCE"};
@@ -617,6 +618,13 @@ void LoadEvents(Content& c, const std::filesystem::path& dir) {
     Unique(ids, d.id, e);
     d.type = e.Enum("type", kEventType);
     d.kind = e.Enum("kind", kEventKind);
+    d.counts = static_cast<EventCounts>(e.Enum("counts", kEventCounts, 0));
+    if (d.counts != EventCounts::Kind && d.kind != 0)
+      e.Fail("counts", "an event counting logins or purchases has the kind NONE");
+    d.item = e.Int("item", 0, 0, std::numeric_limits<int>::max());
+    if (d.item && d.counts != EventCounts::ItemsBought)
+      e.Fail("item", "only an event counting ITEMS_BOUGHT names an item");
+    if (d.item) NeedItem(c, e, "item", d.item);
     d.periodicityInDay = e.Int32("periodicityInDay", 0);
     d.conditionCount = e.Int32("conditionCount", 1, 1);
     d.description = e.Str("description");

@@ -40,7 +40,7 @@ GameModule::GameModule(RealmContext& context)
       realtime_(context.sockets, sessions_, [this](std::string_view a) { return game_.Hero(a); }),
       battles_(context.db, content_, context.clock, realtime_,
                [this](std::string_view a) { return game_.StoredHero(a); }),
-      game_{context, content_, mailbox_, heroes_, sessions_, realtime_, world_, battles_} {
+      game_{context, content_, mailbox_, heroes_, sessions_, realtime_, world_, battles_, hooks_} {
   Migrate(context_.db, kModuleName, SchemaSteps());
 
   // Each subsystem registers the handlers of its operations.
@@ -121,6 +121,7 @@ Response GameModule::Exchange(const Request& request) {
     base::log::Info("New hero created for account {}", claims->uid);
   answer.status = velmora::Code::SUCCESS;
   answer.message = sessions_.Issue(claims->uid, now);
+  hooks_.NotifySignedIn(claims->uid, now);
   return Response::Json(200, velmora::Encode(answer));
 }
 

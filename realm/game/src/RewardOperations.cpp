@@ -1,7 +1,8 @@
 // Game events on the wire: the lists, claims, chests, the video payout and premium. The chest,
 // video and premium requests carry a payload encrypted with the payload password; it must
 // decrypt to the caller's own session token (or account id) and may be used only once (each
-// encryption has a fresh initialisation vector, which the realm remembers).
+// encryption has a fresh initialisation vector, which the realm remembers for as long as the
+// payload could pass: see PayloadScope).
 #include <charconv>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "realm/game/GameRoutes.h"
 #include "realm/game/PayloadCipher.h"
 #include "realm/game/Rewards.h"
+#include "realm/server/Database.h"
 #include "realm/server/Statement.h"
 
 namespace realm::game {
@@ -32,11 +34,12 @@ Response Refuse(const Refusal& r) {
 }
 
 // Checks one encrypted payload against the text it must carry; on success its salt is added to
-// `salts`. An error answer when it does not prove the session.
+// `proofs` with what it proved. An error answer when it does not prove the session.
 std::optional<Response> Prove(Game& game, Rewards& rewards, const std::string& accountId,
                               const velmora::Ptr<velmora::AESEncryptedText>& payload,
+                              PayloadScope scope,
                               const std::function<bool(const std::string&)>& fits,
-                              std::vector<std::string>& salts) {
+                              std::vector<UsedPayload>& proofs) {
   if (!payload || !payload->salt || !payload->encryptedText)
     return Response::Error(400, "bad_payload",
                            "The request needs an encrypted payload with salt and encryptedText.");
@@ -51,8 +54,12 @@ std::optional<Response> Prove(Game& game, Rewards& rewards, const std::string& a
     return Response::Error(403, "bad_payload",
                            "The encrypted payload does not belong to this session.");
   }
-  salts.push_back(*payload->salt);
-  if (rewards.SaltUsed(accountId, salts))
+  // Two payloads of one request never share a salt either: each encryption draws a fresh one.
+  for (const UsedPayload& p : proofs)
+    if (p.salt == *payload->salt)
+      return Response::Error(409, "replayed", "This encrypted payload was already used.");
+  proofs.push_back({*payload->salt, scope});
+  if (rewards.SaltUsed(accountId, proofs))
     return Response::Error(409, "replayed", "This encrypted payload was already used.");
   return std::nullopt;
 }
@@ -75,10 +82,18 @@ std::string EncodeEvents(const std::vector<velmora::PlayerGameEvent>& events) {
 }  // namespace
 
 void RegisterRewardOperations(Game& game, OperationRoutes& routes) {
+  realm::Migrate(game.realm.db, kRewardsModuleName, RewardSchemaSteps());
   auto rewards = std::make_shared<Rewards>(game.realm.db, game.content);
   game.battles.OnEnded([&game, rewards](BattleEnded& ended) {
     rewards->CountBattle(ended, game.realm.clock.NowSeconds());
   });
+  game.hooks.OnSignedIn([rewards](std::string_view accountId, std::int64_t now) {
+    rewards->CountLogin(accountId, now);
+  });
+  game.hooks.OnItemBought(
+      [rewards](std::string_view accountId, std::int64_t templateId, std::int64_t now) {
+        rewards->CountPurchase(accountId, templateId, now);
+      });
 
   routes.Handle("GetEvent", [&game, rewards](const OperationCall& call) {
     const auto kind = velmora::EnumFromName<velmora::GameEventKind>(call.Text("kind"));
@@ -109,13 +124,13 @@ void RegisterRewardOperations(Game& game, OperationRoutes& routes) {
     const auto payload = Body<velmora::AESEncryptedText>(call.request);
     if (!payload) return Response::Error(400, "bad_body", "Send the encrypted session token.");
     const std::string token = call.Text("token");
-    std::vector<std::string> salts;
+    std::vector<UsedPayload> proofs;
     if (auto refused = Prove(
-            game, *rewards, call.accountId, payload,
-            [&](const std::string& p) { return p == token; }, salts))
+            game, *rewards, call.accountId, payload, PayloadScope::Session,
+            [&](const std::string& p) { return p == token; }, proofs))
       return *refused;
     const auto out = rewards->OpenChest(call.accountId, call.Int64("eventId"), call.Bool("isFree"),
-                                        call.Bool("isBuy"), game.realm.clock.NowSeconds(), salts);
+                                        call.Bool("isBuy"), game.realm.clock.NowSeconds(), proofs);
     if (out.refusal) return Refuse(*out.refusal);
     game.realtime.PushHero(call.accountId);
     std::vector<velmora::Ptr<velmora::Reward>> list;
@@ -129,10 +144,10 @@ void RegisterRewardOperations(Game& game, OperationRoutes& routes) {
     if (!req) return Response::Error(400, "bad_body", "Send a RewardReq.");
     const std::int64_t now = game.realm.clock.NowSeconds();
     const std::string token = call.Text("token");
-    std::vector<std::string> salts;
+    std::vector<UsedPayload> proofs;
     if (auto refused = Prove(
-            game, *rewards, call.accountId, req->encryptedText,
-            [&](const std::string& p) { return p == token; }, salts))
+            game, *rewards, call.accountId, req->encryptedText, PayloadScope::Session,
+            [&](const std::string& p) { return p == token; }, proofs))
       return *refused;
     const auto fresh = [now](const std::string& p) {
       std::int64_t t = 0;
@@ -140,7 +155,8 @@ void RegisterRewardOperations(Game& game, OperationRoutes& routes) {
       return ec == std::errc() && end == p.data() + p.size() &&
              t > now - kPayloadClockSkewSeconds && t < now + kPayloadClockSkewSeconds;
     };
-    if (auto refused = Prove(game, *rewards, call.accountId, req->secret, fresh, salts))
+    if (auto refused =
+            Prove(game, *rewards, call.accountId, req->secret, PayloadScope::Moment, fresh, proofs))
       return *refused;
     // The realm pays only what a finished video earns, whatever else the list asks for.
     const bool videoPayout = req->rewards && req->rewards->size() == 1 && req->rewards->front() &&
@@ -148,7 +164,7 @@ void RegisterRewardOperations(Game& game, OperationRoutes& routes) {
                              req->rewards->front()->amount == kVideoCrystals;
     if (!videoPayout)
       return Response::Error(400, "bad_rewards", "A finished video pays exactly 25 crystals.");
-    const auto out = rewards->VideoPayout(call.accountId, now, salts);
+    const auto out = rewards->VideoPayout(call.accountId, now, proofs);
     if (out.refusal) return Refuse(*out.refusal);
     game.realtime.PushHero(call.accountId);
     return Response::Json(200, "true");
@@ -157,13 +173,13 @@ void RegisterRewardOperations(Game& game, OperationRoutes& routes) {
   routes.Handle("SavePremium", [&game, rewards](const OperationCall& call) {
     const auto req = Body<velmora::PremiumAccountReq>(call.request);
     if (!req) return Response::Error(400, "bad_body", "Send a PremiumAccountReq.");
-    std::vector<std::string> salts;
+    std::vector<UsedPayload> proofs;
     if (auto refused = Prove(
-            game, *rewards, call.accountId, req->encryptedText,
-            [&](const std::string& p) { return p == call.accountId; }, salts))
+            game, *rewards, call.accountId, req->encryptedText, PayloadScope::Account,
+            [&](const std::string& p) { return p == call.accountId; }, proofs))
       return *refused;
     const auto out = rewards->BuyPremium(call.accountId, req->premiumInDay,
-                                         game.realm.clock.NowSeconds(), salts);
+                                         game.realm.clock.NowSeconds(), proofs);
     if (out.refusal) return Refuse(*out.refusal);
     if (*out.value) game.realtime.PushHero(call.accountId);
     return Response::Json(200, *out.value ? "true" : "false");

@@ -33,6 +33,16 @@ std::string Text(std::string_view v) {
 
 }  // namespace
 
+const std::vector<std::string>& RewardSchemaSteps() {
+  // Shipped steps are never edited; append new ones.
+  static const std::vector<std::string> steps = {
+      R"(ALTER TABLE game_used_payloads ADD COLUMN scope INTEGER NOT NULL DEFAULT 2;
+         CREATE INDEX game_used_payloads_by_age ON game_used_payloads(scope, used_at);
+         ALTER TABLE game_reward_state ADD COLUMN last_login_day INTEGER NOT NULL DEFAULT -1;)",
+  };
+  return steps;
+}
+
 std::optional<int> PremiumPrice(int days) {
   switch (days) {
     case 1:
@@ -311,23 +321,78 @@ void Rewards::Pay(std::string_view accountId, const std::vector<RewardDef>& rewa
   }
 }
 
-bool Rewards::SaltUsed(std::string_view accountId, const std::vector<std::string>& salts) const {
-  for (const std::string& s : salts) {
+bool Rewards::SaltUsed(std::string_view accountId, const std::vector<UsedPayload>& proofs) const {
+  for (const UsedPayload& p : proofs) {
     Statement q(db_, "SELECT 1 FROM game_used_payloads WHERE account_id = ? AND salt = ?");
-    q.Bind(1, accountId).Bind(2, s);
+    q.Bind(1, accountId).Bind(2, p.salt);
     if (q.Step()) return true;
   }
   return false;
 }
 
-void Rewards::RecordSalts(std::string_view accountId, const std::vector<std::string>& salts,
+void Rewards::RecordSalts(std::string_view accountId, const std::vector<UsedPayload>& proofs,
                           std::int64_t now) {
-  for (const std::string& s : salts)
-    Statement(db_, "INSERT INTO game_used_payloads(account_id, salt, used_at) VALUES(?, ?, ?)")
+  if (now - prunedAt_ >= kPayloadPruneSeconds || now < prunedAt_) {
+    DropUsedPayloads(now);
+    prunedAt_ = now;
+  }
+  for (const UsedPayload& p : proofs)
+    Statement(db_,
+              "INSERT INTO game_used_payloads(account_id, salt, used_at, scope) VALUES(?, ?, ?, ?)")
         .Bind(1, accountId)
-        .Bind(2, s)
+        .Bind(2, p.salt)
         .Bind(3, now)
+        .Bind(4, static_cast<int>(p.scope))
         .Run();
+}
+
+void Rewards::DropUsedPayloads(std::int64_t now) {
+  // A moment is accepted within the skew on either side, so a payload used at `used_at` carries a
+  // time after used_at - skew; once used_at + 2 * skew has passed that time is out of the window.
+  Statement(db_, "DELETE FROM game_used_payloads WHERE scope = ? AND used_at <= ?")
+      .Bind(1, static_cast<int>(PayloadScope::Moment))
+      .Bind(2, now - 2 * kPayloadClockSkewSeconds)
+      .Run();
+  // A session token stops matching when the account signs in again; a salt used before the
+  // current session began can only come with a token that no longer passes.
+  Statement(db_,
+            "DELETE FROM game_used_payloads WHERE scope = ? AND used_at < (SELECT s.created_at "
+            "FROM game_sessions s WHERE s.account_id = game_used_payloads.account_id)")
+      .Bind(1, static_cast<int>(PayloadScope::Session))
+      .Run();
+}
+
+void Rewards::PruneUsedPayloads(std::int64_t now) {
+  Transaction tx(db_);
+  DropUsedPayloads(now);
+  tx.Commit();
+}
+
+void Rewards::CountWhere(std::string_view accountId, EventCounts counts, std::int64_t item,
+                         std::int64_t now) {
+  for (const EventDef& d : content_.events) {
+    if (!d.active || d.counts != counts) continue;
+    if (d.item && d.item != item) continue;
+    AddProgress(accountId, d, 1, now);
+  }
+}
+
+void Rewards::CountLogin(std::string_view accountId, std::int64_t now) {
+  Transaction tx(db_);
+  EnsureState(accountId);
+  Statement day(db_,
+                "UPDATE game_reward_state SET last_login_day = ? WHERE account_id = ? AND "
+                "last_login_day < ?");
+  day.Bind(1, now / kDaySeconds).Bind(2, accountId).Bind(3, now / kDaySeconds).Run();
+  if (day.Changes() == 0) return;  // already counted today
+  CountWhere(accountId, EventCounts::Logins, 0, now);
+  tx.Commit();
+}
+
+void Rewards::CountPurchase(std::string_view accountId, std::int64_t templateId, std::int64_t now) {
+  Transaction tx(db_);
+  CountWhere(accountId, EventCounts::ItemsBought, templateId, now);
+  tx.Commit();
 }
 
 Outcome<bool> Rewards::Submit(std::string_view accountId, std::int64_t playerEventId,
@@ -384,9 +449,10 @@ Outcome<bool> Rewards::Submit(std::string_view accountId, std::int64_t playerEve
   return Outcome<bool>::Ok(true);
 }
 
-Outcome<std::vector<velmora::Reward>> Rewards::OpenChest(
-    std::string_view accountId, std::int64_t playerEventId, bool isFree, bool isBuy,
-    std::int64_t now, const std::vector<std::string>& proofSalts) {
+Outcome<std::vector<velmora::Reward>> Rewards::OpenChest(std::string_view accountId,
+                                                         std::int64_t playerEventId, bool isFree,
+                                                         bool isBuy, std::int64_t now,
+                                                         const std::vector<UsedPayload>& proofs) {
   using Out = Outcome<std::vector<velmora::Reward>>;
   Transaction tx(db_);
   Statement q(db_, "SELECT event_id FROM game_player_events WHERE id = ? AND account_id = ?");
@@ -434,7 +500,7 @@ Outcome<std::vector<velmora::Reward>> Rewards::OpenChest(
         .Bind(2, def->id)
         .Bind(3, now + ChestFreePeriod(quality))
         .Run();
-  RecordSalts(accountId, proofSalts, now);
+  RecordSalts(accountId, proofs, now);
   Pay(accountId, def->rewards, now);
   tx.Commit();
   std::vector<velmora::Reward> won;
@@ -443,7 +509,7 @@ Outcome<std::vector<velmora::Reward>> Rewards::OpenChest(
 }
 
 Outcome<bool> Rewards::VideoPayout(std::string_view accountId, std::int64_t now,
-                                   const std::vector<std::string>& proofSalts) {
+                                   const std::vector<UsedPayload>& proofs) {
   const bool offered =
       std::any_of(content_.events.begin(), content_.events.end(),
                   [](const EventDef& d) { return d.active && d.kind == kKindVideo; });
@@ -459,7 +525,7 @@ Outcome<bool> Rewards::VideoPayout(std::string_view accountId, std::int64_t now,
       .Bind(1, now + kVideoCooldownSeconds)
       .Bind(2, accountId)
       .Run();
-  RecordSalts(accountId, proofSalts, now);
+  RecordSalts(accountId, proofs, now);
   RewardDef crystals;
   crystals.type = kRewardCrystals;
   crystals.amount = kVideoCrystals;
@@ -469,7 +535,7 @@ Outcome<bool> Rewards::VideoPayout(std::string_view accountId, std::int64_t now,
 }
 
 Outcome<bool> Rewards::BuyPremium(std::string_view accountId, int days, std::int64_t now,
-                                  const std::vector<std::string>& proofSalts) {
+                                  const std::vector<UsedPayload>& proofs) {
   const auto price = PremiumPrice(days);
   if (!price) return Outcome<bool>::No(400, "bad_days", "Premium is sold for 1, 3, 7 or 30 days.");
   Transaction tx(db_);
@@ -487,7 +553,7 @@ Outcome<bool> Rewards::BuyPremium(std::string_view accountId, int days, std::int
       .Bind(3, std::int64_t(days) * kDaySeconds)
       .Bind(4, accountId)
       .Run();
-  RecordSalts(accountId, proofSalts, now);
+  RecordSalts(accountId, proofs, now);
   tx.Commit();
   return Outcome<bool>::Ok(true);
 }

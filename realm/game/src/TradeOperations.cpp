@@ -60,6 +60,7 @@ Response BuyOrSell(Game& game, const OperationCall& call) {
                       VendorsKnown(game.content, game.heroes.Explored(call.accountId)))
           : trade.Sell(call.accountId, id);
   if (s != TradeStatus::Done) return TradeRefusal(s, id);
+  if (buy) game.hooks.NotifyItemBought(call.accountId, id, game.realm.clock.NowSeconds());
   game.realtime.PushHero(call.accountId);
   const velmora::List<velmora::Ptr<velmora::Item>> list =
       MakeItems(game.content, game.heroes.Items(call.accountId));

@@ -247,3 +247,43 @@ TEST(RewardRoutes, ABattleWonCountsIntoTheQuestsThroughTheEndHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The progress of event `defId` in the caller's quests or achievements.
+int Progress(Fixture& f, const char* type, std::int64_t defId) {
+  const Reply r = f.realm.Get(f.As("/event/getEventsByType", std::string("&type=") + type));
+  const auto list = velmora::DecodeList<velmora::PlayerGameEvent>(r.body);
+  if (list)
+    for (const auto& e : *list)
+      if (e && e->gameEvent && e->gameEvent->id == defId) return e->currentConditionCount;
+  ADD_FAILURE() << "no event " << defId << " in " << r.body;
+  return -1;
+}
+
+TEST(RewardRoutes, TheSignInAndAVendorsSaleCountIntoTheQuests) {
+  Fixture f;  // alice has signed in once
+  EXPECT_EQ(Progress(f, "QUEST", 25), 1) << "today's sign-in";
+  EXPECT_EQ(Progress(f, "ACHIEVEMENT", 45), 1);
+  f.token = f.realm.SignIn("alice");  // the same day again
+  EXPECT_EQ(Progress(f, "QUEST", 25), 1);
+
+  // In Harrowgate, whose quartermaster sells the Ashwood Cudgel (1001).
+  f.realm.OnLoop([](realm::game::GameModule& game) {
+    game.world().SetPosition("alice", {-5, -2}, 0);
+  });
+  velmora::Item offer;
+  offer.id = offer.base_item_id = 1001;
+  offer.inventorycell = -1;
+  const Reply bought = f.realm.Post(f.As("/vendor/buyItems", "&buy=true"), velmora::Encode(offer));
+  ASSERT_EQ(bought.status, 200) << bought.body;
+  EXPECT_EQ(Progress(f, "QUEST", 26), 1);
+  EXPECT_EQ(Progress(f, "ACHIEVEMENT", 46), 1);
+  // A refused purchase counts nothing; selling counts nothing.
+  offer.id = offer.base_item_id = 999999;
+  EXPECT_EQ(f.realm.Post(f.As("/vendor/buyItems", "&buy=true"), velmora::Encode(offer)).status,
+            404);
+  EXPECT_EQ(Progress(f, "ACHIEVEMENT", 46), 1);
+}
+
+}  // namespace

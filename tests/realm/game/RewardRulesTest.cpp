@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "realm/game/Content.h"
@@ -11,6 +12,7 @@
 #include "realm/game/Mailbox.h"
 #include "realm/game/Rewards.h"
 #include "realm/game/Schema.h"
+#include "realm/game/Sessions.h"
 #include "realm/server/Database.h"
 #include "realm/server/Statement.h"
 
@@ -36,6 +38,7 @@ class RewardRulesTest : public testing::Test {
         store_(db_.handle(), Seed(), mailbox_),
         rewards_(db_.handle(), Seed()) {
     realm::Migrate(db_.handle(), kModuleName, SchemaSteps());
+    realm::Migrate(db_.handle(), kRewardsModuleName, RewardSchemaSteps());
     store_.CreateIfMissing("alice", "English", kStart);
     store_.CreateIfMissing("bob", "English", kStart);
   }
@@ -76,6 +79,16 @@ class RewardRulesTest : public testing::Test {
     ADD_FAILURE() << "no event " << defId;
     return {};
   }
+  // The progress of event `defId` among the player's events of that type.
+  int Progress(std::int64_t defId, int type, std::int64_t now, const char* account = "alice") {
+    for (const auto& e : rewards_.ByType(account, type, now))
+      if (e.gameEvent && e.gameEvent->id == defId) return e.currentConditionCount;
+    ADD_FAILURE() << "no event " << defId;
+    return -1;
+  }
+  bool Used(const char* account, const std::string& salt) {
+    return rewards_.SaltUsed(account, {{salt, PayloadScope::Account}});
+  }
   void WinAgainstBeasts(int times, std::int64_t now, std::int64_t monster = 1,
                         std::int64_t location = 10) {
     for (int i = 0; i < times; ++i) {
@@ -96,6 +109,7 @@ class RewardRulesTest : public testing::Test {
 };
 
 constexpr int kDaily = 5, kChest = 4, kNpcWin = 11;
+constexpr int kQuest = 3, kAchievement = 2;
 
 TEST_F(RewardRulesTest, DailyCalendarPaysOneDayPerRealmDayInOrder) {
   struct Step {
@@ -303,6 +317,127 @@ TEST_F(RewardRulesTest, PremiumIsBoughtForTheSoldDurationsAndAddsUp) {
   EXPECT_EQ(rewards_.PremiumOf("alice", kStart + 2 * kDaySeconds - 30).endDays, 1)
       << "a part of a minute left counts as a minute";
   EXPECT_FALSE(rewards_.PremiumOf("alice", kStart + 2 * kDaySeconds).active);
+}
+
+TEST_F(RewardRulesTest, SignInsCountOncePerRealmDayIntoDailyWeeklyAndLifelongEvents) {
+  // 25: sign in today (daily), 32: on 5 days this week (weekly), 45: on 30 days (achievement).
+  // The start is realm day 19675; the realm's week (day / 7) turns at day 19677.
+  struct SignIn {
+    std::int64_t at;  // seconds after the start
+    int daily, weekly, lifelong;
+  };
+  const std::vector<SignIn> steps = {
+      {0, 1, 1, 1},
+      {3600, 1, 1, 1},                    // the same day again counts nothing
+      {kDaySeconds - 3600 - 1, 1, 1, 1},  // 23:59:59 of that day
+      {kDaySeconds - 3600, 1, 2, 2},      // midnight: a new daily quest, counted at once
+      {2 * kDaySeconds, 1, 1, 3},         // a new week starts again at 1
+  };
+  for (const SignIn& s : steps) {
+    SCOPED_TRACE(s.at);
+    const std::int64_t now = kStart + s.at;
+    rewards_.CountLogin("alice", now);
+    EXPECT_EQ(Progress(25, kQuest, now), s.daily);
+    EXPECT_EQ(Progress(32, kQuest, now), s.weekly);
+    EXPECT_EQ(Progress(45, kAchievement, now), s.lifelong);
+  }
+  EXPECT_EQ(Progress(45, kAchievement, kStart, "bob"), 0) << "each account counts its own";
+  // The reached daily quest pays once.
+  const std::int64_t now = kStart + 2 * kDaySeconds;
+  const auto gold = Column("gold");
+  std::int64_t id = 0;
+  for (const auto& e : rewards_.ByType("alice", kQuest, now))
+    if (e.gameEvent && e.gameEvent->id == 25) id = e.id;
+  ASSERT_TRUE(rewards_.Submit("alice", id, now).value);
+  EXPECT_EQ(Column("gold"), gold + 20);
+  EXPECT_EQ(rewards_.Submit("alice", id, now).refusal->code, "already_claimed");
+}
+
+TEST_F(RewardRulesTest, PurchasesCountIntoTheirEventsAndANamedItemOnlyIntoItsOwn) {
+  struct Purchase {
+    std::int64_t templateId;
+    int daily, lifelong, plate;  // 26: one today, 46: 25 in all, 47: Bastion Plate 1504
+  };
+  // A reached quest counts on until it is claimed (it may show 3 of 1).
+  const std::vector<Purchase> steps = {{1001, 1, 1, 0}, {1504, 2, 2, 1}, {1504, 3, 3, 2}};
+  for (const Purchase& p : steps) {
+    SCOPED_TRACE(p.templateId);
+    rewards_.CountPurchase("alice", p.templateId, kStart);
+    EXPECT_EQ(Progress(26, kQuest, kStart), p.daily);
+    EXPECT_EQ(Progress(46, kAchievement, kStart), p.lifelong);
+    EXPECT_EQ(Progress(47, kAchievement, kStart), p.plate);
+  }
+  std::int64_t id = 0;
+  for (const auto& e : rewards_.ByType("alice", kQuest, kStart))
+    if (e.gameEvent && e.gameEvent->id == 26) id = e.id;
+  ASSERT_TRUE(rewards_.Submit("alice", id, kStart).value);
+  const int claimed = Progress(26, kQuest, kStart);
+  rewards_.CountPurchase("alice", 1001, kStart);
+  EXPECT_EQ(Progress(26, kQuest, kStart), claimed) << "a claimed quest counts no further";
+  EXPECT_EQ(Progress(26, kQuest, kStart + kDaySeconds), 0) << "tomorrow's quest starts at 0";
+  EXPECT_EQ(Progress(46, kAchievement, kStart, "bob"), 0);
+}
+
+TEST_F(RewardRulesTest, UsedPayloadsAreDroppedOnceTheyCanNoLongerPass) {
+  realm::game::Sessions sessions(db_.handle());
+  sessions.Issue("alice", kStart - 10);
+  sessions.Issue("bob", kStart - 10);
+  SetColumn("crystals", 100);
+  // A video payout proves a moment and the session; premium proves the account.
+  ASSERT_TRUE(rewards_
+                  .VideoPayout("alice", kStart,
+                               {{"moment", PayloadScope::Moment}, {"token", PayloadScope::Session}})
+                  .value);
+  ASSERT_TRUE(rewards_.BuyPremium("alice", 1, kStart, {{"account", PayloadScope::Account}}).value);
+  ASSERT_TRUE(rewards_.VideoPayout("bob", kStart, {{"bob-token", PayloadScope::Session}}).value);
+  // A salt stored by an older realm, before salts carried what they proved, is kept.
+  realm::Statement(db_.handle(),
+                   "INSERT INTO game_used_payloads(account_id, salt, used_at) VALUES('alice', "
+                   "'old', 0)")
+      .Run();
+
+  struct Step {
+    const char* what;
+    std::function<void()> then;
+    bool moment, token, account, bobToken, old;  // still remembered afterwards
+  };
+  const std::vector<Step> steps = {
+      {"just inside the moment's window",
+       [&] { rewards_.PruneUsedPayloads(kStart + 2 * kPayloadClockSkewSeconds - 1); }, true, true,
+       true, true, true},
+      {"the moment can no longer pass",
+       [&] { rewards_.PruneUsedPayloads(kStart + 2 * kPayloadClockSkewSeconds); }, false, true,
+       true, true, true},
+      {"alice signs in again: her old token can no longer pass",
+       [&] {
+         sessions.Issue("alice", kStart + 3600);
+         rewards_.PruneUsedPayloads(kStart + 3600);
+       },
+       false, false, true, true, true},
+      {"a day later the account's own payload is still remembered",
+       [&] { rewards_.PruneUsedPayloads(kStart + kDaySeconds); }, false, false, true, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.then();
+    EXPECT_EQ(Used("alice", "moment"), s.moment);
+    EXPECT_EQ(Used("alice", "token"), s.token);
+    EXPECT_EQ(Used("alice", "account"), s.account);
+    EXPECT_EQ(Used("bob", "bob-token"), s.bobToken);
+    EXPECT_EQ(Used("alice", "old"), s.old);
+  }
+}
+
+TEST_F(RewardRulesTest, RecordingAPayloadPrunesTheStaleOnesInTheSameTransaction) {
+  ASSERT_TRUE(rewards_.VideoPayout("alice", kStart, {{"first", PayloadScope::Moment}}).value);
+  const std::int64_t later = kStart + 2 * kPayloadClockSkewSeconds;
+  // A refused payout changes nothing, the table included.
+  ASSERT_TRUE(rewards_.VideoPayout("alice", kStart + 1, {{"early", PayloadScope::Moment}}).refusal);
+  EXPECT_TRUE(Used("alice", "first"));
+  EXPECT_FALSE(Used("alice", "early"));
+  ASSERT_TRUE(rewards_.VideoPayout("alice", later, {{"second", PayloadScope::Moment}}).value);
+  EXPECT_FALSE(Used("alice", "first")) << "dropped when the next payload was recorded";
+  EXPECT_TRUE(Used("alice", "second"));
 }
 
 }  // namespace

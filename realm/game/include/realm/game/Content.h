@@ -197,9 +197,15 @@ struct RewardDef {
   std::int64_t item = 0, consumable = 0;
 };
 
+// What an event counts besides its kind's battles: nothing else, a sign-in on a new realm day,
+// or an item bought from a vendor (optionally only the template `item`).
+enum class EventCounts { Kind = 0, Logins = 1, ItemsBought = 2 };
+
 struct EventDef {
   std::int64_t id = 0;
   int type = 0, kind = 0;  // GameEventType, GameEventKind
+  EventCounts counts = EventCounts::Kind;
+  std::int64_t item = 0;  // with ItemsBought: only this template counts (0: any)
   int periodicityInDay = 0, conditionCount = 0;
   std::string description;
   bool active = true;

@@ -60,6 +60,7 @@ class GameModule {
   Sessions sessions_;
   Realtime realtime_;
   Battles battles_;
+  GameHooks hooks_;
   Game game_;
   OperationRoutes routes_;
 };

@@ -24,6 +24,7 @@
 #include "protocol/Operations.h"
 #include "protocol/Records.h"
 #include "realm/game/Content.h"
+#include "realm/game/GameHooks.h"
 #include "realm/game/HeroStore.h"
 #include "realm/game/Mailbox.h"
 #include "realm/game/Realtime.h"
@@ -50,6 +51,8 @@ struct Game {
   WorldProgress& world;
 
   Battles& battles;
+  // Sign-ins and purchases, for the subsystems that count them.
+  GameHooks& hooks;
 
   // The account's hero as the client holds it (a running battle applied), or nothing when the
   // account has none.

@@ -24,6 +24,21 @@ constexpr std::int64_t kVideoCooldownSeconds = 300;
 constexpr std::int64_t kPayloadClockSkewSeconds = 300;
 // The amount one finished video pays, in crystals.
 constexpr int kVideoCrystals = 25;
+// How often (realm seconds) the used-payload table drops the payloads that can no longer pass.
+constexpr std::int64_t kPayloadPruneSeconds = 60;
+
+// The tables of the game events beyond the game module's own (module name kRewardsModuleName).
+constexpr const char* kRewardsModuleName = "game.rewards";
+const std::vector<std::string>& RewardSchemaSteps();
+
+// What an accepted encrypted payload proved, which decides how long its salt must be kept:
+// a moment (valid only within kPayloadClockSkewSeconds of the realm's clock), the session token
+// (valid until the account signs in again) or the account id (valid for ever, so kept).
+enum class PayloadScope { Moment = 0, Session = 1, Account = 2 };
+struct UsedPayload {
+  std::string salt;
+  PayloadScope scope = PayloadScope::Account;
+};
 
 // The crystal price of a premium purchase of `days` days, or nothing for a duration not sold.
 std::optional<int> PremiumPrice(int days);
@@ -58,24 +73,32 @@ class Rewards {
 
   // Counts a finished battle into the quests and achievements of its heroes.
   void CountBattle(const BattleEnded& ended, std::int64_t now);
+  // Counts a sign-in into the LOGINS events, once per realm day and account.
+  void CountLogin(std::string_view accountId, std::int64_t now);
+  // Counts one item bought from a vendor into the ITEMS_BOUGHT events.
+  void CountPurchase(std::string_view accountId, std::int64_t templateId, std::int64_t now);
 
   // Pays a reached quest, achievement or calendar day (the player event's id).
   Outcome<bool> Submit(std::string_view accountId, std::int64_t playerEventId, std::int64_t now);
   // Opens a chest with keys, for free (timer run out) or for crystals; the rewards won.
-  // `proofSalt` is recorded in the same transaction so the payload cannot be used twice.
+  // `proofs` are recorded in the same transaction so the payload cannot be used twice.
   Outcome<std::vector<velmora::Reward>> OpenChest(std::string_view accountId,
                                                   std::int64_t playerEventId, bool isFree,
                                                   bool isBuy, std::int64_t now,
-                                                  const std::vector<std::string>& proofSalts);
+                                                  const std::vector<UsedPayload>& proofs);
   // Pays the video's crystals, once per cooldown, while a video event is offered.
   Outcome<bool> VideoPayout(std::string_view accountId, std::int64_t now,
-                            const std::vector<std::string>& proofSalts);
+                            const std::vector<UsedPayload>& proofs);
   // Buys premium days; false (nothing changed) when the crystals do not cover the price.
   Outcome<bool> BuyPremium(std::string_view accountId, int days, std::int64_t now,
-                           const std::vector<std::string>& proofSalts);
+                           const std::vector<UsedPayload>& proofs);
 
   // True when one of those payload salts was already used by the account.
-  bool SaltUsed(std::string_view accountId, const std::vector<std::string>& salts) const;
+  bool SaltUsed(std::string_view accountId, const std::vector<UsedPayload>& proofs) const;
+  // Drops every used salt whose payload can no longer be accepted: a moment older than twice the
+  // clock skew, a session token from before the account's current session. Account-bound salts
+  // stay. In one transaction; every recording of salts also prunes, at most once a minute.
+  void PruneUsedPayloads(std::int64_t now);
 
   // The premium record as the hero carries it: endDays = minutes left, rounded up.
   velmora::Premium PremiumOf(std::string_view accountId, std::int64_t now) const;
@@ -91,11 +114,15 @@ class Rewards {
   void Pay(std::string_view accountId, const std::vector<RewardDef>& rewards, std::int64_t now);
   void AddProgress(std::string_view accountId, const EventDef& def, int amount, std::int64_t now);
   void EnsureState(std::string_view accountId);
-  void RecordSalts(std::string_view accountId, const std::vector<std::string>& salts,
+  void RecordSalts(std::string_view accountId, const std::vector<UsedPayload>& proofs,
                    std::int64_t now);
+  void DropUsedPayloads(std::int64_t now);
+  void CountWhere(std::string_view accountId, EventCounts counts, std::int64_t item,
+                  std::int64_t now);
 
   sqlite3* db_;
   const Content& content_;
+  std::int64_t prunedAt_ = 0;  // realm time of the last PruneUsedPayloads from RecordSalts
 };
 
 }  // namespace realm::game
