@@ -181,6 +181,16 @@ TEST_F(BattleItems, APotionHealsInThePushedBattleTakesOneAndWaitsForItsCooldown)
   Advance(20);
   ASSERT_EQ(alice.Drink(battle, std::to_string(other->id)).status, 200);
   EXPECT_EQ(alice.CountOf(kMinorHealing), 0);
+  // 80 + 60 is more than the hero holds: the draught fills it to its maximum.
+  const auto full = alice.NextBattle([](const Battle& b) {
+    const auto* me = Member(b, "alice");
+    return me && me->HP != 80;
+  });
+  ASSERT_TRUE(full);
+  const auto* me = Member(*full, "alice");
+  ASSERT_TRUE(me);
+  ASSERT_LT(me->maxHP, 140) << "the case needs a hero below 140 health";
+  EXPECT_EQ(me->HP, me->maxHP);
   Advance(20);
   EXPECT_EQ(alice.Drink(battle, std::to_string(other->id)).status, 403) << "nothing is left";
 }
