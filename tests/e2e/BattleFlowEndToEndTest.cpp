@@ -251,24 +251,16 @@ TEST_F(BattleFlowEndToEnd, TwoPlayersMeetInTheArenaAndLeavingTheArenaCancels) {
   ASSERT_EQ(toArena(ann), "");
   ASSERT_TRUE(ReachesScene(ann, "Arena"));
   ASSERT_EQ(ann.Do(Click("Canvas/OneToOne")), "");
-  bool waiting = false;
-  for (int i = 0; i < 600 && !waiting; ++i) {
-    waiting = Text(ann, "Canvas/SystemMessage/Msg") == "Wait For Opponents...";
-    ann.Do(R"({"cmd":"step","frames":2})");
-  }
-  ASSERT_TRUE(waiting);
+  ASSERT_TRUE(ann.StepUntil(
+      [&] { return Text(ann, "Canvas/SystemMessage/Msg") == "Wait For Opponents..."; }));
   ASSERT_EQ(ann.Do(Click("Canvas/Leave")), "");
   ASSERT_TRUE(ReachesScene(ann, "World"));
   // Ben registers and finds nobody waiting.
   ASSERT_EQ(toArena(ben), "");
   ASSERT_TRUE(ReachesScene(ben, "Arena"));
   ASSERT_EQ(ben.Do(Click("Canvas/OneToOne")), "");
-  waiting = false;
-  for (int i = 0; i < 600 && !waiting; ++i) {
-    waiting = Text(ben, "Canvas/SystemMessage/Msg") == "Wait For Opponents...";
-    ben.Do(R"({"cmd":"step","frames":2})");
-  }
-  ASSERT_TRUE(waiting);
+  ASSERT_TRUE(ben.StepUntil(
+      [&] { return Text(ben, "Canvas/SystemMessage/Msg") == "Wait For Opponents..."; }));
   EXPECT_FALSE(ReachesScene(ben, "Battle", 200)) << "Ann's cancelled registration left no rival";
   // Ann comes back and registers: the two meet.
   ASSERT_EQ(toArena(ann), "");

@@ -3,37 +3,26 @@
 // a round a second through the real socket and operations (CPU of the realm's event thread and
 // the delay from the round choice to the round's push arriving).
 #include <benchmark/benchmark.h>
-#include <pthread.h>
-#include <sys/socket.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "BenchRealm.h"
+#include "KeepAliveHttp.h"
 #include "protocol/Json.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/BattleSetup.h"
 #include "realm/game/GameModule.h"
-
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+#include "realm/testkit/WsClient.h"
 
 namespace {
+
+using velmora_bench::KeepAliveHttp;
 
 using namespace realm::game;
 
@@ -139,53 +128,19 @@ BENCHMARK(BM_Round5v5WithSkillsAndPushText)->Unit(benchmark::kMicrosecond);
 
 // ---- 500 battles at once ----
 
-void Timeout(tcp::socket& s) {
-  timeval tv{10, 0};
-  setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-}
-
-class Http {
- public:
-  explicit Http(std::uint16_t port) : socket_(ioc_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
-    Timeout(socket_);
-  }
-  std::string Call(http::verb verb, const std::string& target, const std::string& body = "") {
-    http::request<http::string_body> req{verb, target, 11};
-    req.set(http::field::host, "127.0.0.1");
-    req.set(http::field::content_type, "application/json");
-    req.body() = body;
-    req.prepare_payload();
-    http::write(socket_, req);
-    http::response<http::string_body> res;
-    http::read(socket_, buffer_, res);
-    if (res.result_int() != 200) throw std::runtime_error("answer " + res.body());
-    return res.body();
-  }
-
- private:
-  asio::io_context ioc_;
-  tcp::socket socket_;
-  beast::flat_buffer buffer_;
-};
-
 struct Player {
   std::string id, token, battle, foe;
   int round = 0;
-  asio::io_context ioc;
-  websocket::stream<tcp::socket> ws{ioc};
+  std::unique_ptr<realm::testkit::WsClient> ws;
 
   void Connect(std::uint16_t port) {
-    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-    Timeout(ws.next_layer());
-    ws.handshake("127.0.0.1", "/test");
-    ws.text(true);
+    ws = std::make_unique<realm::testkit::WsClient>(port, "/test");
   }
-  void Send(const std::string& text) { ws.write(asio::buffer(text)); }
+  void Send(const std::string& text) { ws->Send(text); }
   velmora::Ptr<velmora::VelmoraMessage> Read() {
-    beast::flat_buffer b;
-    ws.read(b);
-    return velmora::Decode<velmora::VelmoraMessage>(beast::buffers_to_string(b.data()));
+    const auto text = ws->Receive();
+    if (!text) throw std::runtime_error("the session of " + id + " ended or went silent");
+    return velmora::Decode<velmora::VelmoraMessage>(*text);
   }
   // The next battle push, passing over the others.
   velmora::Ptr<velmora::Battle> NextBattle() {
@@ -217,18 +172,14 @@ void BM_500BattlesARoundEachSecond(benchmark::State& state) {
     const std::uint16_t port = realm.server.port();
     std::vector<std::unique_ptr<Player>> players;
     {
-      Http http(port);
+      KeepAliveHttp http(port);
       for (int i = 0; i < battles; ++i) {
         auto p = std::make_unique<Player>();
         p->id = "p" + std::to_string(i);
-        const auto msg = velmora::DecodeAuthorization(http.Call(
-            http::verb::get,
-            "/Authorization/fbverification?token=" + realm.idTokens.Issue(p->id, "", "password")));
-        if (!msg || !msg->message) throw std::runtime_error("exchange refused");
-        p->token = *msg->message;
+        p->token =
+            velmora_bench::ExchangeIdToken(http, realm.idTokens.Issue(p->id, "", "password"));
         p->Connect(port);
-        p->Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" + p->id +
-                R"(","token":")" + p->token + "\"}");
+        p->Send(velmora_bench::AuthMessage(p->id, p->token));
         p->Read();
         p->Send(R"({"command":"BATTLE_REGISTRATION","code":"ONE_TO_ONE_BOT","stat":"STRENGTH"})");
         p->Take(*p->NextBattle());
@@ -242,13 +193,13 @@ void BM_500BattlesARoundEachSecond(benchmark::State& state) {
     std::vector<std::thread> drivers;
     for (int d = 0; d < kDrivers; ++d) {
       drivers.emplace_back([&, d] {
-        Http http(port);
+        KeepAliveHttp http(port);
         auto tick = t0;
         for (int s = 0; s < seconds; ++s) {
           for (std::size_t i = static_cast<std::size_t>(d); i < players.size(); i += kDrivers) {
             Player& p = *players[i];
             const auto sent = std::chrono::steady_clock::now();
-            http.Call(http::verb::post, "/battle/ready" + p.Auth(), p.ChoiceBody());
+            http.Post("/battle/ready" + p.Auth(), p.ChoiceBody());
             velmora::Ptr<velmora::Battle> b;
             do b = p.NextBattle();
             while (b->round <= p.round);
@@ -266,8 +217,7 @@ void BM_500BattlesARoundEachSecond(benchmark::State& state) {
               continue;
             }
             p.Take(*b);
-            http.Call(http::verb::post,
-                      "/battle/animationReady" + p.Auth() + "&battleId=" + p.battle);
+            http.Post("/battle/animationReady" + p.Auth() + "&battleId=" + p.battle);
             p.NextBattle();  // the round opens
           }
           tick += std::chrono::seconds(1);

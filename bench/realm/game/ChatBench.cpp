@@ -1,62 +1,32 @@
-// The chat's fan-out: 2 000 signed-in sessions, and 100 general messages a second from 100
-// senders through the real operation; every message reaches every session. Measured: the delay
-// from sending a message to its push arriving at each session (p50, p99, max) and the CPU of the
-// realm's event thread.
+// The chat's fan-out: 2 000 signed-in sessions, and 100 general messages a second through the real
+// operation, sent by the sessions' players in turn (each stays inside the chat's rate limit);
+// every message reaches every session. Measured: the delay from sending a message to its push
+// arriving at each session (p50, p99, max) and the CPU of the realm's event thread. The sessions
+// read asynchronously on a few threads (a blocking client per session would need 2 000 threads).
 #include <benchmark/benchmark.h>
-#include <pthread.h>
-#include <sys/socket.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <random>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "BenchRealm.h"
-#include "protocol/Json.h"
-#include "realm/game/GameModule.h"
+#include "KeepAliveHttp.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
 
-class Http {
- public:
-  explicit Http(std::uint16_t port) : socket_(ioc_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
-  }
-  std::string Call(http::verb verb, const std::string& target, const std::string& body = "") {
-    http::request<http::string_body> req{verb, target, 11};
-    req.set(http::field::host, "127.0.0.1");
-    req.set(http::field::content_type, "application/json");
-    req.body() = body;
-    req.prepare_payload();
-    http::write(socket_, req);
-    http::response<http::string_body> res;
-    http::read(socket_, buffer_, res);
-    if (res.result_int() != 200) throw std::runtime_error("answer " + res.body());
-    return res.body();
-  }
-
- private:
-  asio::io_context ioc_;
-  tcp::socket socket_;
-  beast::flat_buffer buffer_;
-};
+using velmora_bench::KeepAliveHttp;
 
 std::int64_t NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -105,18 +75,15 @@ void BM_ChatFanOut(benchmark::State& state) {
     std::mutex lock;
     std::atomic<long> received{0};
     {
-      Http http(port);
+      KeepAliveHttp http(port);
       for (int i = 0; i < sessions; ++i) {
         const std::string id = "c" + std::to_string(i);
-        const auto msg = velmora::DecodeAuthorization(http.Call(
-            http::verb::get,
-            "/Authorization/fbverification?token=" + realm.idTokens.Issue(id, "", "password")));
-        if (!msg || !msg->message) throw std::runtime_error("exchange refused");
+        const std::string token =
+            velmora_bench::ExchangeIdToken(http, realm.idTokens.Issue(id, "", "password"));
         auto l = std::make_unique<Listener>(ioc);
         l->ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
         l->ws.handshake("127.0.0.1", "/test");
-        l->ws.write(asio::buffer(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" +
-                                 id + R"(","token":")" + *msg->message + "\"}"));
+        l->ws.write(asio::buffer(velmora_bench::AuthMessage(id, token)));
         beast::flat_buffer b;
         l->ws.read(b);  // the hero
         l->delays = &delays;
@@ -124,7 +91,7 @@ void BM_ChatFanOut(benchmark::State& state) {
         l->received = &received;
         l->ReadNext();
         listeners.push_back(std::move(l));
-        if (i < perSecond) senders.emplace_back(id, *msg->message);
+        senders.emplace_back(id, token);
       }
     }
     std::vector<std::thread> readers;
@@ -133,17 +100,18 @@ void BM_ChatFanOut(benchmark::State& state) {
     const double cpu0 = realm.LoopCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     {
-      Http http(port);
+      KeepAliveHttp http(port);
       const auto gap = std::chrono::microseconds(1'000'000 / perSecond);
       auto next = t0;
-      for (int s = 0; s < seconds; ++s)
-        for (const auto& [id, token] : senders) {
-          std::this_thread::sleep_until(next);
-          next += gap;
-          http.Call(http::verb::post, "/chat/sendMessage?token=" + token + "&accountId=" + id,
-                    R"({"message":"t)" + std::to_string(NowMicros()) +
-                        R"(","chatType":"GENERAL","characterTo":"ALL"})");
-        }
+      // Round robin over every session: a sender stays well inside the chat's rate limit.
+      for (int n = 0; n < perSecond * seconds; ++n) {
+        const auto& [id, token] = senders[static_cast<std::size_t>(n) % senders.size()];
+        std::this_thread::sleep_until(next);
+        next += gap;
+        http.Post("/chat/sendMessage?token=" + token + "&accountId=" + id,
+                  R"({"message":"t)" + std::to_string(NowMicros()) +
+                      R"(","chatType":"GENERAL","characterTo":"ALL"})");
+      }
     }
     const double sending =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -3,10 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "client/core/AdvertisingService.h"
 #include "client/net/APIManager.h"
 #include "client/presentation/MusicController.h"
-#include "client/rewards/AdvertisingService.h"
-#include "client/rewards/RewardedVideo.h"
 #include "client/state/Configuration.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -22,12 +21,10 @@ engine::Ref<GameSettings> GameSettings::instance;
 void GameSettings::Start() {
   if (instance.get() == nullptr) instance = this;
   // A video watched to the end pays by its key: 0 is this screen's payout while it is open;
-  // anything else (or key 0 with no settings screen) goes to the rewarded-video button's.
-  AdvertisingService::SetWatchedHandler([] {
-    GameSettings* settings = instance.get();
-    if (settings != nullptr && PlayerPrefs::GetInt("RewardKey", -1) == 0)
-      return settings->Rewarded();
-    RewardedVideo::PayFinishedVideo();
+  // without it, key 0 goes to the rewarded-video button's like every other key.
+  engine::Ref<GameSettings> self(this);
+  AdvertisingService::SetPayout(0, [self] {
+    if (GameSettings* settings = self.get()) settings->Rewarded();
   });
   if (auto* version = Version.get())
     version->text = std::string("Version: ") + Configuration::clientVersion;
@@ -37,6 +34,11 @@ void GameSettings::Start() {
   if (auto* off = Off.get()) off->SetIsOnWithoutNotify(muted);
   if (auto* on = On.get()) on->SetIsOnWithoutNotify(!muted);
   started_ = true;
+}
+
+void GameSettings::OnDestroy() {
+  AdvertisingService::SetPayout(0, {});
+  if (instance.get() == this) instance = nullptr;
 }
 
 AudioSource* GameSettings::MusicSource() {

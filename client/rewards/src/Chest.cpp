@@ -2,7 +2,7 @@
 
 #include "UiBits.h"
 #include "client/net/APIManager.h"
-#include "client/rewards/AdvertisingService.h"
+#include "client/core/AdvertisingService.h"
 #include "client/rewards/ChestController.h"
 #include "client/rewards/ChestRewards.h"
 #include "client/rewards/RewardRules.h"

@@ -27,11 +27,6 @@ std::string PremiumLabel(const Premium* premium) {
                      (minutes % 1440) / 60, minutes % 60);
 }
 
-bool AdvertsAllowed(const VelmoraCharacter* hero) {
-  if (hero == nullptr || hero->noAds) return false;
-  return !(hero->premium && hero->premium->active && hero->premium->endDays > 0);
-}
-
 std::string ChestTimerText(std::int64_t secondsLeft) {
   const std::int64_t s = Positive(secondsLeft);
   return fmt::format("{0} h : {1} m", (s % 86400) / 3600, (s % 3600) / 60);

@@ -103,15 +103,8 @@ std::vector<velmora::GameEmail> Mailbox::Letters(std::string_view accountId) con
       }
       if (const ItemTemplate* t = content_->Item(r.item); t != nullptr)
         w->item = MakeItem(*t, nullptr);
-      if (auto c = content_->consumables.find(r.consumable); c != content_->consumables.end()) {
-        auto b = std::make_shared<velmora::ConsumablesBase>();
-        b->id = c->second.id;
-        b->qualityType = static_cast<velmora::QualityType>(c->second.quality);
-        b->consumablesType = static_cast<velmora::ConsumablesType>(c->second.consumablesType);
-        b->description = c->second.description;
-        b->iconId = c->second.iconId;
-        w->consumables = b;
-      }
+      if (auto c = content_->consumables.find(r.consumable); c != content_->consumables.end())
+        w->consumables = MakeConsumablesBase(c->second);
       e.emailRewards->push_back(w);
     }
   }

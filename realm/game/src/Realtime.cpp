@@ -118,6 +118,15 @@ bool Realtime::SendToAccount(std::string_view accountId, const std::string& text
   return true;
 }
 
+void Realtime::SendToAccounts(const std::vector<std::string>& accountIds, std::string text) {
+  std::vector<SessionId> sessions;
+  sessions.reserve(accountIds.size());
+  for (const std::string& account : accountIds)
+    if (const auto live = live_.find(account); live != live_.end())
+      sessions.push_back(live->second);
+  hub_.Broadcast(sessions, std::move(text));
+}
+
 void Realtime::Authenticate(SessionId session, std::string_view token, std::string_view accountId) {
   std::optional<velmora::VelmoraCharacter> hero;
   if (sessions_.Belongs(token, accountId)) hero = hero_(accountId);

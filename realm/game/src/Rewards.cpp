@@ -122,15 +122,7 @@ velmora::Reward Rewards::RewardRecord(const RewardDef& r, std::int64_t eventId) 
     if (const ItemTemplate* t = content_.Item(r.item)) out.item = MakeItem(*t, nullptr);
   } else if (r.type == kRewardConsumables) {
     const auto c = content_.consumables.find(r.consumable);
-    if (c != content_.consumables.end()) {
-      auto b = std::make_shared<velmora::ConsumablesBase>();
-      b->id = c->second.id;
-      b->qualityType = static_cast<velmora::QualityType>(c->second.quality);
-      b->consumablesType = static_cast<velmora::ConsumablesType>(c->second.consumablesType);
-      b->description = c->second.description;
-      b->iconId = c->second.iconId;
-      out.consumables = b;
-    }
+    if (c != content_.consumables.end()) out.consumables = MakeConsumablesBase(c->second);
   }
   return out;
 }

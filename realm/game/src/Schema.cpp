@@ -126,6 +126,12 @@ const std::vector<std::string>& SchemaSteps() {
            waiting INTEGER NOT NULL,
            created_at INTEGER NOT NULL,
            UNIQUE(account_id, friend_account_id));)",
+      R"(CREATE TABLE game_chat_history (
+           id {AUTO_ID},
+           channel TEXT NOT NULL,
+           created_at INTEGER NOT NULL,
+           record TEXT NOT NULL);
+         CREATE INDEX game_chat_history_by_channel ON game_chat_history(channel, id);)",
   };
   return steps;
 }

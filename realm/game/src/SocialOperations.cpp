@@ -11,6 +11,7 @@
 #include "protocol/Json.h"
 #include "protocol/JsonReader.h"
 #include "realm/game/ChatChannels.h"
+#include "realm/game/ChatHistory.h"
 #include "realm/game/Friendships.h"
 #include "realm/game/GameRoutes.h"
 #include "realm/game/Parties.h"
@@ -25,7 +26,12 @@ using velmora::Ptr;
 
 class Social {
  public:
-  explicit Social(Game& game) : game_(game), friends_(game.realm.db) {}
+  explicit Social(Game& game)
+      : game_(game),
+        kept_(game.realm.db, chat_.Limits().historyPerChannel),
+        friends_(game.realm.db) {
+    for (const KeptChatMessage& k : kept_.Load()) chat_.Remember(k.message);
+  }
 
   static void Register(const std::shared_ptr<Social>& self, OperationRoutes& routes);
 
@@ -60,11 +66,12 @@ class Social {
   void PushInviteWithdrawn(const std::string& accountId, const std::string& partyId);
   void Send(const std::string& accountId, const velmora::VelmoraMessage& message);
   void ExpireInvitations();
-  std::vector<ChatListener> Listeners() const;
+  std::vector<ChatListener> Listeners(ChatType type) const;
   void Moved(const std::string& accountId, Cell cell);
 
   Game& game_;
   ChatChannels chat_;
+  ChatHistory kept_;  // the channels that outlive a restart: all but the parties'
   Friendships friends_;
   Parties parties_;
   std::set<std::string, std::less<>> online_;
@@ -116,10 +123,13 @@ std::string Social::Language(const std::string& accountId) const {
   return q.Bind(1, accountId).Step() ? q.Text(0) : "";
 }
 
-std::vector<ChatListener> Social::Listeners() const {
+// The signed-in players, with the language and party only where the channel needs them.
+std::vector<ChatListener> Social::Listeners(ChatType type) const {
   std::vector<ChatListener> out;
   out.reserve(online_.size());
-  for (const std::string& a : online_) out.push_back({a, Language(a), parties_.MemberParty(a)});
+  for (const std::string& a : online_)
+    out.push_back({a, type == ChatType::LOCAL ? Language(a) : std::string(),
+                   type == ChatType::PARTY ? parties_.MemberParty(a) : std::string()});
   return out;
 }
 
@@ -184,14 +194,15 @@ Response Social::SendChat(const OperationCall& call) {
   m.avatarId = std::to_string(hero->avatarId);
   m.level = std::to_string(hero->lvl);
   m.createDate = std::chrono::time_point_cast<std::chrono::milliseconds>(game_.realm.clock.now());
+  // Parties end with the realm, so their channels stay in memory only.
+  if (m.chatType != ChatType::PARTY) kept_.Keep(ChatChannels::ChannelKey(m), m);
   chat_.Remember(m);
   velmora::VelmoraMessage push;
   push.command = velmora::Command::UPDATE;
   push.code = velmora::Code::CHAT_MSG;
   push.chatMessage = std::make_shared<velmora::ChatMessage>(m);
-  const std::string wire = velmora::Encode(push, {.ignoreNulls = true});
-  for (const std::string& to : ChatChannels::Recipients(m, Listeners()))
-    game_.realtime.SendToAccount(to, wire);
+  game_.realtime.SendToAccounts(ChatChannels::Recipients(m, Listeners(m.chatType)),
+                                velmora::Encode(push, {.ignoreNulls = true}));
   return Bool(true);
 }
 

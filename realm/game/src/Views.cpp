@@ -175,16 +175,10 @@ velmora::VelmoraCharacter MakeCharacter(
   for (const auto& [id, count] : consumables) {
     const auto base = content.consumables.find(id);
     if (base == content.consumables.end()) continue;
-    auto b = std::make_shared<velmora::ConsumablesBase>();
-    b->id = base->second.id;
-    b->qualityType = static_cast<velmora::QualityType>(base->second.quality);
-    b->consumablesType = static_cast<velmora::ConsumablesType>(base->second.consumablesType);
-    b->description = base->second.description;
-    b->iconId = base->second.iconId;
     auto ci = std::make_shared<velmora::ConsumablesItems>();
     ci->id = id;
     ci->accountId = hero.accountId;
-    ci->consumablesBase = b;
+    ci->consumablesBase = MakeConsumablesBase(base->second);
     ci->count = count;
     owned.push_back(ci);
   }
@@ -214,6 +208,16 @@ velmora::WorldTileInfo MakeTile(const Tile& tile, int wins) {
   w.backgroundId = tile.backgroundId;
   w.locationLvl = tile.locationLvl;
   return w;
+}
+
+velmora::Ptr<velmora::ConsumablesBase> MakeConsumablesBase(const Consumable& consumable) {
+  auto b = std::make_shared<velmora::ConsumablesBase>();
+  b->id = consumable.id;
+  b->qualityType = static_cast<velmora::QualityType>(consumable.quality);
+  b->consumablesType = static_cast<velmora::ConsumablesType>(consumable.consumablesType);
+  b->description = consumable.description;
+  b->iconId = consumable.iconId;
+  return b;
 }
 
 }  // namespace realm::game

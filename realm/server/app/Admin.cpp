@@ -232,9 +232,7 @@ std::string JsonObject(std::initializer_list<std::pair<const char*, std::string>
 }
 
 int Usage() {
-  std::cerr << "Commands: accounts | outbox | feedback | set-remote KEY VALUE | "
-               "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | chat-ban ACCOUNT_ID on|off | "
-               "restart-notice\n";
+  std::cerr << "Commands: " << AdminCommands() << "\n";
   return 2;
 }
 
@@ -271,6 +269,12 @@ int Read(const fs::path& dataDir, const std::optional<Realm>& realm, std::string
 }
 
 }  // namespace
+
+const char* AdminCommands() {
+  return "accounts | outbox | feedback | set-remote KEY VALUE | "
+         "mail ACCOUNT_ID TITLE MESSAGE [REWARDS_JSON] | chat-ban ACCOUNT_ID on|off | "
+         "restart-notice";
+}
 
 int RunAdmin(const fs::path& dataDir, const std::vector<std::string>& command) {
   if (command.empty()) return Usage();

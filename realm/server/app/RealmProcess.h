@@ -22,5 +22,7 @@ int RunRealm(const RealmOptions& options);
 // Runs one admin command against the realm of dataDir (or its database when it is not running
 // and the command only reads). Prints readable text; returns the exit status.
 int RunAdmin(const std::filesystem::path& dataDir, const std::vector<std::string>& command);
+// The admin commands and their words, one line, for the usage texts.
+const char* AdminCommands();
 
 }  // namespace realm

@@ -27,14 +27,11 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
 
   auto* admin = app.add_subcommand("admin", "Commands against a running realm or its database");
-  std::vector<std::string> command;
   admin->add_option("--data-dir", dataDir, "Folder of the realm");
-  admin
-      ->add_option(
-          "command", command,
-          "accounts | outbox | feedback | set-remote KEY VALUE | mail ACCOUNT_ID SUBJECT TEXT | "
-          "restart-notice")
-      ->required();
+  // The command's words are taken exactly as typed: a list option would split a word in brackets
+  // at its commas, and a rewards list ('[{"type":"GOLD","count":10}]') is one word.
+  admin->allow_extras();
+  admin->footer(std::string("Commands: ") + realm::AdminCommands());
 
   CLI11_PARSE(app, argc, argv);
 
@@ -45,7 +42,7 @@ int main(int argc, char** argv) {
   spdlog::set_default_logger(logger);
 
   try {
-    if (admin->parsed()) return realm::RunAdmin(dataDir, command);
+    if (admin->parsed()) return realm::RunAdmin(dataDir, admin->remaining());
     options.dataDir = dataDir;
     options.storageDir = storageDir;
     options.bundleDir = bundleDir;

@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/detail/utf8_checker.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <fcntl.h>
@@ -18,9 +19,10 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Log.h"
@@ -90,6 +92,24 @@ bool ParseTarget(std::string_view target, Request& out) {
     out.query.emplace_back(std::move(*key), std::move(*value));
   }
   return true;
+}
+
+// A plain WebSocket session's socket, bound to the loop's own executor: its reads and writes
+// skip the type-erased executor (and the per-operation timer) of beast::tcp_stream.
+using PlainSocket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+
+// One outgoing WebSocket frame, encoded once however many sessions it is queued for.
+using SharedText = std::shared_ptr<const std::string>;
+
+// Closes the transport under a WebSocket stream at once.
+template <class Lowest>
+void CloseTransport(Lowest& lowest) {
+  if constexpr (std::is_same_v<Lowest, PlainSocket>) {
+    error_code ignored;
+    lowest.close(ignored);
+  } else {
+    lowest.close();
+  }
 }
 
 using BeastRequest = http::request<http::string_body>;
@@ -249,12 +269,54 @@ void EventLoop::StopOnSignals(std::function<void()> beforeStop, std::function<bo
 }
 
 // ---------------------------------------------------------------------------------------------
+// WebSocket frames as the server writes them (RFC 6455: final, unmasked) and the parts of a
+// frame header it reads.
+namespace frame {
+
+constexpr std::uint8_t kContinuation = 0x0, kText = 0x1, kBinary = 0x2, kClose = 0x8, kPing = 0x9,
+                       kPong = 0xA;
+constexpr std::uint16_t kProtocolError = 1002, kUnsupportedData = 1003, kInvalidPayload = 1007,
+                        kTooBig = 1009;
+
+std::string Encode(std::uint8_t opcode, std::string_view payload) {
+  std::string out;
+  out.reserve(payload.size() + 10);
+  out += static_cast<char>(0x80 | opcode);
+  const std::uint64_t n = payload.size();
+  if (n < 126) {
+    out += static_cast<char>(n);
+  } else if (n <= 0xFFFF) {
+    out += static_cast<char>(126);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xFF);
+  } else {
+    out += static_cast<char>(127);
+    for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
+  }
+  out += payload;
+  return out;
+}
+
+std::string Close(std::uint16_t code) {
+  const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  return Encode(kClose, std::string_view(payload, 2));
+}
+
+}  // namespace frame
+
+SharedText TextFrame(std::string_view text) {
+  return std::make_shared<const std::string>(frame::Encode(frame::kText, text));
+}
+
 struct WsSessionBase {
   virtual ~WsSessionBase() = default;
-  virtual void Send(std::string text) = 0;
+  // Queues one encoded frame (shared with the other sessions it goes to).
+  virtual void Send(SharedText frame) = 0;
   virtual void Close(std::uint16_t code) = 0;
   // Closes the socket at once and calls no handler any more (the server is going away).
   virtual void Abandon() = 0;
+  // Starts writing what is queued (called by the server's flush, see ScheduleFlush).
+  virtual void Flush() = 0;
 };
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
@@ -266,16 +328,47 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
   ServerOptions options;
   tcp::acceptor acceptor;
   std::optional<asio::ssl::context> ssl;
-  std::map<SessionId, std::shared_ptr<WsSessionBase>> sessions;
+  std::unordered_map<SessionId, std::shared_ptr<WsSessionBase>> sessions;
   SessionId nextSession = 1;
   bool shuttingDown = false;
+  // Sessions with frames waiting to be written. They are written a chunk at a time, so the loop
+  // reads new requests in between: a session still waiting when the next message arrives sends
+  // both frames in one write.
+  std::deque<std::shared_ptr<WsSessionBase>> toFlush;
+  bool flushPosted = false;
 
   void Accept();
   template <class Stream>
   void StartHttp(Stream stream, std::string remote);
+
+  void ScheduleFlush(std::shared_ptr<WsSessionBase> session) {
+    toFlush.push_back(std::move(session));
+    if (flushPosted) return;
+    flushPosted = true;
+    asio::post(ioc, [self = shared_from_this()] { self->FlushSome(); });
+  }
+
+  void FlushSome() {
+    flushPosted = false;
+    for (std::size_t n = 0; n < kFlushChunk && !toFlush.empty(); ++n) {
+      auto session = std::move(toFlush.front());
+      toFlush.pop_front();
+      session->Flush();
+    }
+    if (!toFlush.empty() && !flushPosted) {
+      flushPosted = true;
+      asio::post(ioc, [self = shared_from_this()] { self->FlushSome(); });
+    }
+  }
+
+  static constexpr std::size_t kFlushChunk = 128;
 };
 
 // ---------------------------------------------------------------------------------------------
+// One WebSocket session after the upgrade. Beast answers the upgrade; the frames are read and
+// written here, so a frame is encoded once for every session it goes to and the frames queued
+// for a session leave in one write. Every write on the connection (data, pong, ping, close)
+// goes through the one queue.
 template <class Stream>
 class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSession<Stream>> {
  public:
@@ -283,47 +376,56 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
             const SocketHandler& handler, Request upgrade)
       : server_(std::move(server)),
         ws_(std::move(stream)),
+        timer_(server_->ioc),
         id_(id),
         handler_(handler),
         upgrade_(std::move(upgrade)) {}
 
   void Start(BeastRequest req) {
-    beast::get_lowest_layer(ws_).expires_never();
+    if constexpr (!std::is_same_v<Stream, PlainSocket>)
+      beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = std::chrono::seconds(30);
-    timeouts.idle_timeout = std::chrono::seconds(60);  // pings the peer after 30 s of silence
-    timeouts.keep_alive_pings = true;
+    timeouts.handshake_timeout = kHandshakeTimeout;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
     ws_.set_option(timeouts);
-    ws_.read_message_max(server_->options.maxFrameBytes);
-    ws_.auto_fragment(false);
     ws_.async_accept(req, [self = this->shared_from_this()](error_code ec) { self->OnAccept(ec); });
   }
 
-  void Send(std::string text) override {
-    if (closed_ || closing_) return;
-    queuedBytes_ += text.size();
-    if (queuedBytes_ > kMaxQueuedBytes) {
-      base::log::Warning("Socket session {} does not read its messages; dropping it.", id_);
-      beast::get_lowest_layer(ws_).close();
-      return;
-    }
-    queue_.push_back(std::move(text));
-    if (queue_.size() == 1) Write();
+  void Send(SharedText frame) override {
+    if (closed_ || closing_ || closeSent_ || !frame) return;
+    Queue(std::move(frame));
   }
 
   void Close(std::uint16_t code) override {
-    if (closed_ || closing_) return;
+    if (closed_ || closing_ || closeSent_) return;
     closing_ = true;
     closeCode_ = code;
-    if (queue_.empty()) DoClose();
+    if (queue_.empty() && writing_ == 0) SendClose(code, false);
   }
 
   void Abandon() override {
     closed_ = true;
-    beast::get_lowest_layer(ws_).close();
+    timer_.cancel();
+    CloseTransport(beast::get_lowest_layer(ws_));
+  }
+
+  void Flush() override {
+    flushPending_ = false;
+    if (!closed_) Write();
   }
 
  private:
+  static constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
+  static constexpr auto kPingAfter = std::chrono::seconds(30);  // of silence from the peer
+  static constexpr auto kDropAfter = std::chrono::seconds(60);
+  static constexpr auto kCloseWait = std::chrono::seconds(5);  // for the peer's close reply
+  static constexpr auto kTick = std::chrono::seconds(5);
+  static constexpr std::size_t kMaxFramesPerWrite = 64;
+  static constexpr std::size_t kReadPiece = 16 * 1024;
+
+  using Clock = std::chrono::steady_clock;
+
   void OnAccept(error_code ec) {
     if (closed_) return;
     if (ec) {
@@ -332,65 +434,221 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
       return;
     }
     opened_ = true;
+    heard_ = Clock::now();
     Invoke([&] {
       if (handler_.onOpen) handler_.onOpen(id_, upgrade_);
     });
     Read();
+    Tick();
   }
 
+  // ---- reading ----
   void Read() {
-    ws_.async_read(buffer_, [self = this->shared_from_this()](error_code ec, std::size_t) {
-      self->OnRead(ec);
-    });
+    ws_.next_layer().async_read_some(
+        buffer_.prepare(kReadPiece),
+        [self = this->shared_from_this()](error_code ec, std::size_t n) {
+          self->buffer_.commit(n);
+          self->OnRead(ec);
+        });
   }
 
   void OnRead(error_code ec) {
     if (closed_) return;
     if (ec) return Finish(ec);
-    if (!ws_.got_text()) {
-      // Binary messages are not part of the protocol.
-      buffer_.consume(buffer_.size());
-      Close(static_cast<std::uint16_t>(websocket::close_code::unknown_data));
-      return Read();
+    heard_ = Clock::now();
+    pinged_ = false;
+    while (!closed_ && Skip() && ParseFrame()) {
     }
-    std::string text = beast::buffers_to_string(buffer_.data());
-    buffer_.consume(buffer_.size());
+    if (!closed_) Read();
+  }
+
+  // Passes over the rest of a refused frame; false while more of it is to come.
+  bool Skip() {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, buffer_.size()));
+    buffer_.consume(n);
+    skip_ -= n;
+    return skip_ == 0;
+  }
+
+  // Handles the first whole frame in the buffer; false when more bytes are needed (or the
+  // session is ending).
+  bool ParseFrame() {
+    const auto* p = static_cast<const unsigned char*>(buffer_.data().data());
+    const std::size_t size = buffer_.size();
+    if (size < 2) return false;
+    const bool fin = (p[0] & 0x80) != 0;
+    const std::uint8_t opcode = p[0] & 0x0F;
+    const bool masked = (p[1] & 0x80) != 0;
+    std::uint64_t length = p[1] & 0x7F;
+    std::size_t header = 2;
+    if (length == 126) {
+      if (size < 4) return false;
+      length = (std::uint64_t{p[2]} << 8) | p[3];
+      header = 4;
+    } else if (length == 127) {
+      if (size < 10) return false;
+      length = 0;
+      for (int i = 0; i < 8; ++i) length = (length << 8) | p[2 + i];
+      header = 10;
+    }
+    header += 4;  // the mask
+    const bool control = opcode >= 0x8;
+    if ((p[0] & 0x70) != 0 || !masked || (control && (!fin || length > 125)) ||
+        (opcode > frame::kBinary && opcode < frame::kClose) || opcode > frame::kPong)
+      return Refuse(frame::kProtocolError, header + length);
+    const std::size_t max = server_->options.maxFrameBytes;
+    if (!control && (length > max || message_.size() > max - length))
+      return Refuse(frame::kTooBig, header + length);
+    if (size < header + length) {
+      buffer_.reserve(header + length);  // p is not used past this point
+      return false;
+    }
+    std::string payload(reinterpret_cast<const char*>(p) + header, length);
+    const unsigned char* mask = p + header - 4;
+    for (std::size_t i = 0; i < payload.size(); ++i)
+      payload[i] = static_cast<char>(payload[i] ^ mask[i % 4]);
+    buffer_.consume(header + length);
+    return control ? OnControl(opcode, std::move(payload)) : OnData(opcode, fin, payload);
+  }
+
+  bool OnControl(std::uint8_t opcode, std::string payload) {
+    if (opcode == frame::kPing) {
+      if (!closeSent_)
+        Queue(std::make_shared<const std::string>(frame::Encode(frame::kPong, payload)));
+      return true;
+    }
+    if (opcode == frame::kPong) return true;
+    // The peer's close: the answer to ours ends the session; otherwise it is echoed first.
+    if (payload.size() == 1) return Refuse(frame::kProtocolError, 0);
+    if (closeSent_) {
+      CloseTransport(beast::get_lowest_layer(ws_));
+      return false;
+    }
+    const std::uint16_t code =
+        payload.size() >= 2
+            ? static_cast<std::uint16_t>((static_cast<unsigned char>(payload[0]) << 8) |
+                                         static_cast<unsigned char>(payload[1]))
+            : 1000;
+    SendClose(code, true);
+    return false;
+  }
+
+  bool OnData(std::uint8_t opcode, bool fin, const std::string& payload) {
+    if (closing_ || closeSent_) return true;  // ending: data is passed over
+    if (opcode == frame::kContinuation) {
+      if (!inMessage_) return Refuse(frame::kProtocolError, 0);
+    } else {
+      if (inMessage_) return Refuse(frame::kProtocolError, 0);
+      inMessage_ = true;
+      binary_ = opcode == frame::kBinary;
+    }
+    if (!binary_) message_ += payload;
+    if (!fin) return true;
+    inMessage_ = false;
+    std::string text = std::move(message_);
+    message_.clear();
+    // Binary messages are not part of the protocol.
+    if (binary_) return Refuse(frame::kUnsupportedData, 0);
+    if (!websocket::detail::check_utf8(text.data(), text.size()))
+      return Refuse(frame::kInvalidPayload, 0);
     Invoke([&] {
       if (handler_.onText) handler_.onText(id_, text);
     });
-    Read();
+    return true;
+  }
+
+  // Starts the close handshake for a fault of the peer; `frameBytes` of the buffer (the refused
+  // frame, whole) are passed over and reading goes on, in step, for the peer's close reply.
+  bool Refuse(std::uint16_t code, std::uint64_t frameBytes) {
+    skip_ = frameBytes;
+    message_.clear();
+    inMessage_ = false;
+    Close(code);
+    return true;
+  }
+
+  // ---- writing ----
+  void Queue(SharedText frame) {
+    queuedBytes_ += frame->size();
+    if (queuedBytes_ > kMaxQueuedBytes) {
+      base::log::Warning("Socket session {} does not read its messages; dropping it.", id_);
+      CloseTransport(beast::get_lowest_layer(ws_));
+      return;
+    }
+    queue_.push_back(std::move(frame));
+    if (writing_ == 0 && !flushPending_) {
+      flushPending_ = true;
+      server_->ScheduleFlush(this->shared_from_this());
+    }
   }
 
   void Write() {
-    ws_.text(true);
-    ws_.async_write(
-        asio::buffer(queue_.front()),
+    if (writing_ > 0 || queue_.empty()) return;
+    pieces_.clear();
+    for (const SharedText& f : queue_) {
+      if (pieces_.size() == kMaxFramesPerWrite) break;
+      pieces_.push_back(asio::buffer(*f));
+    }
+    writing_ = pieces_.size();
+    asio::async_write(
+        ws_.next_layer(), pieces_,
         [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnWrite(ec); });
   }
 
   void OnWrite(error_code ec) {
+    if (closed_) return;
     if (ec) {
-      beast::get_lowest_layer(ws_).close();  // the pending read ends the session
+      CloseTransport(beast::get_lowest_layer(ws_));  // the pending read ends the session
       return;
     }
-    queuedBytes_ -= queue_.front().size();
-    queue_.pop_front();
+    for (; writing_ > 0; --writing_) {
+      queuedBytes_ -= queue_.front()->size();
+      queue_.pop_front();
+    }
     if (!queue_.empty()) return Write();
-    if (closing_) DoClose();
+    if (shutdownAfterWrite_) return CloseTransport(beast::get_lowest_layer(ws_));
+    if (closing_ && !closeSent_) SendClose(closeCode_, false);
   }
 
-  void DoClose() {
-    ws_.async_close(websocket::close_reason(closeCode_),
-                    [self = this->shared_from_this()](error_code) {});
+  // Queues the close frame; nothing is written after it. `answer`: it answers the peer's close,
+  // so the connection ends once it is written; else the peer's reply is awaited.
+  void SendClose(std::uint16_t code, bool answer) {
+    Queue(std::make_shared<const std::string>(frame::Close(code)));
+    closeSent_ = true;
+    shutdownAfterWrite_ = answer;
+    closeSentAt_ = Clock::now();
+  }
+
+  // ---- time ----
+  void Tick() {
+    timer_.expires_after(kTick);
+    timer_.async_wait([self = this->shared_from_this()](error_code ec) {
+      if (ec || self->closed_) return;
+      self->OnTick();
+    });
+  }
+
+  void OnTick() {
+    const auto now = Clock::now();
+    if ((closeSent_ && now - closeSentAt_ >= kCloseWait) || now - heard_ >= kDropAfter) {
+      CloseTransport(beast::get_lowest_layer(ws_));  // gone silent: the pending read ends it
+      return;
+    }
+    if (!pinged_ && !closeSent_ && now - heard_ >= kPingAfter) {
+      pinged_ = true;
+      Queue(std::make_shared<const std::string>(frame::Encode(frame::kPing, "")));
+    }
+    Tick();
   }
 
   void Finish(error_code ec) {
     if (closed_) return;
     closed_ = true;
+    timer_.cancel();
     // Peers that close, vanish or go silent are ordinary; protocol faults are worth a line.
-    if (ec != websocket::error::closed && ec != asio::error::operation_aborted &&
-        ec != asio::error::eof && ec != asio::error::connection_reset &&
-        ec != beast::error::timeout) {
+    if (ec != asio::error::operation_aborted && ec != asio::error::eof &&
+        ec != asio::error::connection_reset && ec != asio::error::bad_descriptor &&
+        ec != asio::ssl::error::stream_truncated) {
       base::log::Info("Socket session {} ended: {}", id_, ec.message());
     }
     auto keep = this->shared_from_this();
@@ -414,17 +672,30 @@ class WsSession : public WsSessionBase, public std::enable_shared_from_this<WsSe
   }
 
   std::shared_ptr<HttpServer::Impl> server_;
-  websocket::stream<Stream> ws_;
+  websocket::stream<Stream> ws_;  // answers the upgrade; its next layer carries the frames
+  asio::steady_timer timer_;
   SessionId id_;
   const SocketHandler& handler_;
   Request upgrade_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  std::string message_;  // the text message being assembled from its frames
+  bool inMessage_ = false;
+  bool binary_ = false;
+  std::uint64_t skip_ = 0;  // bytes of a refused frame still to pass over
+  std::deque<SharedText> queue_;
+  std::vector<asio::const_buffer> pieces_;
+  std::size_t writing_ = 0;  // frames at the front of the queue being written
   std::size_t queuedBytes_ = 0;
+  bool flushPending_ = false;
   bool opened_ = false;
-  bool closing_ = false;
+  bool closing_ = false;  // a close was asked; it follows the queued frames
+  bool closeSent_ = false;
+  bool shutdownAfterWrite_ = false;
   bool closed_ = false;
+  bool pinged_ = false;
   std::uint16_t closeCode_ = 1000;
+  Clock::time_point heard_{};
+  Clock::time_point closeSentAt_{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -486,8 +757,29 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
                    false);
     }
     SessionId id = server_->nextSession++;
-    auto session = std::make_shared<WsSession<Stream>>(server_, std::move(stream_), id, *handler,
-                                                       std::move(request));
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      // Plain sessions move to a socket of their own (the request timer is not needed any more).
+      auto released = stream_.release_socket();
+      PlainSocket socket(server_->ioc.get_executor());
+      error_code ec;
+      const tcp protocol = released.local_endpoint(ec).protocol();
+      if (!ec) socket.assign(protocol, released.release(ec), ec);
+      if (ec) {
+        base::log::Warning("A socket upgrade could not take over its connection: {}", ec.message());
+        return;
+      }
+      StartSession<PlainSocket>(std::move(socket), id, *handler, std::move(request),
+                                std::move(req));
+    } else {
+      StartSession<Stream>(std::move(stream_), id, *handler, std::move(request), std::move(req));
+    }
+  }
+
+  template <class SessionStream>
+  void StartSession(SessionStream&& stream, SessionId id, const SocketHandler& handler,
+                    Request request, BeastRequest req) {
+    auto session = std::make_shared<WsSession<SessionStream>>(server_, std::move(stream), id,
+                                                              handler, std::move(request));
     server_->sessions[id] = session;
     session->Start(std::move(req));
   }
@@ -615,6 +907,7 @@ HttpServer::~HttpServer() {
   // Their last callbacks may run after the router is gone: they call no handler any more.
   auto sessions = std::move(impl_->sessions);
   impl_->sessions.clear();
+  impl_->toFlush.clear();
   for (auto& [id, session] : sessions) session->Abandon();
 }
 
@@ -629,7 +922,15 @@ bool HttpServer::tls() const {
 
 void HttpServer::Send(SessionId session, std::string text) {
   auto it = impl_->sessions.find(session);
-  if (it != impl_->sessions.end()) it->second->Send(std::move(text));
+  if (it != impl_->sessions.end()) it->second->Send(TextFrame(text));
+}
+
+void HttpServer::Broadcast(const std::vector<SessionId>& sessions, std::string text) {
+  const SharedText shared = TextFrame(text);  // encoded once for all of them
+  for (const SessionId session : sessions) {
+    auto it = impl_->sessions.find(session);
+    if (it != impl_->sessions.end()) it->second->Send(shared);
+  }
 }
 
 void HttpServer::Close(SessionId session, std::uint16_t code) {

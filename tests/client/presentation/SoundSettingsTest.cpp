@@ -14,7 +14,7 @@
 #include "client/presentation/GameSettings.h"
 #include "client/presentation/MusicController.h"
 #include "client/presentation/PresentationComponents.h"
-#include "client/rewards/AdvertisingService.h"
+#include "client/core/AdvertisingService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/PlayerPrefs.h"

@@ -2,6 +2,7 @@
 // the daily calendar is offered, today's calendar day and a quest entry's claim state.
 #include <gtest/gtest.h>
 
+#include "client/core/AdvertisingService.h"
 #include "client/rewards/RewardRules.h"
 
 using namespace velmora;
@@ -126,9 +127,10 @@ TEST(RewardRules, NoAdvertsWhilePremiumIsActive) {
       hero.premium->active = c.active;
       hero.premium->endDays = c.minutes;
     }
-    EXPECT_EQ(AdvertsAllowed(&hero), c.allowed) << c.premium << c.active << c.minutes << c.noAds;
+    EXPECT_EQ(velmora::AdvertisingService::AdvertsAllowed(&hero), c.allowed)
+        << c.premium << c.active << c.minutes << c.noAds;
   }
-  EXPECT_FALSE(AdvertsAllowed(nullptr));
+  EXPECT_FALSE(velmora::AdvertisingService::AdvertsAllowed(nullptr));
 }
 
 }  // namespace

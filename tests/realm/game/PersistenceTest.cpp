@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "protocol/Json.h"
 #include "realm/server/Clock.h"
@@ -63,4 +64,38 @@ TEST(GamePersistence, KilledRealmKeepsHeroesInventoriesAndSessions) {
   EXPECT_TRUE(found);
   const auto fog = Http(again.gamePort(), "GET", "/world/getTilesFog" + auth);
   EXPECT_NE(fog.body.find(R"({"x":-3,"y":-4,"z":0})"), std::string::npos) << fog.body;
+}
+
+// Chat lines the realm accepted before it was killed are still in the history it answers after
+// a restart: general, the local channel of the language and the private conversation.
+TEST(GamePersistence, RestartedRealmStillAnswersTheChatHistory) {
+  realm::testkit::TempDir dir;
+  std::string alice, bob;
+  {
+    RealmProcess realm(dir.path());
+    alice = realm.Auth("alice", "alice@velmora.test");
+    bob = realm.Auth("bob", "bob@velmora.test");
+    const auto say = [&](const std::string& body) {
+      const auto sent = Http(realm.gamePort(), "POST", "/chat/sendMessage" + alice, body,
+                             {"Content-Type: application/json"});
+      EXPECT_EQ(sent.status, 200) << body << ": " << sent.body;
+    };
+    say(R"({"message":"hello all","chatType":"GENERAL","characterTo":"ALL"})");
+    say(R"({"message":"hello English","chatType":"LOCAL","characterTo":"ALL","language":"English"})");
+    say(R"({"message":"psst","chatType":"PRIVATE","characterTo":"bob"})");
+    realm.Stop(SIGKILL);
+  }
+  RealmProcess again(dir.path());
+  const auto answer =
+      Http(again.gamePort(), "GET", "/chat/getLastChatMsg" + bob + "&language=English");
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  const auto history = velmora::DecodeList<velmora::ChatMessage>(answer.body);
+  ASSERT_TRUE(history) << answer.body;
+  std::vector<std::string> texts;
+  for (const auto& m : *history) {
+    ASSERT_TRUE(m);
+    texts.push_back(m->message.value_or(""));
+    EXPECT_EQ(m->characterFrom, "alice");
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"hello all", "hello English", "psst"}));
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +19,11 @@ namespace {
 using testkit::Http;
 using testkit::ParseAnswer;
 using testkit::RawExchange;
+
+// A text whose frame needs the longest length field.
+std::string BigText() {
+  return std::string(70000, 'x') + "end";
+}
 
 // A server with an echo of the request and an echo socket, run by its own event thread.
 class HttpServerTest : public ::testing::Test {
@@ -42,6 +50,21 @@ class HttpServerTest : public ::testing::Test {
                                       return;
                                     }
                                     if (text == "throw") throw std::runtime_error("bad handler");
+                                    if (text.starts_with("all:")) {
+                                      // Every opened session, the closed ones and an unknown id.
+                                      std::vector<SessionId> to;
+                                      {
+                                        std::lock_guard lock(mutex);
+                                        to = opened;
+                                      }
+                                      to.push_back(999999);
+                                      server->Send(id, "first");
+                                      // "all:big" asks for more than a client may send.
+                                      server->Broadcast(
+                                          to, text == "all:big" ? BigText() : text.substr(4));
+                                      server->Send(id, "after");
+                                      return;
+                                    }
                                     server->Send(id, "echo " + text);
                                   },
                                   [this](SessionId id) {
@@ -180,6 +203,85 @@ TEST_F(HttpServerTest, BadFramesCloseOnlyTheirSession) {
   }
   bystander.Send("ok?");
   EXPECT_EQ(bystander.Receive(), "echo ok?");
+}
+
+TEST_F(HttpServerTest, BroadcastReachesEveryListedSessionInItsOrder) {
+  testkit::WsClient gone(server->port(), "/test?who=gone");
+  EXPECT_EQ(gone.Receive(), "hello gone");
+  gone.Close(1000);
+  ASSERT_TRUE(WaitClosed(1));
+  testkit::WsClient a(server->port(), "/test?who=a");
+  testkit::WsClient b(server->port(), "/test?who=b");
+  EXPECT_EQ(a.Receive(), "hello a");
+  EXPECT_EQ(b.Receive(), "hello b");
+  // Small and large texts (the large one needs the longest frame header) arrive whole.
+  for (const std::string& text : {std::string("news"), BigText()}) {
+    a.Send(text == "news" ? "all:news" : "all:big");
+    EXPECT_EQ(a.Receive(), "first");
+    EXPECT_EQ(a.Receive(), text);
+    EXPECT_EQ(a.Receive(), "after");
+    EXPECT_EQ(b.Receive(), text);
+  }
+  b.Send("still there?");
+  EXPECT_EQ(b.Receive(), "echo still there?");
+}
+
+// A message in several frames with a ping between them: the pong comes at once, the message is
+// taken whole.
+TEST_F(HttpServerTest, FragmentedMessagesAndPingsAreAnsweredInStep) {
+  namespace asio = boost::asio;
+  namespace websocket = boost::beast::websocket;
+  asio::io_context ioc;
+  websocket::stream<asio::ip::tcp::socket> ws(ioc);
+  ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server->port()});
+  ws.handshake("127.0.0.1", "/test");
+  bool pong = false;
+  ws.control_callback([&pong](websocket::frame_type kind, boost::beast::string_view payload) {
+    if (kind == websocket::frame_type::pong && payload == "are you there") pong = true;
+  });
+  boost::beast::flat_buffer in;
+  ws.read(in);
+  EXPECT_EQ(boost::beast::buffers_to_string(in.data()), "hello ?");
+  in.clear();
+  ws.write_some(false, asio::buffer(std::string("in ")));
+  ws.ping("are you there");
+  ws.write_some(false, asio::buffer(std::string(300, 'x')));  // a 16-bit length
+  ws.write_some(true, asio::buffer(std::string(" pieces")));
+  ws.read(in);
+  EXPECT_TRUE(pong);
+  EXPECT_EQ(boost::beast::buffers_to_string(in.data()),
+            "echo in " + std::string(300, 'x') + " pieces");
+  ws.close(websocket::close_code::normal);
+  EXPECT_TRUE(WaitClosed(1));
+}
+
+// A client's frame must be masked; an unmasked one is answered with a close frame 1002.
+TEST_F(HttpServerTest, AnUnmaskedFrameIsAProtocolError) {
+  namespace asio = boost::asio;
+  asio::io_context ioc;
+  asio::ip::tcp::socket socket(ioc);
+  socket.connect({asio::ip::make_address("127.0.0.1"), server->port()});
+  asio::write(socket, asio::buffer(std::string(
+                          "GET /test HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                          "Sec-WebSocket-Version: 13\r\n\r\n")));
+  std::string got;
+  boost::system::error_code ec;
+  const auto readUntil = [&](const std::string& what) {
+    char piece[512];
+    while (got.find(what) == std::string::npos && !ec) {
+      const std::size_t n = socket.read_some(asio::buffer(piece), ec);
+      got.append(piece, n);
+    }
+  };
+  readUntil(std::string("\x81\x07hello ?", 9));  // the upgrade answer, then the greeting
+  ASSERT_NE(got.find("101 Switching Protocols"), std::string::npos) << got;
+  asio::write(socket, asio::buffer(std::string("\x81\x02hi", 4)));
+  const std::string close("\x88\x02\x03\xEA", 4);  // 1002
+  readUntil(close);
+  EXPECT_NE(got.find(close), std::string::npos);
+  socket.close();
+  EXPECT_TRUE(WaitClosed(1));
 }
 
 TEST_F(HttpServerTest, ShutdownClosesSessionsAsGoingAway) {

@@ -216,6 +216,33 @@ TEST(RealmProcess, AdminCommandsUseTheAdminKeyOfTheDataDir) {
   EXPECT_EQ(status, 1);
 }
 
+// The words of a mail are taken as typed: brackets and commas in the title and a rewards list.
+TEST(RealmProcess, AdminMailCarriesItsRewardsList) {
+  testkit::TempDir dir;
+  RealmProcess realm(dir.path());
+  const std::string token = realm.SessionToken("mailed", "mailed@velmora.test");
+  ASSERT_FALSE(token.empty());
+  const std::string auth = "?token=" + token + "&accountId=mailed";
+  int status = -1;
+  const std::string out = Admin(dir.path(),
+                                {"mail", "mailed", "[Winter] gifts, for you", "Thanks, traveller.",
+                                 R"([{"type":"GOLD","count":10},{"type":"CRYSTAL","count":2}])"},
+                                &status);
+  EXPECT_EQ(status, 0) << out;
+  const auto mails = Http(realm.gamePort(), "GET", "/email/getEmail" + auth);
+  ASSERT_EQ(mails.status, 200) << mails.body;
+  EXPECT_NE(mails.body.find("[Winter] gifts, for you"), std::string::npos) << mails.body;
+  EXPECT_NE(mails.body.find("Thanks, traveller."), std::string::npos) << mails.body;
+  EXPECT_NE(mails.body.find("GOLD"), std::string::npos) << mails.body;
+  EXPECT_NE(mails.body.find("CRYSTAL"), std::string::npos) << mails.body;
+
+  // A rewards word that is not a JSON list is refused with the usage's status; nothing is sent.
+  Admin(dir.path(), {"mail", "mailed", "t", "m", "[not json"}, &status);
+  EXPECT_EQ(status, 2);
+  Admin(dir.path(), {"mail", "mailed", "t"}, &status);
+  EXPECT_EQ(status, 2);
+}
+
 TEST(RealmProcess, WritingAdminCommandsNeedARunningRealm) {
   testkit::TempDir dir;
   { RealmProcess realm(dir.path()); }

@@ -38,6 +38,7 @@ class GameSettings : public engine::Component {
   void RewardVideoResponseHandler(bool success);
 
   void Start() override;
+  void OnDestroy() override;
   static void Reflect(engine::TypeBuilder& t);
 
  private:

@@ -16,10 +16,6 @@ namespace velmora::rewards {
 // "PREMIUM ACCOUNT\n Days: D Hours: H Minutes: M" from endDays minutes.
 std::string PremiumLabel(const Premium* premium);
 
-// Whether adverts may be shown to this hero: never while premium is active (or the hero has
-// bought the no-adverts option), and not before the hero is known.
-bool AdvertsAllowed(const VelmoraCharacter* hero);
-
 // A chest's free timer: "{h} h : {m} m" of the span (whole days not shown).
 std::string ChestTimerText(std::int64_t secondsLeft);
 // A video's cooldown: "{m} m : {s} s".

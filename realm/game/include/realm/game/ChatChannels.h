@@ -1,8 +1,8 @@
 #pragma once
 // The chat's rules without any I/O: who receives a message of each channel, the length and rate
 // limits per player, and the recent history of each channel (general, local per language, party
-// per party, private per pair of players). The history lives in memory: a restarted realm starts
-// with empty channels. Thread: the realm's event thread only.
+// per party, private per pair of players). The history here is the realm's working copy; the
+// database keeps it across restarts (ChatHistory). Thread: the realm's event thread only.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -72,9 +72,11 @@ class ChatChannels {
   // Forgets a dissolved party's channel.
   void ForgetParty(std::string_view partyId);
 
- private:
+  // The channel a message belongs to: "general", "local:LANGUAGE", "party:ID" or
+  // "private:A\nB" (the two account ids in order); "" for a type without a channel.
   static std::string ChannelKey(const velmora::ChatMessage& message);
 
+ private:
   ChatLimits limits_;
   struct Kept {
     std::int64_t seq = 0;  // arrival order, for messages of the same millisecond

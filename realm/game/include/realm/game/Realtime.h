@@ -37,6 +37,9 @@ class Realtime {
   void On(velmora::Command command, CommandHandler handler);
   // Sends the text to the account's live session; false when it has none.
   bool SendToAccount(std::string_view accountId, const std::string& text);
+  // Sends one text to the live sessions of the accounts (those without one are passed over); the
+  // text is held once for all of them.
+  void SendToAccounts(const std::vector<std::string>& accountIds, std::string text);
   // Called after a session signed in and got its hero (the reconnection pushes come from here).
   void OnSignedIn(std::function<void(const std::string& accountId)> handler);
   // Called when an account's live session ends (not when a newer session replaced it).

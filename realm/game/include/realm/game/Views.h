@@ -25,4 +25,7 @@ velmora::VelmoraCharacter MakeCharacter(
 
 velmora::WorldTileInfo MakeTile(const Tile& tile, int wins);
 
+// A consumable of the content as the client shows it (letters, rewards, the hero's belt).
+velmora::Ptr<velmora::ConsumablesBase> MakeConsumablesBase(const Consumable& consumable);
+
 }  // namespace realm::game

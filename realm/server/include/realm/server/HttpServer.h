@@ -62,6 +62,7 @@ class HttpServer : public SocketHub {
   bool tls() const;
 
   void Send(SessionId session, std::string text) override;
+  void Broadcast(const std::vector<SessionId>& sessions, std::string text) override;
   void Close(SessionId session, std::uint16_t code) override;
 
   // Stops accepting and closes every session (1001); their onClose callbacks run.

@@ -1,9 +1,10 @@
-#include "client/rewards/AdvertisingService.h"
+#include "client/core/AdvertisingService.h"
 
-#include "client/rewards/RewardRules.h"
 #include "client/state/GameState.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "services/Advertising.h"
+
+#include <map>
 
 namespace velmora {
 
@@ -19,12 +20,23 @@ std::function<void()>& Watched() {
   return handler;
 }
 
+std::map<int, std::function<void()>>& Payouts() {
+  static std::map<int, std::function<void()>> payouts;
+  return payouts;
+}
+
+void PayWatched(int rewardKey) {
+  const auto own = Payouts().find(rewardKey);
+  if (own != Payouts().end()) return own->second();
+  if (Watched()) Watched()();
+}
+
 }  // namespace
 
 void AdvertisingService::ShowRewardedVideo(int rewardKey) {
   engine::PlayerPrefs::SetInt("RewardKey", rewardKey);
-  const auto done = [] {
-    if (Watched()) Watched()();
+  const auto done = [rewardKey] {
+    PayWatched(rewardKey);
   };
   if (CurrentProvider()) {
     CurrentProvider()(rewardKey, done);
@@ -36,7 +48,7 @@ void AdvertisingService::ShowRewardedVideo(int rewardKey) {
 }
 
 void AdvertisingService::ShowInterstitial() {
-  if (!rewards::AdvertsAllowed(state::MainController::character.get())) return;
+  if (!AdvertsAllowed(state::MainController::character.get())) return;
   services::Advertising::Show(services::AdKind::Interstitial);
 }
 
@@ -46,6 +58,18 @@ void AdvertisingService::SetProvider(Provider provider) {
 
 void AdvertisingService::SetWatchedHandler(std::function<void()> handler) {
   Watched() = std::move(handler);
+}
+
+void AdvertisingService::SetPayout(int rewardKey, std::function<void()> payout) {
+  if (payout)
+    Payouts()[rewardKey] = std::move(payout);
+  else
+    Payouts().erase(rewardKey);
+}
+
+bool AdvertisingService::AdvertsAllowed(const VelmoraCharacter* hero) {
+  if (hero == nullptr || hero->noAds) return false;
+  return !(hero->premium && hero->premium->active && hero->premium->endDays > 0);
 }
 
 }  // namespace velmora
