@@ -107,6 +107,13 @@ const std::vector<Operation>& Operations() {
        B::None,
        "",
        "bool"},
+      {"UseItemInBattle",
+       P,
+       "/battle/useItem",
+       {{"battleId", K::Text}, {"itemId", K::Int32}},
+       B::None,
+       "",
+       "int32"},
       // Character, stats and skills
       {"RenameCharacter",
        P,

@@ -218,9 +218,9 @@ TEST_F(VendorEndToEnd, BuysAtTheCastlesVendorIsRefusedSellsAndReadsTheItemWindow
   EXPECT_EQ(Text(game, "Canvas/Panel/Shop/Gold/Amount"), "150");
   Screenshot(game, "vendor.png");
 
-  // By keyboard: Tab past the eight filters to the first of the goods, Enter shows it, Escape
+  // By keyboard: Tab past the ten filters to the first of the goods, Enter shows it, Escape
   // closes the window.
-  for (int i = 0; i < 9; ++i) ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Tab"})"), "");
+  for (int i = 0; i < 11; ++i) ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Tab"})"), "");
   ASSERT_EQ(game.Do(R"({"cmd":"key","key":"Enter"})"), "");
   ASSERT_TRUE(IsShown(game, kWindow));
   EXPECT_EQ(Text(game, kWindow + "Name"), "Ashwood Cudgel");

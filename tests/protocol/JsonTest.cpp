@@ -419,7 +419,7 @@ TEST(JsonRead, DecodingErrorsNameTheRecordTheKeyAndWhatWasFound) {
   };
   const std::vector<Case> cases = {
       {[] { Decode<Item>(R"({"itemType":"HAT"})"); }, {"Item.itemType", "ItemType", "\"HAT\""}},
-      {[] { Decode<Item>(R"({"itemType":12})"); }, {"Item.itemType", "number 12"}},
+      {[] { Decode<Item>(R"({"itemType":13})"); }, {"Item.itemType", "number 13"}},
       {[] { Decode<Item>(R"({"count":"3"})"); }, {"Item.count", "int32", "\"3\""}},
       {[] { Decode<Item>(R"({"count":2.5})"); }, {"Item.count", "number 2.5"}},
       {[] { Decode<Item>(R"({"count":3000000000})"); }, {"Item.count", "3000000000"}},

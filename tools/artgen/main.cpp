@@ -13,6 +13,8 @@
 // draws the inventory's cell frames, worn-slot silhouettes and drag glow (see InventoryArt.h).
 //   velmora-artgen --rewards CONTENT_DIR
 // draws the chests, reward icons, calendar cards and premium crown (see RewardsArt.h).
+//   velmora-artgen --consumables CONTENT_DIR
+// draws the battle screen's quick-slot bar, slot frame and cooldown shade (see ConsumableArt.h).
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "BattleArt.h"
 #include "BattleFlowArt.h"
 #include "CharacterArt.h"
+#include "ConsumableArt.h"
 #include "Figures.h"
 #include "InventoryArt.h"
 #include "Pictures.h"
@@ -252,6 +255,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--social") return SocialArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--rewards") return RewardsArt(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--vendor") return VendorArt(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--consumables") return ConsumableArt(argv[2]) ? 0 : 1;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--world")
     return WorldArt(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc != 4 && argc != 5) {
@@ -264,6 +268,7 @@ int main(int argc, char** argv) {
   if (!ReadSeed(argv[1], seed)) return 1;
   const fs::path bundles = argv[2], resources = argv[3];
   const bool ok = ItemPictures(seed, bundles / "items") &&
+                  PotionPictures(argv[1], bundles / "items", bundles / "skills") &&
                   SkillPictures(seed, bundles / "skills") && SoundFiles(seed, bundles / "sound") &&
                   Resources(seed, resources);
   if (ok && argc == 5) return Preview(bundles, resources, argv[4]) ? 0 : 1;

@@ -13,6 +13,7 @@
 #include "client/net/NetComponents.h"
 #include "client/presentation/PresentationComponents.h"
 #include "client/inventory/InventoryController.h"
+#include "client/inventory/QuickCell.h"
 #include "client/rewards/RewardsComponents.h"
 #include "client/social/SocialComponents.h"
 #include "client/world/WorldComponents.h"
@@ -61,6 +62,7 @@ void RegisterGameComponents() {
   RegisterBattleComponents();
   RegisterWorldComponents();
   RegisterInventoryComponents();
+  RegisterQuickSlotComponents();
   RegisterCharacterComponents();
   RegisterRewardsComponents();
   RegisterSocialComponents();

@@ -5,6 +5,7 @@
 #include "client/battle/BattleFlowWidgets.h"
 #include "client/battle/BattleKeys.h"
 #include "client/battle/BattleLoader.h"
+#include "client/battle/BattleQuickSlots.h"
 #include "client/battle/BattleSkill.h"
 #include "client/battle/Buff.h"
 #include "client/battle/ChangeHero.h"
@@ -23,6 +24,7 @@ void RegisterBattleComponents() {
   ComponentRegistry::Register<BattleLoader>();
   ComponentRegistry::Register<BattleController>();
   ComponentRegistry::Register<BattleKeys>();
+  ComponentRegistry::Register<BattleQuickSlots>();
   ComponentRegistry::Register<BattleSkill>();
   ComponentRegistry::Register<Buff>();
   ComponentRegistry::Register<ChangeHero>();

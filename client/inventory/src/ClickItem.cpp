@@ -4,6 +4,7 @@
 
 #include "client/core/SysMsg.h"
 #include "client/core/SystemMessage.h"
+#include "client/inventory/CooldownItem.h"
 #include "client/inventory/DadCell.h"
 #include "client/inventory/DadItem.h"
 #include "client/inventory/ItemInfoWindow.h"
@@ -63,6 +64,8 @@ engine::Routine ClickItem::SingleClickTimer() {
 }
 
 void ClickItem::UseItem() {
+  if (const auto* cooldown = GetComponent<CooldownItem>(); cooldown && cooldown->IsCooling())
+    return;
   if (auto* view = GetComponent<DadItem>()) gameObject().SendMessageUpwards("OnItemUse", view);
 }
 

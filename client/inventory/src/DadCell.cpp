@@ -11,6 +11,7 @@
 #include "client/inventory/DeleteConfirmation.h"
 #include "client/inventory/InventoryController.h"
 #include "client/inventory/PriceItem.h"
+#include "client/inventory/QuickCell.h"
 #include "client/inventory/SortItem.h"
 #include "client/inventory/StackItem.h"
 #include "client/net/APIManager.h"
@@ -637,6 +638,8 @@ void DadCell::PlaceItem(DadCell* cell, DadItem* view, bool destroyOldItem) {
 void DadCell::ReportPlaced(DadCell& cell, DadItem& view) {
   const auto& list = state::InventoryController::inventory;
   if (!InInventoryScreen() || !list || list->empty()) return;
+  // A quick slot holds a copy linked to the bag's item; the item itself did not move.
+  if (cell.GetComponent<QuickCell>()) return;
   const Ptr<Item> record = InventoryRecord(view.gameObject());
   const engine::Ref<DadCell> alive(cell);
   const engine::Ref<DadItem> held(view);

@@ -66,6 +66,8 @@ int SlotIndex(ItemType type) {
       return 9;
     case ItemType::NECK:
       return 10;
+    case ItemType::CONSUMABLE:  // potions and elixirs are never worn
+      break;
   }
   return -1;
 }

@@ -42,6 +42,7 @@ std::optional<std::string> TypeLine(const Item& item) {
   const std::string type(EnumName(item.itemType));
   switch (item.itemType) {
     case ItemType::NECK:
+    case ItemType::CONSUMABLE:  // POTION or ELIXIR
       return kind;
     case ItemType::LEFT_HAND:
     case ItemType::RIGHT_HAND:

@@ -308,6 +308,12 @@ engine::Routine APIManager::ReadyAllAnimation(std::string battleId, Callback<boo
                     ReadyAnswer("ReadyAllAnimation", std::move(callback), kAnimationReadyLine));
 }
 
+engine::Routine APIManager::UseItemInBattle(std::string battleId, std::int32_t itemId,
+                                            Callback<std::int32_t> callback) {
+  return RunRequest(http_, Frame("UseItemInBattle", {std::move(battleId), QueryValue(itemId)}),
+                    ToCallback<std::int32_t>("UseItemInBattle", &DecodeInt32, std::move(callback)));
+}
+
 // ---- Character, stats and skills ----
 
 engine::Routine APIManager::RenameCharacter(Callback<Ptr<ResponseBase>> callback,

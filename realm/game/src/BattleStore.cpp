@@ -38,6 +38,19 @@ const std::vector<std::string>& Steps() {
          CREATE TABLE battle_rest (
            account_id TEXT PRIMARY KEY,
            ended_at INTEGER NOT NULL);)",
+      // Potions and elixirs drunk in battles, and when each hero may drink a template again.
+      R"(CREATE TABLE battle_drinks (
+           id {AUTO_ID},
+           battle_id TEXT NOT NULL REFERENCES battle_battles(id),
+           after_round INTEGER NOT NULL,
+           account_id TEXT NOT NULL,
+           template_id INTEGER NOT NULL);
+         CREATE INDEX battle_drinks_by_battle ON battle_drinks(battle_id);
+         CREATE TABLE battle_item_cooldowns (
+           account_id TEXT NOT NULL,
+           template_id INTEGER NOT NULL,
+           ready_at INTEGER NOT NULL,
+           PRIMARY KEY(account_id, template_id));)",
   };
   return steps;
 }
@@ -107,6 +120,12 @@ StoredBattle Row(sqlite3* db, const Statement& q) {
   Statement rounds(db, "SELECT choices FROM battle_rounds WHERE battle_id = ? ORDER BY round");
   rounds.Bind(1, b.id);
   while (rounds.Step()) b.rounds.push_back(BattleStore::ParseChoices(rounds.Text(0)));
+  Statement drinks(db,
+                   "SELECT after_round, account_id, template_id FROM battle_drinks "
+                   "WHERE battle_id = ? ORDER BY id");
+  drinks.Bind(1, b.id);
+  while (drinks.Step())
+    b.drinks.push_back({static_cast<int>(drinks.Int(0)), drinks.Text(1), drinks.Int(2)});
   return b;
 }
 
@@ -173,6 +192,13 @@ void BattleStore::Create(const StoredBattle& battle, std::int64_t now) {
   q.Bind(3, static_cast<std::int64_t>(battle.type)).Bind(4, battle.locationId);
   q.Bind(5, FightersJson(battle.fighters)).Bind(6, now).Run();
   tx.Commit();
+}
+
+void BattleStore::InsertDrink(sqlite3* db, std::string_view battleId, const StoredDrink& drink) {
+  Statement q(db,
+              "INSERT INTO battle_drinks(battle_id, after_round, account_id, template_id) "
+              "VALUES(?, ?, ?, ?)");
+  q.Bind(1, battleId).Bind(2, drink.afterRound).Bind(3, drink.fighter).Bind(4, drink.potion).Run();
 }
 
 void BattleStore::InsertRound(std::string_view battleId, int round, const Choices& choices) {

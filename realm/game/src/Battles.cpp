@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "protocol/Json.h"
 #include "protocol/JsonReader.h"
+#include "realm/game/BattleDrinks.h"
 #include "realm/game/BattleEngine.h"
 #include "realm/game/Realtime.h"
 #include "realm/server/Encoding.h"
@@ -92,7 +93,11 @@ BattleState Battles::Rebuild(const StoredBattle& stored) const {
     (f.team == 1 ? first : second).push_back(MakeFighter(skills_, f.record, f.team, f.monster));
   BattleState s = StartBattle(stored.id, stored.seed, stored.type, stored.locationId,
                               std::move(first), std::move(second));
-  for (const auto& choices : stored.rounds) ResolveRound(s, choices);
+  for (const auto& choices : stored.rounds) {
+    ApplyStoredDrinks(s, stored.drinks, s.round, content_);
+    ResolveRound(s, choices);
+  }
+  ApplyStoredDrinks(s, stored.drinks, s.round, content_);
   return s;
 }
 
@@ -533,6 +538,41 @@ void Battles::PushHeroes(const Live& live) {
     if (!f.monster) realtime_.PushHero(f.id);
 }
 
+// ---- potions ----
+
+std::optional<FormError> Battles::CanDrink(std::string_view accountId,
+                                           std::string_view battleId) const {
+  const auto mine = battleOf_.find(accountId);
+  if (mine == battleOf_.end() || mine->second != battleId)
+    return FormError{409, "not_in_battle",
+                     "You are not fighting in battle " + std::string(battleId) +
+                         "; potions are drunk in your running battle."};
+  const auto live = live_.find(battleId);
+  if (live == live_.end() || live->second.state.finished)
+    return FormError{409, "battle_over", "Battle " + std::string(battleId) + " is over."};
+  const Fighter* f = live->second.state.Find(std::string(accountId));
+  if (f == nullptr || f->monster)
+    return FormError{409, "not_in_battle", "You have no hero in this battle."};
+  if (!f->alive()) return FormError{409, "fallen", "Your hero has fallen; the dead drink nothing."};
+  return std::nullopt;
+}
+
+int Battles::RoundOf(std::string_view battleId) const {
+  const auto live = live_.find(battleId);
+  return live == live_.end() ? 0 : live->second.state.round;
+}
+
+void Battles::Drink(const std::string& accountId, const std::string& battleId,
+                    const Potion& potion) {
+  const auto live = live_.find(battleId);
+  if (live == live_.end()) return;
+  Fighter* f = live->second.state.Find(accountId);
+  if (f == nullptr || !f->alive()) return;
+  DrinkPotion(live->second.state, *f, potion);
+  PushBattle(live->second);
+  PushHeroes(live->second);
+}
+
 void Battles::Overlay(velmora::VelmoraCharacter& hero) const {
   const std::string account = hero.accountId.value_or("");
   const auto it = battleOf_.find(account);
@@ -568,9 +608,11 @@ std::optional<std::vector<velmora::Battle>> Battles::Replay(std::string_view bat
   if (!stored) return std::nullopt;
   StoredBattle start = *stored;
   start.rounds.clear();
+  start.drinks.clear();  // applied below, each after its round
   BattleState s = Rebuild(start);
   std::vector<velmora::Battle> out;
   for (const auto& choices : stored->rounds) {
+    ApplyStoredDrinks(s, stored->drinks, s.round, content_);
     ResolveRound(s, choices);
     velmora::Battle b = BattleRecord(
         s, "", [](const Fighter&) { return Readiness{}; }, nullptr);

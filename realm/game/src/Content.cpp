@@ -31,11 +31,12 @@ using Names = std::span<const char* const>;
 // Member names of the wire enumerations, by integer value.
 constexpr const char* kItemType[] = {"HELMET",     "NECK",           "CHEST",           "WEIST",
                                      "FEET",       "BOOTS",          "GLOVES",          "LEFT_HAND",
-                                     "RIGHT_HAND", "LEFT_HAND_RING", "RIGHT_HAND_RING", "TWO_HAND"};
+                                     "RIGHT_HAND", "LEFT_HAND_RING", "RIGHT_HAND_RING", "TWO_HAND",
+                                     "CONSUMABLE"};
 constexpr const char* kKindType[] = {
-    "SWORD", "AXE",  "HUMMER",          "KNIFE",          "SHIELD",
-    "STAFF", "BOW",  "CROSSBOW",        "HEAVY",          "MEDIUM",
-    "LIGHT", "ROBE", "RIGHT_HAND_RING", "LEFT_HAND_RING", "NECKLACE"};
+    "SWORD",    "AXE",    "HUMMER", "KNIFE", "SHIELD", "STAFF",           "BOW",
+    "CROSSBOW", "HEAVY",  "MEDIUM", "LIGHT", "ROBE",   "RIGHT_HAND_RING", "LEFT_HAND_RING",
+    "NECKLACE", "POTION", "ELIXIR"};
 constexpr const char* kQuality[] = {"NORMAL", "MAGIC", "UNIQUE", "LEGENDARY", "EPIC"};
 constexpr const char* kCurrency[] = {"GOLD", "CRYSTAL"};
 constexpr const char* kSkillStats[] = {"MAX_HP",
@@ -275,6 +276,63 @@ void LoadItems(Content& c, const std::filesystem::path& dir) {
     if (t.sellPrice > t.buyPrice)
       e.Fail("sellPrice", "a vendor would pay more than it asks; keep it at most buyPrice");
     if (!c.items.emplace(t.id, t).second) e.Fail("id", fmt::format("id {} is used twice", t.id));
+  }
+}
+
+// potions.json: potions and elixirs, each an item template (itemType CONSUMABLE) and its effect.
+// A data folder without the file has none.
+void LoadPotions(Content& c, const std::filesystem::path& dir) {
+  if (!std::filesystem::exists(dir / "potions.json")) return;
+  const File f = Read(dir, "potions.json");
+  const Entry root(f.name, "", f.doc);
+  constexpr int kConsumable = 12, kPotion = 15, kElixir = 16;  // ItemType, KindType
+  for (const Entry& e : root.List("potions", true)) {
+    ItemTemplate t;
+    t.id = e.Int("id", 1, std::numeric_limits<int>::max());
+    t.name = e.Str("name");
+    t.itemType = kConsumable;
+    t.kind = e.Enum("kind", kKindType);
+    if (t.kind != kPotion && t.kind != kElixir) e.Fail("kind", "expected POTION or ELIXIR");
+    t.quality = e.Enum("quality", kQuality);
+    t.lvl = e.Int32("lvl", 1, 1);
+    t.price = e.Int32("price", 0);
+    t.buyPrice = e.Int32("buyPrice", t.price);
+    t.sellPrice = e.Int32("sellPrice", 0);
+    if (t.sellPrice > t.buyPrice)
+      e.Fail("sellPrice", "a vendor would pay more than it asks; keep it at most buyPrice");
+    t.currency = e.Enum("currencyType", kCurrency, 0);
+    t.maxStack = e.Int32("maxStack", 10, 1);
+    Potion p;
+    p.id = t.id;
+    p.cooldown = e.Int32("cooldown", 0, 1, 3600);
+    if (e.Has("restores")) {
+      const Entry r = e.Object("restores");
+      p.hp = r.Int32("HP", 0, 0, 100000);
+      p.mp = r.Int32("MP", 0, 0, 100000);
+    }
+    if (e.Has("buff")) {
+      const Entry b = e.Object("buff");
+      SkillTemplate s;
+      s.id = t.id;
+      s.name = t.name;
+      s.description = e.Has("description") ? e.Str("description") : t.name;
+      s.iconId = b.Int("iconId", 1, std::numeric_limits<int>::max());
+      s.stat = b.Enum("stat", kSkillStats);
+      s.type = 0;        // BUFF
+      s.kind = 6;        // UP_STAT
+      s.targetType = 0;  // ALLIES
+      s.damageType = 2;  // ALL
+      s.power = b.Int32("power", 0, 1, 100000);
+      s.maxDuration = b.Int32("rounds", 0, 1, 50);
+      s.canBeDispelled = b.Bool("canBeDispelled", true);
+      p.buff = s;
+    }
+    if (t.kind == kPotion && (p.buff || p.hp + p.mp == 0))
+      e.Fail("restores", "a potion restores HP and/or MP and has no buff");
+    if (t.kind == kElixir && (!p.buff || p.hp + p.mp != 0))
+      e.Fail("buff", "an elixir has a buff and restores nothing");
+    if (!c.items.emplace(t.id, t).second) e.Fail("id", fmt::format("id {} is used twice", t.id));
+    c.potions.emplace(p.id, std::move(p));
   }
 }
 
@@ -623,6 +681,11 @@ const Tile* Content::FindTile(std::int64_t id) const {
   return nullptr;
 }
 
+const Potion* Content::FindPotion(std::int64_t templateId) const {
+  const auto it = potions.find(templateId);
+  return it == potions.end() ? nullptr : &it->second;
+}
+
 const LevelRow& Content::Level(int level) const {
   const auto i = std::clamp<std::size_t>(level < 1 ? 0 : level - 1, 0, levels.size() - 1);
   return levels[i];
@@ -635,6 +698,7 @@ Content LoadContent(const std::filesystem::path& dataDir) {
   Content c;
   // Order matters: later files refer to entries of earlier ones.
   LoadItems(c, dataDir);
+  LoadPotions(c, dataDir);  // after the items, whose ids it shares
   LoadConsumables(c, dataDir);
   LoadHeroes(c, dataDir);
   LoadVendors(c, dataDir);

@@ -50,6 +50,7 @@ GameModule::GameModule(RealmContext& context)
   RegisterFeedbackOperations(game_, routes_);
   RegisterHeroNameOperations(game_, routes_);
   RegisterBattleOperations(game_, routes_);
+  RegisterBattleItemOperations(game_, routes_);
   RegisterBattleRegistrationOperations(game_, routes_);
   RegisterSkillBranchOperations(game_, routes_);
   RegisterCharacterOperations(game_, routes_);

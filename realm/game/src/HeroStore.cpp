@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "protocol/Enums.h"
 #include "realm/game/Mailbox.h"
 #include "realm/server/Statement.h"
 #include "realm/server/Transaction.h"
@@ -178,6 +179,8 @@ MoveResult HeroStore::MoveItem(std::string_view accountId, std::int64_t itemId, 
   const int oldCell = mover->equipped ? -1 : mover->cell;
 
   if (equip) {
+    if (tmpl->itemType == static_cast<int>(velmora::ItemType::CONSUMABLE))
+      return {MoveStatus::NotWearable};
     if (!whole) return {MoveStatus::CountBeyondStack};
     if (mover->equipped) return {MoveStatus::Moved};
     std::vector<OwnedItem> staying;

@@ -65,6 +65,10 @@ Response MoveItem(Game& game, const OperationCall& call) {
       return Response::Error(409, "cell_taken",
                              "Cell " + std::to_string(item->inventorycell) +
                                  " holds another item; part of a stack goes to a free cell.");
+    case MoveStatus::NotWearable:
+      return Response::Error(409, "not_wearable",
+                             "Item " + std::to_string(item->id) +
+                                 " is drunk in battle, not worn; keep it in the bag.");
     case MoveStatus::Moved:
       break;
   }

@@ -40,6 +40,16 @@ int FirstFreeCell(const Bag& bag) {
   return -1;
 }
 
+std::optional<std::int64_t> OpenStack(sqlite3* db, std::string_view accountId,
+                                      const ItemTemplate& t) {
+  if (t.maxStack <= 1) return std::nullopt;
+  Statement q(db,
+              "SELECT id FROM game_items WHERE account_id = ? AND template_id = ? AND equipped = 0 "
+              "AND cell >= 0 AND count < ? ORDER BY cell LIMIT 1");
+  if (!q.Bind(1, accountId).Bind(2, t.id).Bind(3, t.maxStack).Step()) return std::nullopt;
+  return q.Int(0);
+}
+
 void Pay(sqlite3* db, std::string_view accountId, int currency, int amount) {
   const char* sql = currency == 1
                         ? "UPDATE game_heroes SET crystals = crystals + ? WHERE account_id = ?"
@@ -93,6 +103,15 @@ TradeStatus Trade::Buy(std::string_view accountId, std::int64_t templateId,
   const bool crystals = t->currency == 1;
   if (crystals && bag->crystals < t->buyPrice) return TradeStatus::NotEnoughCrystals;
   if (!crystals && bag->gold < t->buyPrice) return TradeStatus::NotEnoughGold;
+  // A piece that stacks tops up the first bag stack of its kind with room; only a new stack
+  // needs a free cell.
+  if (const auto stack = OpenStack(db_, accountId, *t)) {
+    Pay(db_, accountId, t->currency, -t->buyPrice);
+    Statement grow(db_, "UPDATE game_items SET count = count + 1 WHERE id = ?");
+    grow.Bind(1, *stack).Run();
+    tx.Commit();
+    return TradeStatus::Done;
+  }
   const int cell = FirstFreeCell(*bag);
   if (cell < 0) return TradeStatus::BagFull;
   Pay(db_, accountId, t->currency, -t->buyPrice);

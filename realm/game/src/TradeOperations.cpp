@@ -119,7 +119,11 @@ Response LocationDrops(const Game& game, const OperationCall& call) {
       drops->push_back(MakeDrop(game.content, m->second, rule));
     if (!first) out += ",";
     first = false;
-    out += "\"" + std::to_string(monsterId) + "\":" + velmora::EncodeAs(drops);
+    // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in a chain of + here.
+    out += '"';
+    out += std::to_string(monsterId);
+    out += "\":";
+    out += velmora::EncodeAs(drops);
   }
   out += "}";
   return Response::Json(200, out);

@@ -98,6 +98,8 @@ Ptr<velmora::Item>& Slot(velmora::EquipmentCharacter& e, velmora::ItemType type)
       return e.left_hand_ring_item;
     case T::RIGHT_HAND_RING:
       return e.right_hand_ring_item;
+    case T::CONSUMABLE:  // never worn (the bag refuses it)
+      break;
   }
   return e.two_hand;
 }

@@ -160,6 +160,9 @@ std::vector<OperationCase> Operations() {
       {"ReadyAllAnimation",
        [](APIManager& a, Sink& s) { return a.ReadyAllAnimation("b 1&x", s.Bool()); }, "POST",
        Target("/battle/animationReady", "&battleId=b%201%26x"), "", true, Kind::Bool, "true"},
+      {"UseItemInBattle",
+       [](APIManager& a, Sink& s) { return a.UseItemInBattle("b 1", 1000007, s.Int()); }, "POST",
+       Target("/battle/useItem", "&battleId=b%201&itemId=1000007"), "", true, Kind::Int, "20"},
       // Character, stats and skills
       {"RenameCharacter",
        [](APIManager& a, Sink& s) {

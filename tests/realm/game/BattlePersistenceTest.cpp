@@ -98,3 +98,83 @@ TEST(BattlePersistence, AKilledRealmResumesItsBattlesAfterTheLastResolvedRound) 
   }
   ADD_FAILURE() << "round 3 was not resolved after the restart";
 }
+
+// A draught drunk after the last resolved round is part of the battle: the restarted realm
+// resumes it with the health the draught gave.
+TEST(BattlePersistence, ADrinkAfterTheLastRoundSurvivesARestart) {
+  realm::testkit::TempDir dir;
+  std::string token, id;
+  int healed = -1;
+  {
+    RealmProcess realm(dir.path());
+    realm::Clock clock;
+    const realm::IdTokens cloud(dir.path(), clock);
+    const auto exchange =
+        Http(realm.gamePort(), "GET",
+             "/Authorization/fbverification?token=" + cloud.Issue("alice", "", "password") +
+                 "&language=English");
+    const auto msg = velmora::DecodeAuthorization(exchange.body);
+    ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
+    token = *msg->message;
+    const std::string auth = "?token=" + token + "&accountId=alice";
+    const std::string admin =
+        "X-Admin-Key: " + realm::testkit::ReadAll(dir.path() / "admin.key").substr(0, 64);
+    // A Minor Healing Draught from the first castle's quartermaster.
+    ASSERT_EQ(Http(realm.gamePort(), "POST", "/vendor/buyItems" + auth + "&buy=True",
+                   R"({"id":3001,"base_item_id":3001,"inventorycell":-1})",
+                   {"Content-Type: application/json"})
+                  .status,
+              200);
+    const auto bag = velmora::DecodeList<velmora::Item>(
+        Http(realm.gamePort(), "GET", "/invent/getInvent" + auth).body);
+    ASSERT_TRUE(bag);
+    std::string draught;
+    for (const auto& it : *bag)
+      if (it && it->base_item_id == 3001) draught = std::to_string(it->id);
+    ASSERT_FALSE(draught.empty());
+
+    const auto formed = Http(realm.gamePort(), "POST", "/realm-admin/battle/form",
+                             R"({"first":["alice"],"monsters":[8],"seed":99})", {admin});
+    ASSERT_EQ(formed.status, 200) << formed.body;
+    id = formed.body.substr(7, formed.body.size() - 9);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(Http(realm.gamePort(), "POST", "/battle/ready" + auth, Choice(id),
+                     {"Content-Type: application/json"})
+                    .body,
+                "true");
+      EXPECT_EQ(
+          Http(realm.gamePort(), "POST", "/battle/animationReady" + auth + "&battleId=" + id).body,
+          "true");
+    }
+    realm::testkit::WsClient ws(realm.gamePort(), "/test");
+    ws.Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":"alice","token":")" +
+            token + "\"}");
+    ASSERT_TRUE(ws.Receive());  // the hero
+    ASSERT_TRUE(ws.Receive());  // the battle, as it stands
+    const auto drunk = Http(realm.gamePort(), "POST",
+                            "/battle/useItem" + auth + "&battleId=" + id + "&itemId=" + draught);
+    ASSERT_EQ(drunk.status, 200) << drunk.body;
+    for (int i = 0; i < 5 && healed < 0; ++i) {
+      const auto next = ws.Receive();
+      ASSERT_TRUE(next);
+      const auto m = velmora::Decode<velmora::VelmoraMessage>(*next);
+      if (m && m->battle && m->battle->firstTeam)
+        if (const auto* me = m->battle->firstTeam->Find("alice"); me && *me) healed = (*me)->HP;
+    }
+    ASSERT_GT(healed, 0);
+    realm.Stop(SIGKILL);
+  }
+  RealmProcess again(dir.path());
+  realm::testkit::WsClient ws(again.gamePort(), "/test");
+  ws.Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":"alice","token":")" + token +
+          "\"}");
+  ASSERT_TRUE(ws.Receive());
+  const auto pushed = ws.Receive();
+  ASSERT_TRUE(pushed);
+  const auto message = velmora::Decode<velmora::VelmoraMessage>(*pushed);
+  ASSERT_TRUE(message && message->battle && message->battle->firstTeam);
+  EXPECT_EQ(message->battle->round, 2);
+  const auto* me = message->battle->firstTeam->Find("alice");
+  ASSERT_TRUE(me && *me);
+  EXPECT_EQ((*me)->HP, healed) << "the draught after round 2 is applied again";
+}

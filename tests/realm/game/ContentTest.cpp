@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +67,21 @@ TEST(Content, SeedContentLoadsAndHoldsAPlayableWorld) {
   EXPECT_TRUE(c.map.Contains(c.map.startX, c.map.startY));
   EXPECT_FALSE(c.start.equipped.empty());
   EXPECT_FALSE(c.start.items.empty());
+  // Potions and elixirs at several levels, each a bag item a vendor sells.
+  int potions = 0, elixirs = 0;
+  for (const auto& [id, p] : c.potions) {
+    const auto* t = c.Item(id);
+    ASSERT_NE(t, nullptr) << id;
+    EXPECT_EQ(t->itemType, 12) << "CONSUMABLE";
+    EXPECT_GT(p.cooldown, 0) << id;
+    (p.buff ? elixirs : potions) += 1;
+    bool sold = false;
+    for (const auto& [v, vendor] : c.vendors)
+      sold = sold || std::find(vendor.items.begin(), vendor.items.end(), id) != vendor.items.end();
+    EXPECT_TRUE(sold) << "no vendor sells " << id;
+  }
+  EXPECT_GE(potions, 4);
+  EXPECT_GE(elixirs, 4);
 }
 
 struct BrokenCase {
@@ -125,6 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ItemFilterOnAnEventCountingLogins", "events.json",
                    "\"counts\": \"ITEMS_BOUGHT\",\n      \"item\": 1504",
                    "\"counts\": \"LOGINS\",\n      \"item\": 1504", "item"},
+        BrokenCase{"PotionWithoutEffect", "potions.json", "\"restores\": {\"HP\": 60}",
+                   "\"restores\": {}", "restores"},
+        BrokenCase{"ElixirThatHeals", "potions.json", "\"kind\": \"ELIXIR\"",
+                   "\"kind\": \"POTION\"", "restores"},
+        BrokenCase{"PotionOfAnotherKind", "potions.json", "\"kind\": \"POTION\"",
+                   "\"kind\": \"SWORD\"", "kind"},
+        BrokenCase{"PotionSharingAnItemId", "potions.json", "\"id\": 3001", "\"id\": 1001", "id"},
+        BrokenCase{"PotionWithoutCooldown", "potions.json", "\"cooldown\": 20", "\"cooldown\": 0",
+                   "cooldown"},
         BrokenCase{"InvalidJson", "mail.json", "{", "{{", ""}),
     [](const auto& info) { return info.param.name; });
 

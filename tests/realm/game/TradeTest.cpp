@@ -1,6 +1,7 @@
 // Vendors, the bag's fullness and the location drop lists as the realm decides them: the realm's
 // own prices and currencies, refusals that change nothing, owned ids apart from template ids.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <set>
 #include <string>
@@ -79,6 +80,28 @@ TEST_F(Trade, BuyingTakesTheRealmsPriceAndPutsTheItemInTheFirstFreeCell) {
   // A crystal price is paid in crystals.
   ASSERT_EQ(Trade_(true, Offer(2002)).status, 409);  // 35 crystals, the hero has 10
   EXPECT_EQ(Money(), std::make_pair(135, 10));
+}
+
+TEST_F(Trade, APieceThatStacksTopsUpItsStackUntilTheStackIsFull) {
+  // Minor Healing Draught 3001: 15 gold, ten to a stack.
+  ASSERT_EQ(Trade_(true, Offer(3001)).status, 200);
+  ASSERT_EQ(Trade_(true, Offer(3001)).status, 200);
+  int stacks = 0, count = 0;
+  for (const auto& it : Inventory())
+    if (it->base_item_id == 3001) ++stacks, count += it->count;
+  EXPECT_EQ(stacks, 1) << "the second draught joins the first";
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Money(), std::make_pair(150 - 30, 10));
+  // A full stack takes no more: the next draught starts a stack of its own.
+  realm.OnLoop([](realm::game::GameModule& game) {
+    sqlite3_exec(game.db(), "UPDATE game_items SET count = 10 WHERE template_id = 3001", nullptr,
+                 nullptr, nullptr);
+  });
+  ASSERT_EQ(Trade_(true, Offer(3001)).status, 200);
+  std::multiset<int> counts;
+  for (const auto& it : Inventory())
+    if (it->base_item_id == 3001) counts.insert(it->count);
+  EXPECT_EQ(counts, (std::multiset<int>{1, 10}));
 }
 
 TEST_F(Trade, RefusedPurchasesAnswerWithTheirCodeAndChangeNothing) {

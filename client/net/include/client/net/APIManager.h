@@ -87,6 +87,10 @@ class APIManager : public engine::Component {
   engine::Routine GetArenaTop(Callback<List<Ptr<VelmoraCharacter>>> callback, ArenaLeague league);
   engine::Routine ReadyToBattle(const Battle& battle, Callback<bool> callback);
   engine::Routine ReadyAllAnimation(std::string battleId, Callback<bool> callback);
+  // Drinks a potion or an elixir of the bag in the running battle; the callback receives the
+  // cooldown (seconds) the realm started for that item. A refusal ends without the callback.
+  engine::Routine UseItemInBattle(std::string battleId, std::int32_t itemId,
+                                  Callback<std::int32_t> callback);
 
   // Character, stats and skills
   // A refusal (an error status) calls back with code ERROR and the server's reason; no answer

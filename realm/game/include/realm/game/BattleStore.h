@@ -22,13 +22,22 @@ struct StartFighter {
   velmora::VelmoraCharacter record;
 };
 
+// A potion or elixir a hero drank between rounds: applied after `afterRound` rounds were
+// resolved, before the next one.
+struct StoredDrink {
+  int afterRound = 0;
+  std::string fighter;
+  std::int64_t potion = 0;  // item template id
+};
+
 struct StoredBattle {
   std::string id;
   std::uint64_t seed = 0;
   velmora::BattleType type = velmora::BattleType::NPC;
   std::int64_t locationId = 0;
   std::vector<StartFighter> fighters;
-  std::vector<Choices> rounds;  // rounds[i] resolved round i + 1
+  std::vector<Choices> rounds;      // rounds[i] resolved round i + 1
+  std::vector<StoredDrink> drinks;  // in the order they were drunk
 };
 
 // What a hero keeps after a battle.
@@ -51,6 +60,9 @@ class BattleStore {
   std::vector<StoredBattle> Unfinished() const;
   // When the account's hero last left a battle (Unix seconds), if ever.
   std::optional<std::int64_t> LastBattleEnd(std::string_view accountId) const;
+
+  // Records a drink; the caller holds the transaction that also takes the item from the bag.
+  static void InsertDrink(sqlite3* db, std::string_view battleId, const StoredDrink& drink);
 
   static std::string ChoicesJson(const Choices& choices);
   // Throws std::runtime_error on a malformed text.

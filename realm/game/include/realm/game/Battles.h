@@ -108,7 +108,16 @@ class Battles {
   Response Ready(const std::string& accountId, const std::string& body);
   Response AnimationReady(const std::string& accountId, const std::string& battleId);
 
-  // The admin routes: POST /realm-admin/battle/form, POST /realm-admin/clock, GET /realm-admin/battle/replay.
+  // A potion or elixir drunk by a hero: why it may not be drunk in that battle now (not the
+  // hero's running battle, over, the hero fallen), or nothing.
+  std::optional<FormError> CanDrink(std::string_view accountId, std::string_view battleId) const;
+  // Rounds resolved so far in a running battle (0 for an unknown one).
+  int RoundOf(std::string_view battleId) const;
+  // Applies a drink that CanDrink allowed and that is stored, and pushes the battle and heroes.
+  void Drink(const std::string& accountId, const std::string& battleId, const Potion& potion);
+
+  // The admin routes: POST /realm-admin/battle/form, POST /realm-admin/clock, GET
+  // /realm-admin/battle/replay.
   void RegisterAdmin(Router& router);
 
   // Forms a battle and pushes it to its heroes; the battle id or why not.

@@ -159,6 +159,18 @@ struct SkillTemplate {
   bool canBeDispelled = true;
 };
 
+// A potion or an elixir (potions.json): a stackable bag item the hero drinks in a running
+// battle. A potion restores health and/or mana at once; an elixir puts a timed buff on the hero
+// (`buff`, a BUFF / UP_STAT effect lasting `buff.maxDuration` rounds). After a drink the same
+// template is refused for `cooldown` seconds of the realm's clock. Its item template (the id, the
+// name, prices and the bag stack) is in Content::items with itemType CONSUMABLE.
+struct Potion {
+  std::int64_t id = 0;
+  int hp = 0, mp = 0;
+  int cooldown = 0;  // seconds
+  std::optional<SkillTemplate> buff;
+};
+
 struct SkillBranch {
   int id = 0;
   std::string name;
@@ -220,6 +232,7 @@ struct Content {
   std::map<std::int64_t, ItemTemplate> items;
   std::map<int, Vendor> vendors;
   std::map<std::int64_t, Consumable> consumables;
+  std::map<std::int64_t, Potion> potions;  // by item template id
   std::map<std::int64_t, Monster> monsters;
   MapInfo map;
   std::vector<Tile> tiles;  // in file order
@@ -231,6 +244,7 @@ struct Content {
 
   const ItemTemplate* Item(std::int64_t id) const;
   const Tile* FindTile(std::int64_t id) const;
+  const Potion* FindPotion(std::int64_t templateId) const;
   const LevelRow& Level(int level) const;  // clamped to the table
 };
 

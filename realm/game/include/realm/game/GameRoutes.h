@@ -102,6 +102,7 @@ void RegisterFeedbackOperations(Game& game, OperationRoutes& routes);
 void RegisterHeroNameOperations(Game& game, OperationRoutes& routes);
 // Battles: the round choice, the playback report, the socket's registrations, admin routes.
 void RegisterBattleOperations(Game& game, OperationRoutes& routes);
+void RegisterBattleItemOperations(Game& game, OperationRoutes& routes);  // UseItemInBattle
 // Registration at hunting locations (monsters, bosses) and in the arena, the spoils of battle,
 // arena ratings and league tables.
 void RegisterBattleRegistrationOperations(Game& game, OperationRoutes& routes);

@@ -52,6 +52,7 @@ enum class MoveStatus {
   CountBeyondStack,    // more than the stack holds, or part of a stack put on
   StackFull,           // the target stack has no room for that many
   CellTaken,           // part of a stack onto a cell holding another item
+  NotWearable,         // a potion or an elixir put on
 };
 
 struct MoveResult {
