@@ -156,6 +156,24 @@ class GameProcess {
       Do(step);
     }
   }
+  // Like StepUntil, a frame at a time and no faster than the game runs by itself (60 frames a
+  // second of wall time), for at most `seconds` of wall time: for a wait on the realm while a timer
+  // of the game's clock runs on, so that a slow answer costs the timer what it would cost a player
+  // and not the many frames a headless game runs meanwhile.
+  template <class F>
+  bool StepPaced(F done, int seconds = 30) {
+    using std::chrono::steady_clock;
+    const auto frame = std::chrono::microseconds(16667);
+    const auto deadline = steady_clock::now() + std::chrono::seconds(seconds);
+    for (auto next = steady_clock::now();; next += frame) {
+      if (done()) return true;
+      if (steady_clock::now() >= deadline) return false;
+      const auto wait =
+          std::chrono::duration_cast<std::chrono::milliseconds>(next - steady_clock::now());
+      if (wait.count() > 0) poll(nullptr, 0, static_cast<int>(wait.count()));
+      Do(R"({"cmd":"step","frames":1})");
+    }
+  }
   bool ReachesScene(const std::string& scene, int rounds = 3000) {
     return StepUntil([&] { return Scene() == scene; }, rounds);
   }
