@@ -72,6 +72,27 @@ class WaitBound {
   std::chrono::steady_clock::time_point deadline_;
 };
 
+// Keeps the game's virtual clock, as a wait runs it, at most `headroom` ahead of the wall time the
+// wait has taken. A wait for a quick answer runs at the headless game's full speed; a slow realm
+// costs the game's own timers (the silence before the reconnect window, cooldowns) what it would
+// cost a player, and not the many frames a headless game runs meanwhile.
+class ClockLead {
+ public:
+  explicit ClockLead(double headroomSeconds = 10)
+      : headroom_(headroomSeconds), start_(std::chrono::steady_clock::now()) {}
+  // Counts `seconds` of the game's clock about to run; waits first while they would lead too far.
+  void Run(double seconds) {
+    ran_ += seconds;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
+    const double ahead = ran_ - headroom_ - took.count();
+    if (ahead > 0) poll(nullptr, 0, static_cast<int>(ahead * 1000) + 1);
+  }
+
+ private:
+  double headroom_, ran_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
 class GameProcess {
  public:
   GameProcess(const std::filesystem::path& dataDir, std::vector<std::string> settings) {
@@ -146,13 +167,16 @@ class GameProcess {
   }
   // Steps the game `frames` frames at a time until done() holds. The realm's answers take real
   // time while the game's clock is virtual, so a long wait gives up only after both `rounds` steps
-  // and rounds × 20 ms of wall time: a loaded machine slows the answers, not the frames.
+  // and rounds × 20 ms of wall time (a loaded machine slows the answers, not the frames), and the
+  // clock keeps no further ahead of the wall time than its ClockLead allows.
   template <class F>
   bool StepUntil(F done, int rounds = 3000, int frames = 2) {
     const std::string step = R"({"cmd":"step","frames":)" + std::to_string(frames) + "}";
+    ClockLead lead;
     for (WaitBound bound(rounds);;) {
       if (done()) return true;
       if (!bound.Next()) return false;
+      lead.Run(frames * kFrameSeconds);
       Do(step);
     }
   }
@@ -180,7 +204,8 @@ class GameProcess {
   // Runs frames until the driver sees the condition: `key` is "scene", "path" (an object shown)
   // or "text" (a text shown), with its value. "" then, or why not. The driver's own wait runs the
   // game's virtual clock only, so it is asked for a second at a time, and the whole wait gives up
-  // only after both `gameSeconds` of the game's clock and `wallSeconds` of wall time.
+  // only after `wallSeconds` of wall time and `gameSeconds` of the game's clock (at most as many
+  // as the wall seconds: the clock keeps no further ahead than its ClockLead allows).
   std::string WaitFor(const std::string& key, const std::string& value, double gameSeconds = 3000,
                       int wallSeconds = 60) {
     const double stretch = std::min(1.0, gameSeconds);
@@ -188,11 +213,14 @@ class GameProcess {
                                 R"(,"timeout":)" + std::to_string(stretch) + "}";
     if (stretch <= 0) return Do(request);  // whether it holds now
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+    ClockLead lead;
     for (double waited = 0;; waited += stretch) {
+      lead.Run(stretch);
       const std::string error = Do(request);
       if (error.empty()) return "";
       if (error.find("did not appear") == std::string::npos) return error;
-      if (waited + stretch >= gameSeconds && std::chrono::steady_clock::now() >= deadline)
+      if (waited + stretch >= std::min(gameSeconds, 1.0 * wallSeconds) &&
+          std::chrono::steady_clock::now() >= deadline)
         return key + " " + Quote(value) + " did not come within " + std::to_string(wallSeconds) +
                " s of wall time and " + std::to_string(gameSeconds) + " s of the game's clock";
     }
@@ -217,6 +245,8 @@ class GameProcess {
   }
 
  private:
+  static constexpr double kFrameSeconds = 1.0 / 60;  // a headless frame on the virtual clock
+
   void Connect(std::uint16_t port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
