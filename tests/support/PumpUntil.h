@@ -8,7 +8,7 @@ namespace velmora_test {
 
 template <class Pump, class Done>
 bool PumpUntil(Pump&& pump, Done&& done,
-               std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+               std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

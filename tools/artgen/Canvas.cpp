@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace artgen {
 
@@ -168,6 +169,18 @@ Col QualityColour(const std::string& quality) {
   if (quality == "LEGENDARY") return Hex(0xe0393a);
   if (quality == "EPIC") return Hex(0xf2c53d);
   return Hex(0x9a9a9a);
+}
+
+void IconSlot(Canvas& c, Col rim, float glow) {
+  const float w = c.width(), h = c.height();
+  c.Fill([&](float x, float y) {
+    const float d = std::hypot(x - w / 2, y - h / 2) / (w * 0.7f);
+    return Mix(Scale(rim, glow), Hex(0x14110f), std::clamp(d * 1.3f, 0.f, 1.f));
+  });
+  c.Flat([&](float x, float y) { return -SdBox(x, y, w / 2, h / 2, w / 2 - 3, h / 2 - 3, 6); },
+         Scale(rim, 0.9f), 0.9f);
+  c.Flat([&](float x, float y) { return -SdBox(x, y, w / 2, h / 2, w / 2 - 5, h / 2 - 5, 5); },
+         Hex(0x0b0908), 0.6f);
 }
 
 }  // namespace artgen

@@ -88,4 +88,8 @@ class Canvas {
 // Quality colours: NORMAL gray, MAGIC blue, UNIQUE green, LEGENDARY red, EPIC yellow.
 Col QualityColour(const std::string& quality);
 
+// An icon's frame over the whole canvas: a dark slot lit from the middle in `rim` (scaled by
+// `glow`), with a rim line of that colour.
+void IconSlot(Canvas& c, Col rim, float glow);
+
 }  // namespace artgen

@@ -42,22 +42,10 @@ Col Liquid(const rapidjson::Value& p) {
   return mp ? Hex(0x3a7be0) : Hex(0xd0302a);
 }
 
-void Backdrop(Canvas& c, Col rim) {
-  const float w = c.width(), h = c.height();
-  c.Fill([&](float x, float y) {
-    const float d = std::hypot(x - w / 2, y - h / 2) / (w * 0.7f);
-    return Mix(Scale(rim, 0.45f), Hex(0x14110f), std::clamp(d * 1.3f, 0.f, 1.f));
-  });
-  c.Flat([&](float x, float y) { return -SdBox(x, y, w / 2, h / 2, w / 2 - 3, h / 2 - 3, 6); },
-         Scale(rim, 0.9f), 0.9f);
-  c.Flat([&](float x, float y) { return -SdBox(x, y, w / 2, h / 2, w / 2 - 5, h / 2 - 5, 5); },
-         Hex(0x0b0908), 0.6f);
-}
-
 // A potion is a round flask; an elixir a tall one. `size` 0..1 grows the flask with its level.
 Canvas Flask(bool elixir, Col liquid, Col rim, float size, int seed) {
   Canvas c(96, 96);
-  Backdrop(c, rim);
+  IconSlot(c, rim, 0.45f);
   const float r = 16 + 8 * size;
   const float cy = 60;
   if (elixir) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "Walker.h"
+
 namespace artgen {
 namespace {
 
@@ -348,29 +350,11 @@ Canvas HeroPortrait(int id) {
 Canvas WalkFrame(int id, int dir, int frame) {
   const Look l = LookOf(id);
   Canvas c(48, 64);
-  const float swing = std::sin(frame * 3.14159f / 2) * 5.f;
-  const float bob = (frame % 2) ? -1.f : 0.f;
-  const Col skin = SkinTone(id), body = Hex(l.armour), leg = Hex(l.cloth), trim = Hex(l.trim);
-  const bool side = dir >= 2;
-  const float facing = dir == 3 ? 1.f : -1.f;
-  c.Flat([](float x, float y) { return SdEllipse(x, y, 24, 60, 12, 3); }, Hex(0x000000), 0.35f);
-  if (side) {
-    c.Shape([&](float x, float y) { return SdCapsule(x, y, 24, 42 + bob, 24 + swing, 57, 3.2f); },
-            leg, 1.5f);
-    c.Shape([&](float x, float y) { return SdCapsule(x, y, 24, 42 + bob, 24 - swing, 57, 3.2f); },
-            Scale(leg, 0.8f), 1.5f);
-  } else {
-    c.Shape(
-        [&](float x, float y) {
-          return SdCapsule(x, y, 19, 42 + bob, 19, 57 - std::max(0.f, swing) * 0.6f, 3.4f);
-        },
-        leg, 1.5f);
-    c.Shape(
-        [&](float x, float y) {
-          return SdCapsule(x, y, 29, 42 + bob, 29, 57 - std::max(0.f, -swing) * 0.6f, 3.4f);
-        },
-        leg, 1.5f);
-  }
+  const WalkPose pose(dir, frame);
+  const float bob = pose.bob, facing = pose.facing;
+  const bool side = pose.side;
+  const Col skin = SkinTone(id), body = Hex(l.armour);
+  WalkLegs(c, pose, Hex(l.cloth));
   if (l.cape && (dir == 1 || side))
     c.Shape(
         [&](float x, float y) {
@@ -380,22 +364,7 @@ Canvas WalkFrame(int id, int dir, int frame) {
   if (l.robe)
     c.Shape([&](float x, float y) { return SdTriangle(x, y, 24, 24 + bob, 12, 55, 36, 55); }, body,
             1.5f);
-  c.Shape([&](float x, float y) { return SdBox(x, y, 24, 33 + bob, side ? 7 : 10, 11, 4); }, body,
-          1.5f);
-  c.Flat([&](float x, float y) { return SdBox(x, y, 24, 39 + bob, side ? 7 : 10, 1.5f); }, trim);
-  if (side) {
-    c.Shape(
-        [&](float x, float y) { return SdCapsule(x, y, 24, 26 + bob, 24 - swing, 40 + bob, 2.6f); },
-        body, 1.5f);
-  } else {
-    for (int k : {-1, 1})
-      c.Shape(
-          [&](float x, float y) {
-            return SdCapsule(x, y, 24 + k * 11, 25 + bob, 24 + k * 12, 38 + bob + k * swing * 0.4f,
-                             2.6f);
-          },
-          body, 1.5f);
-  }
+  WalkBody(c, pose, body, Hex(l.trim));
   // The weapon carried upright in the hand (staves, spears, bows) or on the back.
   const bool longArm = l.weapon == Weapon::Staff || l.weapon == Weapon::SkullStaff ||
                        l.weapon == Weapon::Trident || l.weapon == Weapon::Bow;
@@ -406,14 +375,8 @@ Canvas WalkFrame(int id, int dir, int frame) {
     if (l.glow) c.Glow(wx, 11 + bob, 5, Hex(l.glow), 1.f);
   }
   const float hx = 24 + (side ? facing * 1.5f : 0), hy = 15 + bob;
-  c.Shape([&](float x, float y) { return SdCircle(x, y, hx, hy, 8); }, skin, 1.5f);
-  if (dir == 0)
-    for (int k : {-1, 1})
-      c.Flat([&](float x, float y) { return SdCircle(x, y, 24 + k * 3, 16 + bob, 1.2f); },
-             Hex(0x201410));
-  if (side)
-    c.Flat([&](float x, float y) { return SdCircle(x, y, 24 + facing * 5.5f, 16 + bob, 1.2f); },
-           Hex(0x201410));
+  WalkHead(c, pose, skin);
+  WalkEyes(c, pose);
   if (dir == 1) {  // the back of the head: hair, the hood's cloth or the helmet's metal
     const bool hooded = l.head == Head::Hood || l.head == Head::Cowl;
     const bool helmed = l.head != Head::Hair && l.head != Head::Hat && !hooded;

@@ -33,19 +33,6 @@ Col Material(const std::string& kind) {
   return Steel();
 }
 
-// The icon's frame: a dark slot lit in the quality's colour.
-void Slot(Canvas& c, Col quality) {
-  const float w = c.width(), h = c.height();
-  c.Fill([&](float x, float y) {
-    const float d = std::hypot(x - w / 2, y - h / 2) / (w * 0.7f);
-    return Mix(Scale(quality, 0.55f), Hex(0x14110f), std::clamp(d * 1.3f, 0.f, 1.f));
-  });
-  c.Flat([&](float x, float y) { return -SdBox(x, y, w / 2, h / 2, w / 2 - 3, h / 2 - 3, 6); },
-         Scale(quality, 0.9f), 0.9f);
-  c.Flat([&](float x, float y) { return -SdBox(x, y, w / 2, h / 2, w / 2 - 5, h / 2 - 5, 5); },
-         Hex(0x0b0908), 0.6f);
-}
-
 // Rotates (x, y) about the centre of the picture by `a` radians.
 struct Rot {
   float cx, cy, ca, sa;
@@ -294,7 +281,7 @@ Canvas ItemIcon(const ItemLook& item) {
   Canvas c(96, 96);
   const Col q = QualityColour(item.quality);
   Rng rng(static_cast<std::uint32_t>(item.id));
-  Slot(c, q);
+  IconSlot(c, q, 0.55f);
   const bool weapon = item.itemType == "RIGHT_HAND" || item.itemType == "TWO_HAND" ||
                       (item.itemType == "LEFT_HAND");
   if (weapon)
@@ -307,7 +294,7 @@ Canvas ItemIcon(const ItemLook& item) {
 Canvas ConsumableIcon(int iconId, const std::string& type, const std::string& quality) {
   Canvas c(96, 96);
   const Col q = QualityColour(quality);
-  Slot(c, q);
+  IconSlot(c, q, 0.55f);
   if (type == "KEY") {
     c.Shape(
         [](float x, float y) {

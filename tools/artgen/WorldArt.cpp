@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "Walker.h"
 
 namespace artgen {
 namespace fs = std::filesystem;
@@ -285,31 +286,11 @@ Canvas EnterIcon(int which) {
 // frames per step cycle.
 Canvas HeroFrame(int dir, int frame) {
   Canvas c(48, 64);
-  const float swing = std::sin(frame * 3.14159f / 2) * 5.f;  // legs and arms
-  const float bob = (frame % 2) ? -1.f : 0.f;
-  const Col skin = Hex(0xe8c09a), tunic = Hex(0x2f4e8c), cloak = Hex(0x8c2c24),
-            leather = Hex(0x5a3a22);
-  const bool side = dir >= 2;
-  const float facing = dir == 3 ? 1.f : -1.f;
-  c.Flat([](float x, float y) { return SdEllipse(x, y, 24, 60, 12, 3); }, Hex(0x000000), 0.35f);
-  // Legs.
-  if (side) {
-    c.Shape([&](float x, float y) { return SdCapsule(x, y, 24, 42 + bob, 24 + swing, 57, 3.2f); },
-            leather, 1.5f);
-    c.Shape([&](float x, float y) { return SdCapsule(x, y, 24, 42 + bob, 24 - swing, 57, 3.2f); },
-            Scale(leather, 0.8f), 1.5f);
-  } else {
-    c.Shape(
-        [&](float x, float y) {
-          return SdCapsule(x, y, 19, 42 + bob, 19, 57 - std::max(0.f, swing) * 0.6f, 3.4f);
-        },
-        leather, 1.5f);
-    c.Shape(
-        [&](float x, float y) {
-          return SdCapsule(x, y, 29, 42 + bob, 29, 57 - std::max(0.f, -swing) * 0.6f, 3.4f);
-        },
-        leather, 1.5f);
-  }
+  const WalkPose pose(dir, frame);
+  const float bob = pose.bob, facing = pose.facing;
+  const bool side = pose.side;
+  const Col skin = Hex(0xe8c09a), cloak = Hex(0x8c2c24);
+  WalkLegs(c, pose, Hex(0x5a3a22));
   // Cloak behind the body when seen from the back or the side.
   if (dir == 1 || side)
     c.Shape(
@@ -317,29 +298,9 @@ Canvas HeroFrame(int dir, int frame) {
           return SdBox(x, y, 24 - (side ? facing * 4 : 0), 34 + bob, side ? 7 : 11, 12, 3);
         },
         cloak, 1.5f);
-  // Body.
-  c.Shape([&](float x, float y) { return SdBox(x, y, 24, 33 + bob, side ? 7 : 10, 11, 4); }, tunic,
-          1.5f);
-  c.Flat([&](float x, float y) { return SdBox(x, y, 24, 39 + bob, side ? 7 : 10, 1.5f); },
-         Hex(0xd6b060));
-  // Arms.
-  if (side) {
-    c.Shape(
-        [&](float x, float y) { return SdCapsule(x, y, 24, 26 + bob, 24 - swing, 40 + bob, 2.6f); },
-        tunic, 1.5f);
-  } else {
-    for (int s : {-1, 1})
-      c.Shape(
-          [&](float x, float y) {
-            return SdCapsule(x, y, 24 + s * 11, 25 + bob, 24 + s * 12, 38 + bob + s * swing * 0.4f,
-                             2.6f);
-          },
-          tunic, 1.5f);
-  }
+  WalkBody(c, pose, Hex(0x2f4e8c), Hex(0xd6b060));
   // Head and hair.
-  c.Shape([&](float x,
-              float y) { return SdCircle(x, y, 24 + (side ? facing * 1.5f : 0), 15 + bob, 8); },
-          skin, 1.5f);
+  WalkHead(c, pose, skin);
   c.Flat(
       [&](float x, float y) {
         const float cx = 24 + (side ? -facing * 1.5f : 0);
@@ -348,14 +309,9 @@ Canvas HeroFrame(int dir, int frame) {
                      side ? SdCircle(x, y, cx - facing * 4, 13 + bob, 5) : 1e9f);
       },
       Hex(0x5a3418));
-  if (dir == 0)
-    for (int s : {-1, 1})
-      c.Flat([&](float x, float y) { return SdCircle(x, y, 24 + s * 3, 16 + bob, 1.2f); },
-             Hex(0x201410));
+  WalkEyes(c, pose);
   if (side) {
-    // In profile: one eye, the nose and a sword on the back pointing behind.
-    c.Flat([&](float x, float y) { return SdCircle(x, y, 24 + facing * 5.5f, 16 + bob, 1.2f); },
-           Hex(0x201410));
+    // In profile: the nose and a sword on the back pointing behind.
     c.Shape([&](float x, float y) { return SdCircle(x, y, 24 + facing * 9.5f, 18 + bob, 1.8f); },
             skin, 1.f, 0.f, 0.1f);
     c.Shape(

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "client/core/MainController.h"
 #include "client/social/Chat.h"
@@ -30,8 +31,12 @@ void ChatMessageScript::Reflect(engine::TypeBuilder& t) {
 void ChatMessageScript::SetUp(const Ptr<ChatMessage>& message) {
   Message = message;
   if (!message) return;
-  social::SetPlayerText(
-      Name, "[" + ChatTime(message->createDate) + "] " + message->characterName.value_or(""));
+  // Built piece by piece: GCC 12 sees a false overlap (-Wrestrict) in "[" + a temporary.
+  std::string caption = "[";
+  caption += ChatTime(message->createDate);
+  caption += "] ";
+  caption += message->characterName.value_or("");
+  social::SetPlayerText(Name, caption);
   social::SetPlayerText(MessageText, message->message.value_or(""));
 }
 

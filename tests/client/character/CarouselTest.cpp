@@ -5,13 +5,11 @@
 
 #include <cmath>
 
-#include "GameFixture.h"
+#include "PointerFixture.h"
 #include "client/character/AvatarScreen.h"
 #include "client/core/MainController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
-#include "engine/gfx/Screen.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/ScrollRect.h"
@@ -20,17 +18,12 @@ namespace {
 
 using engine::GameObject;
 
-class CarouselTest : public velmora_test::GameTest {
+class CarouselTest : public velmora_test::PointerTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    engine::Screen::Set(1280, 720);
-    engine::Input::Reset();
-    engine::ui::EventSystem::current().Attach(engine());
+    PointerTest::SetUp();
     velmora::MainController::character = std::make_shared<velmora::VelmoraCharacter>();
-    auto& canvas = GameObject::Create("Canvas");
-    canvas.AddComponent<engine::RectTransform>().SetSizeDelta({1280, 720});
-    canvas.AddComponent<engine::ui::Canvas>();
+    auto& canvas = ScreenCanvas();
     auto& view = Rect("View", canvas, {940, 440});
     auto& viewport = Rect("Viewport", view, {940, 440});
     auto& content = Rect("SkinContent", viewport, {200, 440});
@@ -60,11 +53,6 @@ class CarouselTest : public velmora_test::GameTest {
     }
     carousel->SetUpAvatars(avatars);
     content_ = content.GetComponent<engine::RectTransform>();
-  }
-  void TearDown() override {
-    engine::ui::EventSystem::current().Detach();
-    engine::Input::Reset();
-    GameTest::TearDown();
   }
   GameObject& Rect(const char* name, GameObject& parent, engine::Vector2 size) {
     auto& o = GameObject::Create(name, &parent.transform());

@@ -3,14 +3,11 @@
 // pointer leaves, and a button without a skill shows none.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "PointerFixture.h"
 #include "client/character/SkillTooltip.h"
 #include "client/core/MainController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
-#include "engine/gfx/Screen.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
@@ -19,19 +16,14 @@ namespace {
 
 using engine::GameObject;
 
-class SkillTooltipTest : public velmora_test::GameTest {
+class SkillTooltipTest : public velmora_test::PointerTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    engine::Screen::Set(1280, 720);
-    engine::Input::Reset();
-    engine::ui::EventSystem::current().Attach(engine());
+    PointerTest::SetUp();
     auto hero = std::make_shared<velmora::VelmoraCharacter>();
     hero->Attack = 5;
     velmora::MainController::character = hero;
-    canvas = &GameObject::Create("Canvas");
-    canvas->AddComponent<engine::RectTransform>().SetSizeDelta({1280, 720});
-    canvas->AddComponent<engine::ui::Canvas>();
+    canvas = &ScreenCanvas();
     skill = std::make_shared<velmora::Skill>();
     skill->name = "Cleave";
     skill->description = "Cleave";
@@ -39,11 +31,6 @@ class SkillTooltipTest : public velmora_test::GameTest {
     skill->damageType = velmora::DamageType::PHYSICAL;
     skill->power = 10;
     skill->chance = 30;
-  }
-  void TearDown() override {
-    engine::ui::EventSystem::current().Detach();
-    engine::Input::Reset();
-    GameTest::TearDown();
   }
   // A button (or buff icon) at the given screen centre with its tooltip inside.
   velmora::SkillTooltip& Owner(const char* name, engine::Vector2 at, bool isBuff) {

@@ -2,11 +2,10 @@
 // window's chest sound, the battle result's tune, and the click every button gets.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "GameFixture.h"
+#include "SoundFixture.h"
 #include "client/net/WebsoketManager.h"
 #include "client/presentation/AssetsStorage.h"
 #include "client/presentation/BattleResultMusic.h"
@@ -26,32 +25,15 @@
 namespace velmora_test {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::PlayerPrefs;
 using engine::audio::AudioSource;
 using velmora::AssetsStorage;
 
-class EventSoundsTest : public GameTest {
+class EventSoundsTest : public SoundBundleTest {
  protected:
-  void RegisterComponents() override { velmora::RegisterPresentationComponents(); }
   void SetUp() override {
-    GameTest::SetUp();
-    std::string error;
-    AssetsStorage::sound = engine::assets::AssetBundle::LoadFromFile(
-        fs::path(VELMORA_BINARY_DIR) / "generated/store/Sound/sound", &error);
-    ASSERT_TRUE(AssetsStorage::sound) << error;
+    SoundBundleTest::SetUp();
     Open("Castle");
-  }
-  void TearDown() override {
-    AssetsStorage::UnloadAll();
-    GameTest::TearDown();
-  }
-  // The long-lived holder with what the game puts on it.
-  engine::GameObject& Holder() {
-    auto& holder = engine::GameObject::Create("ResourceManger");
-    holder.SetTag("ResourceManger");
-    engine::Object::DontDestroyOnLoad(holder);
-    return holder;
   }
   static velmora::Ptr<velmora::VelmoraCharacter> Hero(const char* account, int level, int gold) {
     auto hero = std::make_shared<velmora::VelmoraCharacter>();
@@ -59,10 +41,6 @@ class EventSoundsTest : public GameTest {
     hero->lvl = level;
     hero->goldCount = gold;
     return hero;
-  }
-  static std::string Heard(const AudioSource* source) {
-    if (source == nullptr || !source->isPlaying() || source->clip == nullptr) return "";
-    return source->clip->name();
   }
 };
 
@@ -133,11 +111,9 @@ TEST_F(EventSoundsTest, ARewardWindowSoundsEachTimeItOpensAndOutlivesIt) {
 }
 
 TEST_F(EventSoundsTest, TheResultWindowPlaysTheTuneOfTheOutcome) {
-  auto& holder = Holder();
-  auto& source = holder.AddComponent<AudioSource>();
-  auto& music = holder.AddComponent<velmora::MusicController>();
-  music.audioSource = &source;
-  engine().Step(1);
+  auto& music = Music();
+  ASSERT_NE(music.audioSource.get(), nullptr);
+  auto& source = *music.audioSource;
   velmora::state::FireAuth::id = "me";
   struct Case {
     int myTeamIs;  // 1 or 2

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "GameFixture.h"
+#include "SoundFixture.h"
+#include "client/core/AdvertisingService.h"
 #include "client/presentation/AssetsStorage.h"
 #include "client/presentation/ButtonClickSound.h"
 #include "client/presentation/GameSettings.h"
 #include "client/presentation/MusicController.h"
 #include "client/presentation/PresentationComponents.h"
-#include "client/core/AdvertisingService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -27,36 +27,12 @@
 namespace velmora_test {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::PlayerPrefs;
 using engine::audio::AudioSource;
 using velmora::AssetsStorage;
 
-class SoundTest : public GameTest {
+class SoundTest : public SoundBundleTest {
  protected:
-  void RegisterComponents() override { velmora::RegisterPresentationComponents(); }
-  void SetUp() override {
-    GameTest::SetUp();
-    std::string error;
-    AssetsStorage::sound = engine::assets::AssetBundle::LoadFromFile(
-        fs::path(VELMORA_BINARY_DIR) / "generated/store/Sound/sound", &error);
-    ASSERT_TRUE(AssetsStorage::sound) << error;
-  }
-  void TearDown() override {
-    AssetsStorage::UnloadAll();
-    GameTest::TearDown();
-  }
-  // The music player on the long-lived holder, started on the current screen.
-  velmora::MusicController& Music() {
-    auto& holder = engine::GameObject::Create("ResourceManger");
-    holder.SetTag("ResourceManger");
-    auto& source = holder.AddComponent<AudioSource>();
-    auto& music = holder.AddComponent<velmora::MusicController>();
-    music.audioSource = &source;
-    engine::Object::DontDestroyOnLoad(holder);
-    engine().Step(1);
-    return music;
-  }
   static std::string Track(const velmora::MusicController& music) {
     const AudioSource* s = music.audioSource.get();
     return s && s->clip ? s->clip->name() : "";

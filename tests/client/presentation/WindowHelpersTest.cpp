@@ -2,7 +2,7 @@
 // on the virtual clock.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "PointerFixture.h"
 #include "client/presentation/AnimationUI.h"
 #include "client/presentation/PresentationComponents.h"
 #include "client/presentation/ScrollButton.h"
@@ -26,20 +26,9 @@ using engine::GameObject;
 using engine::Input;
 using engine::RectTransform;
 
-class WindowHelpersTest : public GameTest {
+class WindowHelpersTest : public PointerTest {
  protected:
   void RegisterComponents() override { velmora::RegisterPresentationComponents(); }
-  void SetUp() override {
-    GameTest::SetUp();
-    engine::Screen::Set(1280, 720);
-    Input::Reset();
-    engine::ui::EventSystem::current().Attach(engine());
-  }
-  void TearDown() override {
-    engine::ui::EventSystem::current().Detach();
-    Input::Reset();
-    GameTest::TearDown();
-  }
   static GameObject& Rect(const char* name, GameObject* parent, engine::Vector2 at,
                           engine::Vector2 size) {
     GameObject& o = GameObject::Create(name, parent ? &parent->transform() : nullptr);

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "realm/testkit/RealmHarness.h"
+#include "SocketPlayer.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;
@@ -21,37 +22,17 @@ using velmora::Battle;
 using velmora::Ptr;
 using velmora::VelmoraMessage;
 
-std::string AuthText(const std::string& token, const std::string& account) {
-  return R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" + account +
-         R"(","token":")" + token + "\"}";
-}
-
 std::string Registration(const char* code) {
   return std::string(R"({"command":"BATTLE_REGISTRATION","code":")") + code +
          R"(","stat":"STRENGTH"})";
 }
 
 // A signed-in player: its session token and socket.
-struct Player {
-  Player(RealmHarness& realm, const std::string& account)
-      : id(account), token(realm.SignIn(account)), ws(std::make_unique<WsClient>(realm.port())) {
-    ws->Send(AuthText(token, id));
-    const auto auth =
-        Next([](const VelmoraMessage& m) { return m.command == velmora::Command::AUTH; });
-    EXPECT_TRUE(auth && auth->code == velmora::Code::SUCCESS);
+struct Player : realm::game::test::SocketPlayer {
+  Player(RealmHarness& realm, const std::string& account) : SocketPlayer(realm, account, 40) {
+    EXPECT_TRUE(authAnswer && authAnswer->code == velmora::Code::SUCCESS);
   }
 
-  // The next message the predicate accepts; earlier ones are passed over.
-  Ptr<VelmoraMessage> Next(const std::function<bool(const VelmoraMessage&)>& accept) {
-    for (int i = 0; i < 40; ++i) {
-      const auto text = ws->Read();
-      if (!text) return nullptr;
-      const auto m = velmora::Decode<VelmoraMessage>(*text);
-      if (m && accept(*m)) return m;
-    }
-    ADD_FAILURE() << "no matching message among 40";
-    return nullptr;
-  }
   Ptr<Battle> NextBattle(const std::function<bool(const Battle&)>& accept = nullptr) {
     const auto m = Next([&](const VelmoraMessage& m) {
       return m.command == velmora::Command::BATTLE && m.code == velmora::Code::SUCCESS &&
@@ -66,11 +47,6 @@ struct Player {
     });
     return m ? m->character : nullptr;
   }
-
-  std::string As(const std::string& path) const { return path + RealmHarness::Auth(token, id); }
-
-  std::string id, token;
-  std::unique_ptr<WsClient> ws;
 };
 
 // A round choice as the battle screen sends it.
@@ -292,9 +268,9 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   RealmHarness realm;
   Player alice(realm, "alice");
   auto bob = std::make_unique<Player>(realm, "bob");
-  const Reply formed =
-      realm.Post("/realm-admin/battle/form", R"({"first":["alice","bob"],"monsters":[2,2],"seed":42})",
-                 RealmHarness::kAdminKey);
+  const Reply formed = realm.Post("/realm-admin/battle/form",
+                                  R"({"first":["alice","bob"],"monsters":[2,2],"seed":42})",
+                                  RealmHarness::kAdminKey);
   ASSERT_EQ(formed.status, 200) << formed.body;
   const auto a0 = alice.NextBattle();
   const auto b0 = bob->NextBattle();
@@ -359,7 +335,8 @@ TEST(BattleFlow, InATwoOnTwoTheTimerChoosesForAPlayerWhoLeftAndTheBattleWaitsFor
   for (const char* bad : {"", "{}", R"({"advance":-5})", R"({"advance":"16"})"})
     EXPECT_EQ(realm.Post("/realm-admin/clock", bad, RealmHarness::kAdminKey).status, 400) << bad;
   EXPECT_EQ(realm.Post("/realm-admin/clock", R"({"advance":16})").status, 401);
-  ASSERT_EQ(realm.Post("/realm-admin/clock", R"({"advance":16})", RealmHarness::kAdminKey).status, 200);
+  ASSERT_EQ(realm.Post("/realm-admin/clock", R"({"advance":16})", RealmHarness::kAdminKey).status,
+            200);
   const auto open = alice.NextBattle([](const Battle& b) {
     return b.round == 2 && ReadinessOf(b, "bob") && ReadinessOf(b, "bob")->isAnimationFinished;
   });
@@ -577,9 +554,11 @@ TEST(BattleFlow, TheAdminRouteRefusesBadLineUps) {
       {R"({"first":[5],"monsters":[1]})", 400},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(realm.Post("/realm-admin/battle/form", c.body, RealmHarness::kAdminKey).status, c.status)
+    EXPECT_EQ(realm.Post("/realm-admin/battle/form", c.body, RealmHarness::kAdminKey).status,
+              c.status)
         << c.body;
-  EXPECT_EQ(realm.Post("/realm-admin/battle/form", R"({"first":["alice"],"monsters":[1]})").status, 401);
+  EXPECT_EQ(realm.Post("/realm-admin/battle/form", R"({"first":["alice"],"monsters":[1]})").status,
+            401);
   ASSERT_EQ(realm
                 .Post("/realm-admin/battle/form", R"({"first":["alice"],"monsters":[1]})",
                       RealmHarness::kAdminKey)

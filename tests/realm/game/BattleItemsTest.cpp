@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "SocketPlayer.h"
 #include "protocol/Json.h"
 #include "realm/game/GameModule.h"
 #include "realm/testkit/RealmHarness.h"
@@ -25,34 +26,15 @@ constexpr std::int64_t kMinorHealing = 3001;  // +60 HP, 20 s, 15 gold
 constexpr std::int64_t kBearElixir = 3101;    // attack +6 for 3 rounds, 60 s, 60 gold
 constexpr std::int64_t kRenewal = 3105;       // an elixir of level 3, 55 gold
 
-struct Player {
-  Player(RealmHarness& realm, const std::string& account)
-      : realm(realm),
-        id(account),
-        token(realm.SignIn(account)),
-        ws(std::make_unique<WsClient>(realm.port())) {
-    ws->Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" + id +
-             R"(","token":")" + token + "\"}");
-    EXPECT_TRUE(Next([](const VelmoraMessage& m) { return m.command == velmora::Command::AUTH; }));
-  }
+struct Player : realm::game::test::SocketPlayer {
+  Player(RealmHarness& realm, const std::string& account) : SocketPlayer(realm, account, 60) {}
 
-  Ptr<VelmoraMessage> Next(const std::function<bool(const VelmoraMessage&)>& accept) {
-    for (int i = 0; i < 60; ++i) {
-      const auto text = ws->Read();
-      if (!text) return nullptr;
-      const auto m = velmora::Decode<VelmoraMessage>(*text);
-      if (m && accept(*m)) return m;
-    }
-    return nullptr;
-  }
   Ptr<Battle> NextBattle(const std::function<bool(const Battle&)>& accept = nullptr) {
     const auto m = Next([&](const VelmoraMessage& m) {
       return m.command == velmora::Command::BATTLE && m.battle && (!accept || accept(*m.battle));
     });
     return m ? m->battle : nullptr;
   }
-  std::string As(const std::string& path) const { return path + RealmHarness::Auth(token, id); }
-
   Items Bag() {
     auto list = velmora::DecodeList<velmora::Item>(realm.Get(As("/invent/getInvent")).body);
     return list ? *list : Items{};
@@ -84,10 +66,6 @@ struct Player {
   Reply Drink(const std::string& battleId, const std::string& itemId) {
     return realm.Post(As("/battle/useItem") + "&battleId=" + battleId + "&itemId=" + itemId, "");
   }
-
-  RealmHarness& realm;
-  std::string id, token;
-  std::unique_ptr<WsClient> ws;
 };
 
 const velmora::VelmoraCharacter* Member(const Battle& b, const std::string& id) {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "protocol/Json.h"
-#include "realm/server/Clock.h"
-#include "realm/server/IdTokens.h"
 #include "realm/testkit/Files.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
@@ -16,6 +15,11 @@ using realm::testkit::Http;
 using realm::testkit::RealmProcess;
 
 namespace {
+
+// The header of the realm's administration routes, with the key from its data folder.
+std::string AdminHeader(const std::filesystem::path& dataDir) {
+  return "X-Admin-Key: " + realm::testkit::ReadAll(dataDir / "admin.key").substr(0, 64);
+}
 
 std::string Choice(const std::string& id) {
   return R"({"id":")" + id +
@@ -31,17 +35,9 @@ TEST(BattlePersistence, AKilledRealmResumesItsBattlesAfterTheLastResolvedRound) 
   std::string token, id, before;
   {
     RealmProcess realm(dir.path());
-    realm::Clock clock;
-    const realm::IdTokens cloud(dir.path(), clock);
-    const auto exchange =
-        Http(realm.gamePort(), "GET",
-             "/Authorization/fbverification?token=" + cloud.Issue("alice", "", "password") +
-                 "&language=English");
-    const auto msg = velmora::DecodeAuthorization(exchange.body);
-    ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
-    token = *msg->message;
-    const std::string admin =
-        "X-Admin-Key: " + realm::testkit::ReadAll(dir.path() / "admin.key").substr(0, 64);
+    token = realm.SessionToken("alice", "", "English");
+    ASSERT_FALSE(token.empty()) << "the realm refused alice's sign-in";
+    const std::string admin = AdminHeader(dir.path());
     // The Dune Reaver (level 10) outlasts two rounds with a level-1 hero.
     const auto formed = Http(realm.gamePort(), "POST", "/realm-admin/battle/form",
                              R"({"first":["alice"],"monsters":[8],"seed":99})", {admin});
@@ -107,18 +103,10 @@ TEST(BattlePersistence, ADrinkAfterTheLastRoundSurvivesARestart) {
   int healed = -1;
   {
     RealmProcess realm(dir.path());
-    realm::Clock clock;
-    const realm::IdTokens cloud(dir.path(), clock);
-    const auto exchange =
-        Http(realm.gamePort(), "GET",
-             "/Authorization/fbverification?token=" + cloud.Issue("alice", "", "password") +
-                 "&language=English");
-    const auto msg = velmora::DecodeAuthorization(exchange.body);
-    ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
-    token = *msg->message;
+    token = realm.SessionToken("alice", "", "English");
+    ASSERT_FALSE(token.empty()) << "the realm refused alice's sign-in";
     const std::string auth = "?token=" + token + "&accountId=alice";
-    const std::string admin =
-        "X-Admin-Key: " + realm::testkit::ReadAll(dir.path() / "admin.key").substr(0, 64);
+    const std::string admin = AdminHeader(dir.path());
     // A Minor Healing Draught from the first castle's quartermaster.
     ASSERT_EQ(Http(realm.gamePort(), "POST", "/vendor/buyItems" + auth + "&buy=True",
                    R"({"id":3001,"base_item_id":3001,"inventorycell":-1})",

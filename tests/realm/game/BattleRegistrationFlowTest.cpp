@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "realm/testkit/RealmHarness.h"
+#include "SocketPlayer.h"
 #include "protocol/Json.h"
+#include "realm/testkit/RealmHarness.h"
 
 using realm::game::test::RealmHarness;
 using realm::game::test::Reply;
@@ -54,29 +55,9 @@ void WeakMonsters(const std::filesystem::path& dataDir) {
   std::ofstream(game / "monsters.json") << b.GetString();
 }
 
-struct Player {
-  Player(RealmHarness& realm, std::string account)
-      : realm(realm),
-        id(std::move(account)),
-        token(realm.SignIn(id)),
-        ws(std::make_unique<WsClient>(realm.port())) {
-    ws->Send(R"({"command":"AUTH","code":"SUCCESS","stat":"STRENGTH","id":")" + id +
-             R"(","token":")" + token + "\"}");
-    const auto auth =
-        Next([](const VelmoraMessage& m) { return m.command == velmora::Command::AUTH; });
-    EXPECT_TRUE(auth);
-  }
+struct Player : realm::game::test::SocketPlayer {
+  Player(RealmHarness& realm, std::string account) : SocketPlayer(realm, std::move(account), 60) {}
 
-  Ptr<VelmoraMessage> Next(const std::function<bool(const VelmoraMessage&)>& accept) {
-    for (int i = 0; i < 60; ++i) {
-      const auto text = ws->Read();
-      if (!text) return nullptr;
-      const auto m = velmora::Decode<VelmoraMessage>(*text);
-      if (m && accept(*m)) return m;
-    }
-    ADD_FAILURE() << id << ": no matching message among 60";
-    return nullptr;
-  }
   Ptr<Battle> NextBattle(const std::function<bool(const Battle&)>& accept = nullptr) {
     const auto m = Next([&](const VelmoraMessage& m) {
       return m.command == velmora::Command::BATTLE && m.code == velmora::Code::SUCCESS &&
@@ -114,10 +95,6 @@ struct Player {
     const Reply r = Post("/world/updateTiles", "", "[" + cells + "]");
     ASSERT_EQ(r.status, 200) << r.body;
   }
-
-  RealmHarness& realm;
-  std::string id, token;
-  std::unique_ptr<WsClient> ws;
 };
 
 void Advance(RealmHarness& realm, int seconds) {

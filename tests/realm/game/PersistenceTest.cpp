@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "protocol/Json.h"
-#include "realm/server/Clock.h"
-#include "realm/server/IdTokens.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -22,15 +20,8 @@ TEST(GamePersistence, KilledRealmKeepsHeroesInventoriesAndSessions) {
   std::int32_t hoodId = 0;
   {
     RealmProcess realm(dir.path());
-    realm::Clock clock;
-    const realm::IdTokens cloud(dir.path(), clock);  // the realm's own key, from its data folder
-    const auto exchange =
-        Http(realm.gamePort(), "GET",
-             "/Authorization/fbverification?token=" + cloud.Issue("alice", "", "password") +
-                 "&language=English");
-    const auto msg = velmora::DecodeAuthorization(exchange.body);
-    ASSERT_TRUE(msg && msg->status == velmora::Code::SUCCESS && msg->message) << exchange.body;
-    token = *msg->message;
+    token = realm.SessionToken("alice", "", "English");
+    ASSERT_FALSE(token.empty()) << "the realm refused alice's sign-in";
     const std::string auth = "?token=" + token + "&accountId=alice";
 
     const auto items = velmora::DecodeList<velmora::Item>(

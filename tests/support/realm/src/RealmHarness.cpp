@@ -50,7 +50,9 @@ RealmHarness::RealmHarness(const Prepare& prepare) : impl_(std::make_unique<Impl
   };
   router.AddSocket("/test", counted);
   // The module's timers (battle rounds, queues) tick as velmora-realm ticks them, only faster.
-  impl_->realm.Every(std::chrono::milliseconds(20), [this] { impl_->module->Tick(); });
+  impl_->realm.Every(std::chrono::milliseconds(20), [this] {
+    if (impl_->module) impl_->module->Tick();
+  });
   impl_->realm.Start();
 }
 
@@ -59,6 +61,10 @@ RealmHarness::~RealmHarness() {
   std::unique_lock lock(impl_->mutex);
   impl_->changed.wait_for(lock, std::chrono::seconds(10),
                           [this] { return impl_->openSessions == 0; });
+  lock.unlock();
+  // The module goes on the event thread, between two of its ticks: the loop runs until the
+  // realm itself is destroyed, after the module.
+  impl_->realm.RunOnLoop([this] { impl_->module.reset(); });
 }
 
 std::uint16_t RealmHarness::port() const {

@@ -130,15 +130,17 @@ std::pair<int, std::string> RunRealmCommand(const std::vector<std::string>& args
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-std::string RealmProcess::SessionToken(const std::string& accountId,
-                                       const std::string& email) const {
+std::string RealmProcess::SessionToken(const std::string& accountId, const std::string& email,
+                                       const std::string& language) const {
   Clock clock;
   const IdTokens cloud(dataDir_, clock);
   const HttpAnswer exchange =
       Http(gamePort_, "GET",
-           "/Authorization/fbverification?token=" + cloud.Issue(accountId, email, "password"));
+           "/Authorization/fbverification?token=" + cloud.Issue(accountId, email, "password") +
+               (language.empty() ? "" : "&language=" + language));
   const auto msg = velmora::DecodeAuthorization(exchange.body);
-  return msg && msg->message ? *msg->message : std::string();
+  return msg && msg->status == velmora::Code::SUCCESS && msg->message ? *msg->message
+                                                                       : std::string();
 }
 
 std::string RealmProcess::Auth(const std::string& accountId, const std::string& email) const {

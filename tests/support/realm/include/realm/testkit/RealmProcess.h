@@ -29,8 +29,10 @@ class RealmProcess {
   int Stop(int signal);
 
   // Signs the account in as the game does: an ID token of the realm's cloud (its keys are in the
-  // data folder) exchanged for a session token. Empty when the exchange is refused.
-  std::string SessionToken(const std::string& accountId, const std::string& email) const;
+  // data folder) exchanged for a session token, in the language named (none when empty). Empty
+  // when the exchange is refused.
+  std::string SessionToken(const std::string& accountId, const std::string& email,
+                           const std::string& language = "") const;
   // "?token=…&accountId=…" of such a session, for an operation's address.
   std::string Auth(const std::string& accountId, const std::string& email) const;
 
