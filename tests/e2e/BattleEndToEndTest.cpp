@@ -24,11 +24,6 @@ constexpr const char* kEmail = "brann@example.org";
 constexpr const char* kPassword = "brann-secret-42";
 constexpr const char* kParts[] = {"Head", "Neck", "Chest", "Belt", "Legs"};
 
-std::string Wait(const char* key, const std::string& what, int seconds = 3000) {
-  return std::string(R"({"cmd":"wait",")") + key + R"(":)" + Quote(what) + R"(,"timeout":)" +
-         std::to_string(seconds) + "}";
-}
-
 rapidjson::Document Json(const std::string& text) {
   rapidjson::Document d;
   d.Parse(text.c_str());
@@ -116,30 +111,25 @@ class BattleEndToEnd : public ::testing::Test {
     return Str(At(d, {"result"}));
   }
   static bool Shown(GameProcess& game, const std::string& path) {
-    return game.Do(Wait("path", path, 0)) == "";
+    return game.WaitFor("path", path, 0) == "";
   }
   // Runs frames until the object at the path is hidden.
   static bool Hidden(GameProcess& game, const std::string& path) {
-    for (int i = 0; i < 2000; ++i) {
-      if (!Shown(game, path)) return true;
-      game.Do(R"({"cmd":"step","frames":3})");
-    }
-    return false;
+    return game.StepUntil([&] { return !Shown(game, path); }, 2000, 3);
   }
   // Runs frames until the battle's round passes `round` or the battle is over, or (when
   // `refusal` holds) the ready button is back without me listed ready: the realm refused.
   static bool RoundAfter(GameProcess& game, int round, bool refusal = true) {
-    for (int i = 0; i < 2000; ++i) {
-      auto b = Battle(game);
-      if (!b.IsObject() || Int(At(b, {"round"})) > round || At(b, {"finished"}).IsTrue())
-        return true;
-      const std::string me = FirstName(At(b, {"firstTeam"}));
-      if (refusal && Shown(game, "Canvas/SkillPanel/ReadyButton") &&
-          !At(b, {"roundInfo", "firstTeamReady", me, "ready"}).IsTrue())
-        return true;
-      game.Do(R"({"cmd":"step","frames":3})");
-    }
-    return false;
+    return game.StepUntil(
+        [&] {
+          auto b = Battle(game);
+          if (!b.IsObject() || Int(At(b, {"round"})) > round || At(b, {"finished"}).IsTrue())
+            return true;
+          const std::string me = FirstName(At(b, {"firstTeam"}));
+          return refusal && Shown(game, "Canvas/SkillPanel/ReadyButton") &&
+                 !At(b, {"roundInfo", "firstTeamReady", me, "ready"}).IsTrue();
+        },
+        2000, 3);
   }
   static std::string AdminKey(const fs::path& realmData) {
     std::ifstream in(realmData / "admin.key");
@@ -160,14 +150,14 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
   ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
   ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
   ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-  ASSERT_EQ(game.Do(Wait("text", "Registration success")), "");
+  ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
   ChooseWarrior(realm);
 
   ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
   ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
   ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
-  ASSERT_EQ(game.Do(Wait("scene", "World")), "");
-  for (int i = 0; i < 2000 && !Hero(game).IsObject(); ++i) game.Do(R"({"cmd":"step","frames":3})");
+  ASSERT_EQ(game.WaitFor("scene", "World"), "");
+  game.StepUntil([&] { return Hero(game).IsObject(); }, 2000, 3);
   const auto before = Hero(game);
   ASSERT_TRUE(before.IsObject());
   const int expBefore = Int(At(before, {"Exp"})), levelBefore = Int(At(before, {"lvl"}));
@@ -176,7 +166,7 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
   ASSERT_EQ(game.Do(R"({"cmd":"call","path":"ScenesManager","component":"ScenesManager",)"
                     R"("method":"RegistartionToBattle","arg":"Bot"})"),
             "");
-  ASSERT_EQ(game.Do(Wait("scene", "Battle")), "");
+  ASSERT_EQ(game.WaitFor("scene", "Battle"), "");
   ASSERT_TRUE(Hidden(game, "Canvas/FrontImage")) << "the screen sets itself up";
 
   int rounds = 0, skillsTaken = 0, iconsSeen = 0;
@@ -185,7 +175,7 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
     auto battle = Battle(game);
     ASSERT_TRUE(battle.IsObject());
     if (At(battle, {"finished"}).IsTrue()) break;
-    if (game.Do(Wait("path", "Canvas/SkillPanel/ReadyButton")) != "") {
+    if (game.WaitFor("path", "Canvas/SkillPanel/ReadyButton") != "") {
       if (At(Battle(game), {"finished"}).IsTrue()) break;
       FAIL() << "the ready button did not come back in round " << rounds;
     }
@@ -254,10 +244,16 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
   EXPECT_GT(iconsSeen, 0) << "Second Wind showed its icon";
 
   // The end: the result window, the experience gained, back to the world a stronger hero.
-  ASSERT_EQ(game.Do(Wait("path", "Canvas/afterBattleWindow")), "");
+  ASSERT_EQ(game.WaitFor("path", "Canvas/afterBattleWindow"), "");
   const std::string outcome = Text(game, "Canvas/afterBattleWindow/Winner");
   EXPECT_TRUE(outcome == "WIN" || outcome == "LOSE") << outcome;
   ASSERT_EQ(game.Do(R"({"cmd":"step","frames":30})"), "");
+  // A win's experience comes with the pushed hero, which takes real time.
+  const auto grown = [&] {
+    const auto hero = Hero(game);
+    return Int(At(hero, {"Exp"})) > expBefore || Int(At(hero, {"lvl"})) > levelBefore;
+  };
+  if (outcome == "WIN") game.StepUntil(grown, 1500);
   const auto after = Hero(game);
   ASSERT_TRUE(after.IsObject());
   if (outcome == "WIN") {
@@ -265,7 +261,7 @@ TEST_F(BattleEndToEnd, AHeroRegistersFightsAMonsterWithSkillsAndComesOutStronger
     EXPECT_NE(Text(game, "Canvas/afterBattleWindow/PlayerExp"), "0");
   }
   ASSERT_EQ(game.Do(Click("Canvas/afterBattleWindow/Leave")), "");
-  ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+  ASSERT_EQ(game.WaitFor("scene", "World"), "");
   EXPECT_FALSE(Battle(game).IsObject()) << "the battle is left behind";
 }
 

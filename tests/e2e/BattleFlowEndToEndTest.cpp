@@ -63,26 +63,21 @@ class BattleFlowEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
+  static bool ShownNow(GameProcess& game, const std::string& path) {
+    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
+           d["result"][0]["activeInHierarchy"].GetBool();
+  }
+  // Runs frames until the object is shown (realm answers take real time).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 3000) {
-    for (int i = 0; i < rounds; ++i) {
-      auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-      if (d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-          d["result"][0]["activeInHierarchy"].GetBool())
-        return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.StepUntil([&] { return ShownNow(game, path); }, rounds);
   }
   static std::string Scene(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"scene"})");
     return d["result"].IsString() ? d["result"].GetString() : "";
   }
   static bool ReachesScene(GameProcess& game, const std::string& scene, int rounds = 3000) {
-    for (int i = 0; i < rounds; ++i) {
-      if (Scene(game) == scene) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.ReachesScene(scene, rounds);
   }
   static std::pair<int, int> HeroCell(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"position","path":"Player","grid":"World/Ground"})");
@@ -102,7 +97,7 @@ class BattleFlowEndToEnd : public ::testing::Test {
   }
   static void Reveal(GameProcess& game, int x, int y) {
     ASSERT_EQ(game.Do(TapCell(x, y)), "");
-    ASSERT_TRUE(Shown(game, "Canvas/OpenTileWindow", 1));
+    ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
   }
   static std::string Text(GameProcess& game, const std::string& path) {
@@ -130,45 +125,44 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
 
   // To Rat Warrens, three cells of fog east of the start, and into its window.
   ASSERT_EQ(game.Do(TapCell(-3, -4)), "");
-  ASSERT_TRUE(Shown(game, "Canvas/OpenTileWindow", 1));
+  ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
   ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
   Reveal(game, -2, -4);
   Reveal(game, -1, -4);
   ASSERT_TRUE(WalkTo(game, -1, -4));
-  ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
   ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/LocationInfoWindow", 1));
-  bool counted = false;
-  for (int i = 0; i < 300 && !counted; ++i) {
-    counted = Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "0 / 20";
-    game.Do(R"({"cmd":"step","frames":2})");
-  }
-  ASSERT_TRUE(counted);
+  ASSERT_TRUE(ShownNow(game, "Canvas/LocationInfoWindow"));
+  ASSERT_TRUE(game.StepUntil(
+      [&] { return Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "0 / 20"; }, 1500));
 
   // The monster button registers; the pushed battle opens the battle screen by itself.
   ASSERT_EQ(game.Do(Click("Canvas/LocationInfoWindow/Registration/BattlRegistrationButton")), "");
   ASSERT_TRUE(ReachesScene(game, "Battle"));
   ASSERT_TRUE(Shown(game, "Canvas/SkillPanel/ReadyButton"));
-  for (int i = 0; i < 2000 && Shown(game, "Canvas/FrontImage", 1); ++i)
-    game.Do(R"({"cmd":"step","frames":3})");  // the screen sets itself up
+  game.StepUntil([&] { return !ShownNow(game, "Canvas/FrontImage"); }, 2000,
+                 3);  // the screen sets itself up
   ASSERT_EQ(
       game.Do(R"({"cmd":"toggle","path":"Canvas/RightPanel/toggleGroupHit/Chest","on":true})"), "");
   ASSERT_EQ(game.Do(Click("Canvas/SkillPanel/ReadyButton")), "");
   // The round is played back with its floating texts; a weak rat falls at once, or the round
   // timer fights on.
-  bool sawText = false, finished = false;
-  for (int i = 0; i < 600 && !finished; ++i) {
-    auto tree = game.Call(R"({"cmd":"tree","path":"Canvas/EnemyLogObj"})");
-    if (tree["ok"].GetBool() && tree["result"]["children"].IsArray() &&
-        !tree["result"]["children"].Empty())
-      sawText = true;
-    finished = Shown(game, "Canvas/afterBattleWindow", 1);
-    if (i % 100 == 99)
-      realm::testkit::Http(
-          realm.gamePort(), "POST", "/realm-admin/clock", R"({"advance":31})",
-          {"X-Admin-Key: " + AdminKey(tmp.path() / "realm"), "Content-Type: application/json"});
-    game.Do(R"({"cmd":"step","frames":3})");
-  }
+  bool sawText = false;
+  int looks = 0;
+  const bool finished = game.StepUntil(
+      [&] {
+        auto tree = game.Call(R"({"cmd":"tree","path":"Canvas/EnemyLogObj"})");
+        if (tree["ok"].GetBool() && tree["result"]["children"].IsArray() &&
+            !tree["result"]["children"].Empty())
+          sawText = true;
+        if (ShownNow(game, "Canvas/afterBattleWindow")) return true;
+        if (++looks % 100 == 0 && looks <= 600)  // the round timer, six times at most
+          realm::testkit::Http(
+              realm.gamePort(), "POST", "/realm-admin/clock", R"({"advance":31})",
+              {"X-Admin-Key: " + AdminKey(tmp.path() / "realm"), "Content-Type: application/json"});
+        return false;
+      },
+      3000, 3);
   ASSERT_TRUE(finished) << "the result window opens";
   EXPECT_TRUE(sawText) << "the blows were played back with floating texts";
   EXPECT_EQ(Text(game, "Canvas/afterBattleWindow/Winner"), "WIN");
@@ -180,10 +174,14 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
   };
   EXPECT_EQ(field("Canvas/afterBattleWindow", "BattleResultMusic", "outcome"), "WIN");
   std::string heard;
-  for (int i = 0; i < 300 && heard.empty(); ++i, game.Do(R"({"cmd":"step","frames":2})"))
-    heard = field("ResourceManger(Clone)", "FeedbackSounds", "lastSound");
+  game.StepUntil(
+      [&] {
+        heard = field("ResourceManger(Clone)", "FeedbackSounds", "lastSound");
+        return !heard.empty();
+      },
+      1500);
   EXPECT_TRUE(heard == "coins" || heard == "levelUp") << heard;
-  ASSERT_TRUE(Shown(game, "Canvas/afterBattleWindow/Gold", 1));
+  ASSERT_TRUE(ShownNow(game, "Canvas/afterBattleWindow/Gold"));
   const int gold = std::atoi(Text(game, "Canvas/afterBattleWindow/Gold/Amount").c_str());
   EXPECT_GE(gold, 3);
   EXPECT_LE(gold, 8);
@@ -203,31 +201,29 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
                     R"("method":"loadScene","arg":"Inventory"})"),
             "");
   ASSERT_TRUE(ReachesScene(game, "Inventory"));
-  bool inBag = false;
-  for (int i = 0; i < 600 && !inBag; ++i) {
-    auto state = game.Call(R"({"cmd":"state"})");
-    const auto& list = state["result"]["inventory"];
-    if (list.IsArray())
-      for (const auto& it : list.GetArray())
-        if (it.IsObject() && it.HasMember("id") && it["id"].IsInt() &&
-            std::to_string(it["id"].GetInt()) == itemId)
-          inBag = true;
-    if (!inBag) game.Do(R"({"cmd":"step","frames":5})");
-  }
+  const bool inBag = game.StepUntil(
+      [&] {
+        auto state = game.Call(R"({"cmd":"state"})");
+        const auto& list = state["result"]["inventory"];
+        if (list.IsArray())
+          for (const auto& it : list.GetArray())
+            if (it.IsObject() && it.HasMember("id") && it["id"].IsInt() &&
+                std::to_string(it["id"].GetInt()) == itemId)
+              return true;
+        return false;
+      },
+      1500, 5);
   EXPECT_TRUE(inBag) << "item " << itemId << " is in the inventory list";
   ASSERT_EQ(game.Do(R"({"cmd":"call","path":"ScenesManager","component":"ScenesManager",)"
                     R"("method":"Back"})"),
             "");
   ASSERT_TRUE(ReachesScene(game, "World"));
-  ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton", 300));
+  ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
   ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/LocationInfoWindow", 1));
-  counted = false;
-  for (int i = 0; i < 300 && !counted; ++i) {
-    counted = Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "1 / 20";
-    game.Do(R"({"cmd":"step","frames":2})");
-  }
-  EXPECT_TRUE(counted) << Text(game, "Canvas/LocationInfoWindow/WinCount/Value");
+  ASSERT_TRUE(ShownNow(game, "Canvas/LocationInfoWindow"));
+  EXPECT_TRUE(game.StepUntil(
+      [&] { return Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "1 / 20"; }, 1500))
+      << Text(game, "Canvas/LocationInfoWindow/WinCount/Value");
 }
 
 // Signs a new player up and in, as a player would, and waits for the world map.

@@ -237,7 +237,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   // Pressing a worn item opens the item window with it; pressing it again closes the window.
   ASSERT_EQ(game.Do(Click(worn + "RightHand")), "");
   const std::string itemWindow = "Canvas/ItemInfoWindow(Clone)";
-  ASSERT_TRUE(Shown(game, itemWindow, 5));
+  ASSERT_TRUE(Shown(game, itemWindow));
   EXPECT_EQ(Text(game, itemWindow + "/Name"), "Brinecut Shortsword");
   Screenshot(game, "character-worn-item.png");
   ASSERT_EQ(game.Do(Click(itemWindow + "/Close")), "");
@@ -255,7 +255,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   // The reset: 10 crystals at level 1, the start purse.
   ASSERT_EQ(Hero(game, "crystals"), 10);
   ASSERT_EQ(game.Do(Click("Canvas/Panel/ResetPoints")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/ConfirmReset", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/ConfirmReset"));
   EXPECT_EQ(Text(game, "Canvas/ConfirmReset/Price/Value"), "10");
   ASSERT_EQ(game.Do(Click("Canvas/ConfirmReset/Yes")), "");
   ASSERT_TRUE(Reads(game, base + "RowPoints/Value", "5"));
@@ -263,7 +263,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   EXPECT_EQ(Hero(game, "crystals"), 0);
   // A second reset is priced beyond the purse.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/ResetPoints")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/SystemMsgWindow", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/SystemMsgWindow"));
   EXPECT_EQ(Text(game, "Canvas/SystemMsgWindow/Msg"), "Not enough crystals: 10");
   ASSERT_EQ(game.Do(Click("Canvas/SystemMsgWindow")), "");  // a tap closes it
 
@@ -279,7 +279,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   // Looks: at level 1 only the first portrait is open; the carousel shows every skin with its
   // class and price, and a skin the purse cannot pay is refused on the client.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Portrait")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/12", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/12"));
   auto locked = game.Call(R"({"cmd":"find","path":"Canvas/PortraitWindow/Window/Grid/2"})");
   ASSERT_TRUE(locked["ok"].GetBool());
   ASSERT_EQ(game.Do(Click("Canvas/PortraitWindow/Window/Close")), "");
@@ -307,7 +307,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
             "First choice will be free.\n Changing the branch will be available for crystals.");
   ASSERT_EQ(game.Do(Click("Canvas/SystemMsgWindow")), "");
   ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Toggle_6")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch"));
   EXPECT_EQ(Text(game, "Canvas/ResetBranch/Title"), "Apply branch?");
   ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
   game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 6); }, 1500);
@@ -319,7 +319,7 @@ TEST_F(CharacterEndToEnd, AHeroSpendsAndResetsPointsRestoresChoosesABranchAndLea
   const std::string details = "Canvas/Panel/SkillArea/SkillDetails/";
   ASSERT_TRUE(Reads(game, details + "NameRow/Name", "Firebolt"));
   EXPECT_EQ(Text(game, details + "UpgradeCountRow/Value"), "0 / 3");
-  ASSERT_TRUE(Shown(game, details + "Upgrade", 5));
+  ASSERT_TRUE(Shown(game, details + "Upgrade"));
   const int gold = Hero(game, "goldCount");
   ASSERT_EQ(game.Do(Click(details + "Upgrade")), "");
   ASSERT_TRUE(Reads(game, details + "UpgradeCountRow/Value", "1 / 3"));
@@ -363,7 +363,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
 
   // Level 2 opens the second portrait; the hero takes it.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/Figure/Portrait")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/2", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/2"));
   ASSERT_EQ(game.Do(Click("Canvas/PortraitWindow/Window/Grid/2")), "");
   game.StepUntil([&] { return !(Hero(game, "avatarId") != 2); }, 1500);
   ASSERT_EQ(Hero(game, "avatarId"), 2);
@@ -419,7 +419,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   ASSERT_TRUE(Shown(game, "Canvas/SystemMsgWindow"));
   ASSERT_EQ(game.Do(Click("Canvas/SystemMsgWindow")), "");
   ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Toggle_6")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch"));
   ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
   game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 6); }, 1500);
   ASSERT_EQ(Hero(game, "skillsBranch"), 6);
@@ -427,7 +427,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch6/Open")), "");
   const std::string details = "Canvas/Panel/SkillArea/SkillDetails/";
   ASSERT_TRUE(Reads(game, details + "NameRow/Name", "Firebolt"));
-  ASSERT_TRUE(Shown(game, details + "Upgrade", 5));
+  ASSERT_TRUE(Shown(game, details + "Upgrade"));
   ASSERT_EQ(game.Do(Click(details + "Upgrade")), "");
   ASSERT_TRUE(Reads(game, details + "UpgradeCountRow/Value", "1 / 3"));
 
@@ -436,8 +436,8 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Shown(game, "Canvas/SkillPanel/SkillContent/Skill601"))
       << "the learned Firebolt is a battle button";
-  EXPECT_TRUE(Shown(game, "Canvas/PlayerPanel/Portrait/avatarPlayer/10", 50));
-  EXPECT_TRUE(Shown(game, "Figures/PlayerSkin", 50)) << "the hero stands in its bought figure";
+  EXPECT_TRUE(Shown(game, "Canvas/PlayerPanel/Portrait/avatarPlayer/10"));
+  EXPECT_TRUE(Shown(game, "Figures/PlayerSkin")) << "the hero stands in its bought figure";
   EXPECT_NE(Field(game, "Figures/PlayerSkin", "SpriteRenderer", "sprite").find("Skins/10"),
             std::string::npos)
       << Field(game, "Figures/PlayerSkin", "SpriteRenderer", "sprite");
@@ -447,7 +447,7 @@ TEST_F(CharacterEndToEnd, AHeroLevelsUpLearnsASkillForBattleChangesBranchAndWear
 
   // A second branch costs 250 crystals, asked before it is paid.
   ASSERT_EQ(game.Do(Click("Canvas/Panel/BranchAll/Branch2/Toggle_2")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch"));
   EXPECT_EQ(Text(game, "Canvas/ResetBranch/Title"), "It will cost you:");
   ASSERT_EQ(game.Do(Click("Canvas/ResetBranch/Confirm")), "");
   game.StepUntil([&] { return !(Hero(game, "skillsBranch") != 2); }, 1500);
@@ -495,7 +495,7 @@ TEST_F(CharacterEndToEnd,
   // The portraits: the open one and the window's close button.
   ASSERT_TRUE(TabTo(game, "Canvas/Panel/Figure/Portrait"));
   ASSERT_EQ(game.Do(Key("Enter")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/12", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/PortraitWindow/Window/Grid/12"));
   Reaches(TabCycle(game),
           {"Canvas/PortraitWindow/Window/Grid/1", "Canvas/PortraitWindow/Window/Close"});
   ASSERT_EQ(game.Do(Key("Escape")), "");
@@ -536,13 +536,13 @@ TEST_F(CharacterEndToEnd,
   Reaches(TabCycle(game), menu);
   ASSERT_TRUE(TabTo(game, branches + "6/Toggle_6"));
   ASSERT_EQ(game.Do(Key("Space")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch"));
   Reaches(TabCycle(game), {"Canvas/ResetBranch/Confirm", "Canvas/ResetBranch/Decline"});
   ASSERT_EQ(game.Do(Key("Escape")), "");
   EXPECT_FALSE(Shown(game, "Canvas/ResetBranch", 1)) << "Escape declines";
   ASSERT_TRUE(TabTo(game, branches + "6/Toggle_6"));
   ASSERT_EQ(game.Do(Key("Space")), "");
-  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch", 5));
+  ASSERT_TRUE(Shown(game, "Canvas/ResetBranch"));
   game.Do(R"({"cmd":"step","frames":2})");
   ASSERT_EQ(game.Do(Key("Enter")), "") << "Enter confirms";
   game.StepUntil([&] { return Hero(game, "skillsBranch") == 6; }, 1500);
@@ -551,7 +551,7 @@ TEST_F(CharacterEndToEnd,
   ASSERT_EQ(game.Do(Key("Enter")), "");
   const std::string details = "Canvas/Panel/SkillArea/SkillDetails/";
   ASSERT_TRUE(Reads(game, details + "NameRow/Name", "Firebolt"));
-  ASSERT_TRUE(Shown(game, details + "Upgrade", 5));
+  ASSERT_TRUE(Shown(game, details + "Upgrade"));
   Reaches(TabCycle(game), {"Canvas/Panel/SkillArea/BranchWindow/Skill", details + "Upgrade",
                            "Canvas/Panel/SkillArea/Branches"});
   ASSERT_TRUE(TabTo(game, details + "Upgrade"));

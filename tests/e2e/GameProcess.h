@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -46,6 +47,51 @@ inline std::string ReadLine(int fd, std::string& buffer, int seconds) {
     buffer.append(buf, static_cast<std::size_t>(n));
   }
 }
+
+// A JSON text literal.
+inline std::string Quote(const std::string& text) {
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> w(out);
+  w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+  return out.GetString();
+}
+
+// How long a wait for another process (the realm, a second game) may go on: it has run out once
+// both `tries` tries were made and `wall` of wall time has passed. A loaded machine slows the
+// answers, not the game's virtual frames, so no such wait is bounded by a count of frames alone.
+class WaitBound {
+ public:
+  WaitBound(int tries, std::chrono::milliseconds wall)
+      : tries_(tries), deadline_(std::chrono::steady_clock::now() + wall) {}
+  explicit WaitBound(int tries) : WaitBound(tries, std::chrono::milliseconds(20) * tries) {}
+  // Counts a try; false once the bound is spent.
+  bool Next() { return tried_++ < tries_ || std::chrono::steady_clock::now() < deadline_; }
+
+ private:
+  int tries_, tried_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// Keeps the game's virtual clock, as a wait runs it, at most `headroom` ahead of the wall time the
+// wait has taken. A wait for a quick answer runs at the headless game's full speed; a slow realm
+// costs the game's own timers (the silence before the reconnect window, cooldowns) what it would
+// cost a player, and not the many frames a headless game runs meanwhile.
+class ClockLead {
+ public:
+  explicit ClockLead(double headroomSeconds = 10)
+      : headroom_(headroomSeconds), start_(std::chrono::steady_clock::now()) {}
+  // Counts `seconds` of the game's clock about to run; waits first while they would lead too far.
+  void Run(double seconds) {
+    ran_ += seconds;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
+    const double ahead = ran_ - headroom_ - took.count();
+    if (ahead > 0) poll(nullptr, 0, static_cast<int>(ahead * 1000) + 1);
+  }
+
+ private:
+  double headroom_, ran_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
 
 class GameProcess {
  public:
@@ -119,20 +165,65 @@ class GameProcess {
     rapidjson::Document d = Call(R"({"cmd":"scene"})");
     return d["result"].IsString() ? d["result"].GetString() : "";
   }
-  // Steps the game two frames at a time until done() holds. The realm's answers take real time
-  // while the game's clock is virtual, so a long wait gives up only after both `rounds` steps and
-  // rounds × 20 ms of wall time: a loaded machine slows the answers, not the frames.
+  // Steps the game `frames` frames at a time until done() holds. The realm's answers take real
+  // time while the game's clock is virtual, so a long wait gives up only after both `rounds` steps
+  // and rounds × 20 ms of wall time (a loaded machine slows the answers, not the frames), and the
+  // clock keeps no further ahead of the wall time than its ClockLead allows.
   template <class F>
-  bool StepUntil(F done, int rounds = 3000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20) * rounds;
-    for (int i = 0;; ++i) {
+  bool StepUntil(F done, int rounds = 3000, int frames = 2) {
+    const std::string step = R"({"cmd":"step","frames":)" + std::to_string(frames) + "}";
+    ClockLead lead;
+    for (WaitBound bound(rounds);;) {
       if (done()) return true;
-      if (i >= rounds && std::chrono::steady_clock::now() >= deadline) return false;
-      Do(R"({"cmd":"step","frames":2})");
+      if (!bound.Next()) return false;
+      lead.Run(frames * kFrameSeconds);
+      Do(step);
     }
   }
-  bool ReachesScene(const std::string& scene) {
-    return StepUntil([&] { return Scene() == scene; });
+  // Like StepUntil, a frame at a time and no faster than the game runs by itself (60 frames a
+  // second of wall time), for at most `seconds` of wall time: for a wait on the realm while a timer
+  // of the game's clock runs on, so that a slow answer costs the timer what it would cost a player
+  // and not the many frames a headless game runs meanwhile.
+  template <class F>
+  bool StepPaced(F done, int seconds = 30) {
+    using std::chrono::steady_clock;
+    const auto frame = std::chrono::microseconds(16667);
+    const auto deadline = steady_clock::now() + std::chrono::seconds(seconds);
+    for (auto next = steady_clock::now();; next += frame) {
+      if (done()) return true;
+      if (steady_clock::now() >= deadline) return false;
+      const auto wait =
+          std::chrono::duration_cast<std::chrono::milliseconds>(next - steady_clock::now());
+      if (wait.count() > 0) poll(nullptr, 0, static_cast<int>(wait.count()));
+      Do(R"({"cmd":"step","frames":1})");
+    }
+  }
+  bool ReachesScene(const std::string& scene, int rounds = 3000) {
+    return StepUntil([&] { return Scene() == scene; }, rounds);
+  }
+  // Runs frames until the driver sees the condition: `key` is "scene", "path" (an object shown)
+  // or "text" (a text shown), with its value. "" then, or why not. The driver's own wait runs the
+  // game's virtual clock only, so it is asked for a second at a time, and the whole wait gives up
+  // only after `wallSeconds` of wall time and `gameSeconds` of the game's clock (at most as many
+  // as the wall seconds: the clock keeps no further ahead than its ClockLead allows).
+  std::string WaitFor(const std::string& key, const std::string& value, double gameSeconds = 3000,
+                      int wallSeconds = 60) {
+    const double stretch = std::min(1.0, gameSeconds);
+    const std::string request = R"({"cmd":"wait",)" + Quote(key) + ":" + Quote(value) +
+                                R"(,"timeout":)" + std::to_string(stretch) + "}";
+    if (stretch <= 0) return Do(request);  // whether it holds now
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+    ClockLead lead;
+    for (double waited = 0;; waited += stretch) {
+      lead.Run(stretch);
+      const std::string error = Do(request);
+      if (error.empty()) return "";
+      if (error.find("did not appear") == std::string::npos) return error;
+      if (waited + stretch >= std::min(gameSeconds, 1.0 * wallSeconds) &&
+          std::chrono::steady_clock::now() >= deadline)
+        return key + " " + Quote(value) + " did not come within " + std::to_string(wallSeconds) +
+               " s of wall time and " + std::to_string(gameSeconds) + " s of the game's clock";
+    }
   }
 
   // Asks the game to quit and waits for its exit status.
@@ -154,6 +245,8 @@ class GameProcess {
   }
 
  private:
+  static constexpr double kFrameSeconds = 1.0 / 60;  // a headless frame on the virtual clock
+
   void Connect(std::uint16_t port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -168,14 +261,6 @@ class GameProcess {
   int out_ = -1, fd_ = -1, id_ = 0;
   std::string outText_, inText_;
 };
-
-// A JSON text literal.
-inline std::string Quote(const std::string& text) {
-  rapidjson::StringBuffer out;
-  rapidjson::Writer<rapidjson::StringBuffer> w(out);
-  w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
-  return out.GetString();
-}
 
 // The driver's commands for a button press and for typing into a field.
 inline std::string Click(const std::string& path) {
@@ -193,9 +278,13 @@ inline std::string RegisterAndSignIn(GameProcess& game, const std::string& email
        {std::string(R"({"cmd":"step","frames":2})"), Click("PopupCanvas/PrivacyPolicy/Accept"),
         Click("Canvas/Login/Register"), SetText("Canvas/RegistrationWindow/Email", email),
         SetText("Canvas/RegistrationWindow/Password", password),
-        Click("Canvas/RegistrationWindow/Create"),
-        std::string(R"({"cmd":"wait","text":"Registration success","timeout":3000})"),
-        SetText("Canvas/Login/Email", email), SetText("Canvas/Login/Password", password),
+        Click("Canvas/RegistrationWindow/Create")}) {
+    if (std::string error = game.Do(step); !error.empty()) return step + ": " + error;
+  }
+  if (std::string error = game.WaitFor("text", "Registration success"); !error.empty())
+    return error;
+  for (const std::string& step :
+       {SetText("Canvas/Login/Email", email), SetText("Canvas/Login/Password", password),
         Click("Canvas/Login/SignIn")}) {
     if (std::string error = game.Do(step); !error.empty()) return step + ": " + error;
   }

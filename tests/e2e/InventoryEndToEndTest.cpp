@@ -171,17 +171,14 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
     // Split 5 of the 12 knives into cell 15, then merge them back.
     ASSERT_EQ(game.Do(Click("Canvas/Panel/PlayerUI/SplitToggle")), "");
     ASSERT_EQ(game.Do(Drag(kBag + "7/" + std::to_string(knives), kBag + "15")), "");
-    ASSERT_TRUE(Until(
-        game, [&] { return Text(game, "Canvas/SplitInterface/Heading") != ""; }, 5));
+    ASSERT_TRUE(Until(game, [&] { return Text(game, "Canvas/SplitInterface/Heading") != ""; }));
     ASSERT_EQ(game.Do(SetText("Canvas/SplitInterface/RightAmount", "5")), "");
     ASSERT_EQ(game.Do(Click("Canvas/SplitInterface/Done")), "");
     ASSERT_EQ(game.Do(Click("Canvas/Panel/PlayerUI/SplitToggle")), "");
     EXPECT_TRUE(Until(game, [&] { return IdOf(game, 2201, 2) > 0; }))
         << "the realm split the stack";
     ASSERT_TRUE(Reopen(game));
-    ASSERT_TRUE(Until(
-        game, [&] { return KnivesIn(game, 15) == "5"; }, 500))
-        << KnivesIn(game, 15);
+    ASSERT_TRUE(Until(game, [&] { return KnivesIn(game, 15) == "5"; })) << KnivesIn(game, 15);
     EXPECT_EQ(KnivesIn(game, 7), "7");
     ASSERT_TRUE(Loaded(game));
     ASSERT_EQ(game.Do(Drag(KnivesView(game, 15), kBag + "7")), "");

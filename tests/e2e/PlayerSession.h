@@ -1,8 +1,8 @@
 #pragma once
 // A player's session end to end: a spawned velmora-realm, the built game headless against it
 // through its driver, and the steps a new player takes to reach the world (accept the privacy
-// notice, register, sign in, wait out the loading screen). Driver waits run the game's frames on
-// its virtual clock while the realm answers in real time.
+// notice, register, sign in, wait out the loading screen). Waits run the game's frames on its
+// virtual clock while the realm answers in real time, so they are bounded by wall time too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,15 +49,15 @@ class PlayerSession : public ::testing::Test {
   static std::string Click(const std::string& path) {
     return R"({"cmd":"click","path":")" + path + R"("})";
   }
-  static std::string WaitText(const std::string& text, int seconds = 3000) {
-    return R"({"cmd":"wait","text":)" + Quote(text) + R"(,"timeout":)" + std::to_string(seconds) +
-           "}";
+  // Runs frames until the text, the screen or the object at the path shows; "" or why not.
+  std::string WaitText(const std::string& text, double seconds = 3000) {
+    return game->WaitFor("text", text, seconds);
   }
-  static std::string WaitScene(const std::string& scene, int seconds = 3000) {
-    return R"({"cmd":"wait","scene":")" + scene + R"(","timeout":)" + std::to_string(seconds) + "}";
+  std::string WaitScene(const std::string& scene, double seconds = 3000) {
+    return game->WaitFor("scene", scene, seconds);
   }
-  static std::string WaitPath(const std::string& path, int seconds = 3000) {
-    return R"({"cmd":"wait","path":")" + path + R"(","timeout":)" + std::to_string(seconds) + "}";
+  std::string WaitPath(const std::string& path, double seconds = 3000) {
+    return game->WaitFor("path", path, seconds);
   }
   std::string Scene() {
     auto d = game->Call(R"({"cmd":"scene"})");
@@ -101,14 +101,14 @@ class PlayerSession : public ::testing::Test {
     ASSERT_EQ(game->Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
     ASSERT_EQ(game->Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
     ASSERT_EQ(game->Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game->Do(WaitText("Registration success")), "");
+    ASSERT_EQ(WaitText("Registration success"), "");
     SignIn();
   }
   void SignIn(const std::string& arriveOn = "World") {
     ASSERT_EQ(game->Do(SetText("Canvas/Login/Email", kEmail)), "");
     ASSERT_EQ(game->Do(SetText("Canvas/Login/Password", kPassword)), "");
     ASSERT_EQ(game->Do(Click("Canvas/Login/SignIn")), "");
-    ASSERT_EQ(game->Do(WaitScene(arriveOn)), "") << Logs();
+    ASSERT_EQ(WaitScene(arriveOn), "") << Logs();
   }
 
   realm::testkit::TempDir tmp;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameProcess.h"
@@ -25,11 +26,6 @@ constexpr const char* kPassword = "maren-secret-42";
 constexpr const char* kPanel = "ResourceManger(Clone)/Canvas/TutorialPanel";
 const std::string kTipWindow = std::string(kPanel) + "/Window";
 constexpr const char* kSettings = "Canvas/Window";
-
-std::string Wait(const char* key, const std::string& what, int seconds = 3000) {
-  return std::string(R"({"cmd":"wait",")") + key + R"(":)" + Quote(what) + R"(,"timeout":)" +
-         std::to_string(seconds) + "}";
-}
 
 class PresentationEndToEnd : public ::testing::Test {
  protected:
@@ -64,7 +60,7 @@ class PresentationEndToEnd : public ::testing::Test {
   }
   // Opens a screen's tips: they show on arrival with the first page.
   static void ExpectTips(GameProcess& game, const std::string& firstTitle) {
-    ASSERT_EQ(game.Do(Wait("path", kPanel)), "") << firstTitle;
+    ASSERT_EQ(game.WaitFor("path", kPanel), "") << firstTitle;
     EXPECT_EQ(Text(game, kTipWindow + "/Title"), firstTitle);
     EXPECT_FALSE(Shown(game, kTipWindow + "/PrevButton"));
   }
@@ -75,16 +71,25 @@ class PresentationEndToEnd : public ::testing::Test {
   }
   // Runs frames until the object at the path is hidden (a screen's loading cover).
   static bool Hidden(GameProcess& game, const std::string& path) {
-    for (int i = 0; i < 2000; ++i) {
-      if (!Shown(game, path)) return true;
-      game.Do(R"({"cmd":"step","frames":3})");
-    }
-    return false;
+    return game.StepUntil([&] { return !Shown(game, path); }, 2000, 3);
   }
   // How loud the game's mix is over the next stretch of frames.
   static double Loudness(GameProcess& game, double seconds) {
     auto d = game.Call(R"({"cmd":"audio","seconds":)" + std::to_string(seconds) + "}");
     return d["ok"].GetBool() && d["result"].IsObject() ? d["result"]["rms"].GetDouble() : -1;
+  }
+  // The realm's feedback list as the admin command prints it (its exit status and text), once
+  // it holds the line or the wait for the sent line has run out.
+  std::pair<int, std::string> Feedback(GameProcess& game, const std::string& line) {
+    std::pair<int, std::string> listed;
+    game.StepUntil(
+        [&] {
+          listed = realm::testkit::RunRealmCommand(
+              {"admin", "--data-dir", (tmp.path() / "realm").string(), "feedback"});
+          return listed.second.find(line) != std::string::npos;
+        },
+        1500);
+    return listed;
   }
   static void NoTips(GameProcess& game) {
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":10})"), "");
@@ -106,12 +111,12 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
     ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(Wait("text", "Registration success")), "");
+    ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
     ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    ASSERT_EQ(game.WaitFor("scene", "World"), "");
 
     // The world's three pages, paged forward to the end and closed.
     ExpectTips(game, "The world map");
@@ -132,24 +137,24 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
 
     // The inventory's single page, then back to a world that shows no tips again.
     ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "Inventory")), "");
+    ASSERT_EQ(game.WaitFor("scene", "Inventory"), "");
     ExpectTips(game, "Your bag");
     EXPECT_FALSE(Shown(game, kTipWindow + "/NextButton"));
     CloseTips(game);
     ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    ASSERT_EQ(game.WaitFor("scene", "World"), "");
     NoTips(game);
     ASSERT_EQ(game.Do(Click("Canvas/BottomBar/Inventory")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "Inventory")), "");
+    ASSERT_EQ(game.WaitFor("scene", "Inventory"), "");
     NoTips(game);
     ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    ASSERT_EQ(game.WaitFor("scene", "World"), "");
 
     // The settings, from the gear of the world: mute, the music slider, a feedback line.
     ASSERT_EQ(game.Do(Click("Canvas/SettingsButton")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "Settings")), "");
+    ASSERT_EQ(game.WaitFor("scene", "Settings"), "");
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");  // the window's opening animation
     EXPECT_EQ(Text(game, std::string(kSettings) + "/Version"), "Version: 1.0.8");
     EXPECT_EQ(
@@ -174,19 +179,18 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     EXPECT_EQ(Text(game, std::string(kSettings) + "/Message"), "") << "the line is sent";
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":30})"), "");
     // The realm keeps it for its maintainers, who list it with the admin command.
-    const auto [status, listed] = realm::testkit::RunRealmCommand(
-        {"admin", "--data-dir", (tmp.path() / "realm").string(), "feedback"});
+    const auto [status, listed] = Feedback(game, "The castle tune is lovely");
     EXPECT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find("The castle tune is lovely"), std::string::npos) << listed;
     ASSERT_EQ(game.Do(Click(std::string(kSettings) + "/Back")), "");
-    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    ASSERT_EQ(game.WaitFor("scene", "World"), "");
     NoTips(game);
 
     // A battle's three pages.
     ASSERT_EQ(game.Do(R"({"cmd":"call","path":"ScenesManager","component":"ScenesManager",)"
                       R"("method":"RegistartionToBattle","arg":"Bot"})"),
               "");
-    ASSERT_EQ(game.Do(Wait("scene", "Battle")), "");
+    ASSERT_EQ(game.WaitFor("scene", "Battle"), "");
     ExpectTips(game, "A round");
     CloseTips(game);
     EXPECT_EQ(PrefInt(game, "Tutorial_Battle"), 1);
@@ -200,7 +204,7 @@ TEST_F(PresentationEndToEnd, ANewPlayerSeesEachScreensTipsOnceAndTheSettingsOutl
     EXPECT_EQ(PrefInt(game, "SoundMute"), 1);
     EXPECT_DOUBLE_EQ(PrefNumber(game, "MusicVolume"), musicVolume);
     EXPECT_DOUBLE_EQ(PrefNumber(game, "SoundVolume"), 0.5);
-    ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+    ASSERT_EQ(game.WaitFor("scene", "World"), "");
     NoTips(game);
     EXPECT_EQ(game.Quit(), 0);
   }
@@ -249,7 +253,7 @@ TEST_F(PresentationEndToEnd, OnARussianDeviceTheTipsAndEverySettingArePlayedFrom
   const DeviceLanguage russian("ru_RU.UTF-8");
   GameProcess game(tmp.path() / "game", Settings(realm));
   ASSERT_EQ(RegisterAndSignIn(game, kEmail, kPassword), "");
-  ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+  ASSERT_EQ(game.WaitFor("scene", "World"), "");
 
   // The world's tips, in Russian, paged and closed with the keys.
   ExpectTips(game, "Карта мира");
@@ -282,7 +286,7 @@ TEST_F(PresentationEndToEnd, OnARussianDeviceTheTipsAndEverySettingArePlayedFrom
   ASSERT_TRUE(Hidden(game, "Canvas/LoadingWindow"));
   ASSERT_TRUE(TabTo(game, "Canvas/SettingsButton")) << "the gear is reached from the world";
   ASSERT_EQ(game.Do(Key("Enter")), "");
-  ASSERT_EQ(game.Do(Wait("scene", "Settings")), "");
+  ASSERT_EQ(game.WaitFor("scene", "Settings"), "");
   ASSERT_EQ(game.Do(R"({"cmd":"step","frames":40})"), "");
   const std::string window = kSettings;
   reached.clear();
@@ -313,12 +317,11 @@ TEST_F(PresentationEndToEnd, OnARussianDeviceTheTipsAndEverySettingArePlayedFrom
   ASSERT_EQ(game.Do(Key("Enter")), "");  // the window's default button sends it
   EXPECT_EQ(Text(game, window + "/Message"), "") << "the line is sent";
   ASSERT_EQ(game.Do(R"({"cmd":"step","frames":30})"), "");
-  const auto [status, listed] = realm::testkit::RunRealmCommand(
-      {"admin", "--data-dir", (tmp.path() / "realm").string(), "feedback"});
+  const auto [status, listed] = Feedback(game, "Sent from the keyboard");
   EXPECT_EQ(status, 0) << listed;
   EXPECT_NE(listed.find("Sent from the keyboard"), std::string::npos) << listed;
   ASSERT_EQ(game.Do(Key("Escape")), "");
-  ASSERT_EQ(game.Do(Wait("scene", "World")), "");
+  ASSERT_EQ(game.WaitFor("scene", "World"), "");
   EXPECT_EQ(game.Quit(), 0);
 }
 

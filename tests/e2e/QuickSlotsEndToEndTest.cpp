@@ -136,9 +136,9 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
        {std::string(R"({"cmd":"step","frames":2})"), Click("PopupCanvas/PrivacyPolicy/Accept"),
         Click("Canvas/Login/Register"), SetText("Canvas/RegistrationWindow/Email", kEmail),
         SetText("Canvas/RegistrationWindow/Password", kPassword),
-        Click("Canvas/RegistrationWindow/Create"),
-        std::string(R"({"cmd":"wait","text":"Registration success","timeout":3000})")})
+        Click("Canvas/RegistrationWindow/Create")})
     ASSERT_EQ(game.Do(step), "") << step;
+  ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
 
   // Two draughts and an elixir bought with gold from the castle's quartermaster (vendor 1 sells
   // them), on a session of the test's own before the game signs in (a sign-in ends older sessions).
@@ -186,8 +186,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   EXPECT_TRUE(ShownNow(game, inBag)) << "the draught stays in the bag";
   game.Do(R"({"cmd":"step","frames":2})");
   EXPECT_EQ(Pref(game, "QuickSlots"), ",3001,,");
-  game.Do(R"({"cmd":"screenshot","file":")" +
-          (Shots() / "inventory-quick-slots.png").string() +
+  game.Do(R"({"cmd":"screenshot","file":")" + (Shots() / "inventory-quick-slots.png").string() +
           "\"}");
   ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
   ASSERT_TRUE(game.ReachesScene("World"));
@@ -236,7 +235,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   // draughts were bought one at a time, so each is a stack of its own: the slot takes the next
   // one when the first is used up, and the cooldown holds for both.
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "Slot1/" + draught)), "");
-  ASSERT_TRUE(game.StepUntil([&] { return MyHealth(game).first > hpBefore; }, 1500))
+  ASSERT_TRUE(game.StepPaced([&] { return MyHealth(game).first > hpBefore; }))
       << "the pushed battle shows the draught's health";
   EXPECT_EQ(MyHealth(game).first, hpBefore + 60);
   game.Do(R"({"cmd":"step","frames":2})");
@@ -252,8 +251,8 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   EXPECT_EQ(Field(game, slot, "QuickItem", "myStack"), "1") << "one draught left";
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");  // the bag, for the picture
   game.Do(R"({"cmd":"step","frames":2})");
-  game.Do(R"({"cmd":"screenshot","file":")" +
-          (Shots() / "battle-quick-slots.png").string() + "\"}");
+  game.Do(R"({"cmd":"screenshot","file":")" + (Shots() / "battle-quick-slots.png").string() +
+          "\"}");
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");
 
   // A second tap during the cooldown drinks nothing.

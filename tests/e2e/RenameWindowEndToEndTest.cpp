@@ -43,17 +43,16 @@ class RenameWindowEndToEnd : public PlayerSession {
   }
   // Runs frames until the window's info line says something or the window has gone.
   void WaitAnswer() {
-    for (int i = 0; i < 2000; ++i) {
-      if (!Shown("Canvas/RenameWindow") || Text("Canvas/RenameWindow/RenameInfo") != "") return;
-      Step(2);
-    }
+    game->StepUntil([&] {
+      return !Shown("Canvas/RenameWindow") || Text("Canvas/RenameWindow/RenameInfo") != "";
+    });
   }
 };
 
 TEST_F(RenameWindowEndToEnd, ANewHeroTypesANameIntoTheWindowAndSeesWhyTheRealmRefusesIt) {
   StartGame();
   RegisterAndReachTheWorld();
-  ASSERT_EQ(game->Do(WaitPath("Canvas/RenameWindow")), "");
+  ASSERT_EQ(WaitPath("Canvas/RenameWindow"), "");
   EXPECT_EQ(Text("Canvas/RenameWindow/Heading"), "<b>Choose your hero's name</b>");
 
   // The heading reads clearly on the window as drawn: contrast of at least 4.5 : 1 between its
@@ -94,8 +93,8 @@ TEST_F(RenameWindowEndToEnd, ANewHeroTypesANameIntoTheWindowAndSeesWhyTheRealmRe
   EXPECT_FALSE(Shown("Canvas/RenameWindow"));
   EXPECT_EQ(game->Quit(), 0);
   StartGame();
-  ASSERT_EQ(game->Do(WaitScene("World")), "");
-  ASSERT_EQ(game->Do(WaitPath("Canvas/RenameWindow")), "");
+  ASSERT_EQ(WaitScene("World"), "");
+  ASSERT_EQ(WaitPath("Canvas/RenameWindow"), "");
   EXPECT_EQ(game->Quit(), 0);
 }
 

@@ -39,11 +39,11 @@ class RewardsEndToEnd : public PlayerSession {
       ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
     }
     ASSERT_EQ(game->Do(Click("Canvas/BottomBar/Rewards")), "");
-    ASSERT_EQ(game->Do(WaitScene("Rewards")), "") << Logs();
+    ASSERT_EQ(WaitScene("Rewards"), "") << Logs();
   }
   void BackToTheWorld() {
     ASSERT_EQ(game->Do(Click("Canvas/Board/Back")), "");
-    ASSERT_EQ(game->Do(WaitScene("World")), "") << Logs();
+    ASSERT_EQ(WaitScene("World"), "") << Logs();
   }
   void Screenshot(const std::string& name) {
     const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
@@ -110,7 +110,7 @@ class RewardsEndToEnd : public PlayerSession {
     const auto formed = Admin("/realm-admin/battle/form",
                               R"({"first":[")" + accountId + R"("],"monsters":[1],"seed":7})");
     ASSERT_EQ(formed.status, 200) << formed.body;
-    ASSERT_EQ(game->Do(WaitScene("Battle")), "") << Logs();
+    ASSERT_EQ(WaitScene("Battle"), "") << Logs();
     for (int i = 0; i < 40 && !Shown("Canvas/afterBattleWindow"); ++i) {
       if (Shown("Canvas/SkillPanel/ReadyButton")) game->Do(Click("Canvas/SkillPanel/ReadyButton"));
       ASSERT_EQ(Admin("/realm-admin/clock", R"({"advance":31})").status, 200);
@@ -120,7 +120,7 @@ class RewardsEndToEnd : public PlayerSession {
     ASSERT_TRUE(WaitFor([&] { return Shown("Canvas/afterBattleWindow"); })) << Logs();
     EXPECT_EQ(Text("Canvas/afterBattleWindow/Winner"), "WIN");
     ASSERT_EQ(game->Do(Click("Canvas/afterBattleWindow/Leave")), "");
-    ASSERT_EQ(game->Do(WaitScene(back)), "") << Logs();
+    ASSERT_EQ(WaitScene(back), "") << Logs();
   }
   // The hero's x on the map after `frames` frames of walking towards the cell.
   float WalkFor(int cellX, int cellY, int frames) {
@@ -147,7 +147,7 @@ TEST_F(RewardsEndToEnd, TheDailyRewardIsClaimedOnceAndPremiumNeedsCrystals) {
   OpenRewards();
 
   // The calendar is offered at once; day 1 is today's.
-  ASSERT_EQ(game->Do(WaitPath("Canvas/DailyRewardPanel/Days/Day1")), "") << Logs();
+  ASSERT_EQ(WaitPath("Canvas/DailyRewardPanel/Days/Day1"), "") << Logs();
   ASSERT_TRUE(Shown("Canvas/DailyRewardPanel"));
   EXPECT_EQ(Text("Canvas/DailyRewardPanel/Days/Day1/Title"), "Day: 1");
   EXPECT_TRUE(Shown("Canvas/DailyRewardPanel/Days/Day1/Frame"));
@@ -161,15 +161,14 @@ TEST_F(RewardsEndToEnd, TheDailyRewardIsClaimedOnceAndPremiumNeedsCrystals) {
   EXPECT_EQ(game->Quit(), 0);
   StorePreference("LastDailyRewardTime", "");
   StartGame();
-  ASSERT_EQ(game->Do(WaitScene("World")), "") << Logs();
+  ASSERT_EQ(WaitScene("World"), "") << Logs();
   OpenRewards();
-  ASSERT_EQ(game->Do(WaitPath("Canvas/DailyRewardPanel/Days/Day2")), "") << Logs();
+  ASSERT_EQ(WaitPath("Canvas/DailyRewardPanel/Days/Day2"), "") << Logs();
   EXPECT_TRUE(Shown("Canvas/DailyRewardPanel/Days/Day1/Finished")) << "day 1 is claimed";
   EXPECT_TRUE(Shown("Canvas/DailyRewardPanel/Days/Day2/Frame"));
   // Day 2 is today's now; the realm refuses it until tomorrow, so the panel stays.
   ASSERT_EQ(game->Do(Click("Canvas/DailyRewardPanel/Days/Day2")), "");
-  ASSERT_TRUE(WaitFor([&] { return Logs().find("claimed_today") != std::string::npos; }, 600))
-      << Logs();
+  ASSERT_TRUE(WaitFor([&] { return Logs().find("claimed_today") != std::string::npos; })) << Logs();
   EXPECT_TRUE(Shown("Canvas/DailyRewardPanel"));
   EXPECT_EQ(Pref("LastDailyRewardTime"), "") << "only a paid claim is stored";
 
@@ -214,7 +213,7 @@ TEST_F(RewardsEndToEnd, BattlesWonCompleteADailyQuestWhoseCrystalsArriveByPush) 
   WinABattle(account, "World");
   OpenRewards();
   const std::string quest = std::string(kQuests) + "Quest21/";
-  ASSERT_EQ(game->Do(WaitPath(quest + "NotFinished")), "") << Logs();
+  ASSERT_EQ(WaitPath(quest + "NotFinished"), "") << Logs();
   ASSERT_TRUE(WaitFor([&] { return Shown(quest + "NotFinished"); })) << Logs();
   EXPECT_EQ(Text(quest + "NotFinished/Progress/Value"), "1 / 2");
   EXPECT_FALSE(Shown(quest + "Finished/ClaimButton"));
@@ -250,7 +249,7 @@ TEST_F(RewardsEndToEnd, AFreeChestOpensAndThenShowsItsTimerAgain) {
   StorePreference("Chest_NORMAL", velmora::rewards::StoreMoment(services::DeviceClock::Now() - 60));
   ASSERT_EQ(Admin("/realm-admin/clock", R"({"advance":28860})").status, 200);
   StartGame();
-  ASSERT_EQ(game->Do(WaitScene("World")), "") << Logs();
+  ASSERT_EQ(WaitScene("World"), "") << Logs();
   OpenRewards();
   ASSERT_TRUE(WaitFor([&] { return Shown(chest + "FreeIcon"); })) << Logs();
   // The chest knows its event once the realm's list has come: its keys are counted.
@@ -295,7 +294,7 @@ TEST_F(RewardsEndToEnd, PremiumDoublesTheWalkAndKeepsTheAdvertAway) {
 
   // One day of premium for the start purse's 10 crystals.
   OpenRewards();
-  ASSERT_EQ(game->Do(WaitPath(std::string(kQuests) + "Quest21")), "") << Logs();
+  ASSERT_EQ(WaitPath(std::string(kQuests) + "Quest21"), "") << Logs();
   ASSERT_EQ(game->Do(Click(std::string(kTreasury) + "BuyPremium")), "");
   ASSERT_EQ(game->Do(Click("Canvas/PremiumWindow/OneDay")), "");
   Screenshot("rewards-premium.png");
@@ -326,7 +325,7 @@ TEST_F(RewardsEndToEnd, PremiumDoublesTheWalkAndKeepsTheAdvertAway) {
   engine::PlayerPrefs::SetInt("BattleCount", 4);
   engine::PlayerPrefs::Close();
   StartGame();
-  ASSERT_EQ(game->Do(WaitScene("World")), "") << Logs();
+  ASSERT_EQ(WaitScene("World"), "") << Logs();
   WinABattle(account, "World");
   EXPECT_EQ(Logs().find("between-battles video starts"), std::string::npos) << Logs();
   auto count = game->Call(R"({"cmd":"prefs","key":"BattleCount"})");

@@ -17,8 +17,7 @@ class ScreenFlowEndToEnd : public PlayerSession {
     // The world's buttons sit on its bottom bar; every other screen keeps them on its canvas.
     const std::string path = (from == "World" ? "Canvas/BottomBar/" : "Canvas/") + button;
     ASSERT_EQ(game->Do(Click(path)), "") << from;
-    ASSERT_EQ(game->Do(WaitScene(expected, 5)), "")
-        << from << " -> " << button << " stayed on " << Scene();
+    ASSERT_EQ(WaitScene(expected, 5), "") << from << " -> " << button << " stayed on " << Scene();
   }
 };
 
@@ -79,7 +78,7 @@ TEST_F(ScreenFlowEndToEnd, SignOutFromTheWorldStaysSignedOutInThisRunAndTheNext)
   RegisterAndReachTheWorld();
   ASSERT_EQ(Count(Logs(), "TokenOnVelmoraServe"), 1);
   ASSERT_EQ(game->Do(Click("Canvas/SignOut")), "");
-  ASSERT_EQ(game->Do(WaitScene("Auth", 5)), "");
+  ASSERT_EQ(WaitScene("Auth", 5), "");
   for (int i = 0; i < 20; ++i) Advance(1);
   EXPECT_EQ(Scene(), "Auth");
   EXPECT_EQ(Count(Logs(), "TokenOnVelmoraServe"), 1) << "no new sign-in by itself";
@@ -102,8 +101,7 @@ TEST_F(ScreenFlowEndToEnd, AGameServerThatIsDownIsToldOnTheSignInScreenWithoutRe
 
   // The cloud still answers and remembers the player; the game server does not answer.
   StartGame({"serverURL=http://127.0.0.1:1"});
-  ASSERT_EQ(game->Do(WaitText("Error: the game server cannot be reached. Try again later.")), "")
-      << Logs();
+  ASSERT_EQ(WaitText("Error: the game server cannot be reached. Try again later."), "") << Logs();
   for (int i = 0; i < 20; ++i) Advance(1);
   EXPECT_EQ(Scene(), "Auth");
   EXPECT_EQ(Text("Canvas/Login/Status"),
@@ -127,23 +125,23 @@ TEST_F(ScreenFlowEndToEnd, ALoadingScreenThatKeepsRetryingOffersTheWayBackToSign
   ASSERT_EQ(game->Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
   ASSERT_EQ(game->Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
   ASSERT_EQ(game->Do(Click("Canvas/RegistrationWindow/Create")), "");
-  ASSERT_EQ(game->Do(WaitText("Registration success")), "");
+  ASSERT_EQ(WaitText("Registration success"), "");
   ASSERT_EQ(game->Do(SetText("Canvas/Login/Email", kEmail)), "");
   ASSERT_EQ(game->Do(SetText("Canvas/Login/Password", kPassword)), "");
   ASSERT_EQ(game->Do(Click("Canvas/Login/SignIn")), "");
-  ASSERT_EQ(game->Do(WaitScene("LoadScene")), "");
-  ASSERT_EQ(game->Do(WaitPath("Canvas/RetryChoices")), "");
+  ASSERT_EQ(WaitScene("LoadScene"), "");
+  ASSERT_EQ(WaitPath("Canvas/RetryChoices"), "");
   EXPECT_NE(Text("Canvas/DownloadInfoText").find("Retrying in"), std::string::npos);
 
   // Back to sign-in: the screen stays there, it does not sign in and return by itself.
   ASSERT_EQ(game->Do(Click("Canvas/RetryChoices/SignIn")), "");
-  ASSERT_EQ(game->Do(WaitScene("Auth", 5)), "");
+  ASSERT_EQ(WaitScene("Auth", 5), "");
   for (int i = 0; i < 20; ++i) Advance(1);
   EXPECT_EQ(Scene(), "Auth");
 
   // Signed in again, the player may also leave the game from there.
   SignIn("LoadScene");
-  ASSERT_EQ(game->Do(WaitPath("Canvas/RetryChoices")), "");
+  ASSERT_EQ(WaitPath("Canvas/RetryChoices"), "");
   ASSERT_EQ(game->Do(Click("Canvas/RetryChoices/Quit")), "");
   EXPECT_EQ(game->WaitExit(), 0);
 }

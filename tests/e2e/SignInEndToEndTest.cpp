@@ -43,9 +43,6 @@ class SignInEndToEnd : public ::testing::Test {
   static std::string Click(const std::string& path) {
     return R"({"cmd":"click","path":")" + path + R"("})";
   }
-  static std::string WaitText(const std::string& text) {
-    return R"({"cmd":"wait","text":)" + Quote(text) + R"(,"timeout":3000})";
-  }
   static std::string Pref(GameProcess& game, const char* key) {
     auto d = game.Call(std::string(R"({"cmd":"prefs","key":")") + key + R"("})");
     return d["result"].IsString() ? d["result"].GetString() : "(not a text)";
@@ -59,24 +56,20 @@ class SignInEndToEnd : public ::testing::Test {
   }
   // Runs frames until a log line holds the text (answers of the realm take real time).
   static bool WaitLogged(GameProcess& game, const std::string& text) {
-    for (int i = 0; i < 3000; ++i) {
-      if (Logs(game).find(text) != std::string::npos) return true;
-      game.Do(R"({"cmd":"step","frames":5})");
-    }
-    return false;
+    return game.StepUntil([&] { return Logs(game).find(text) != std::string::npos; }, 3000, 5);
   }
   // The exchange succeeded, the socket opened and sent AUTH, and the loading screen came.
   static void ExpectExchanged(GameProcess& game) {
-    ASSERT_EQ(game.Do(WaitText("Get Token Sucsses")), "");
-    ASSERT_EQ(game.Do(R"({"cmd":"wait","scene":"LoadScene","timeout":3000})"), "") << Logs(game);
+    ASSERT_EQ(game.WaitFor("text", "Get Token Sucsses"), "");
+    ASSERT_EQ(game.WaitFor("scene", "LoadScene"), "") << Logs(game);
     ASSERT_TRUE(WaitLogged(game, "Connection open!")) << Logs(game);
     // The server's AUTH reply fills the character.
-    bool character = false;
-    for (int i = 0; i < 3000 && !character; ++i) {
-      auto state = game.Call(R"({"cmd":"state"})");
-      character = state["ok"].GetBool() && state["result"]["character"].IsObject();
-      if (!character) game.Do(R"({"cmd":"step","frames":5})");
-    }
+    const bool character = game.StepUntil(
+        [&] {
+          auto state = game.Call(R"({"cmd":"state"})");
+          return state["ok"].GetBool() && state["result"]["character"].IsObject();
+        },
+        3000, 5);
     EXPECT_TRUE(character) << Logs(game);
     const std::string logs = Logs(game);
     EXPECT_NE(logs.find("TokenOnVelmoraServe"), std::string::npos) << logs;
@@ -99,18 +92,20 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
     ASSERT_EQ(game.Do(Click("Canvas/Login/Register")), "");
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
     ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(WaitText("Emty login or pass")), "");
+    ASSERT_EQ(game.WaitFor("text", "Emty login or pass"), "");
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
     ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(WaitText("Registration success")), "");
+    ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
     // The game then asks the cloud service for the verification mail; frames carry the request.
     std::string outbox;
-    for (int tries = 0; tries < 200 && outbox.find("verify-email") == std::string::npos; ++tries) {
-      ASSERT_EQ(game.Do(R"({"cmd":"step","frames":3})"), "");
-      outbox = realm::testkit::RunRealmCommand(
-                   {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"})
-                   .second;
-    }
+    game.StepUntil(
+        [&] {
+          outbox = realm::testkit::RunRealmCommand(
+                       {"admin", "--data-dir", (tmp.path() / "realm").string(), "outbox"})
+                       .second;
+          return outbox.find("verify-email") != std::string::npos;
+        },
+        1500, 3);
     EXPECT_NE(outbox.find("verify-email"), std::string::npos) << outbox;
 
     // The password typed a letter at a time with remember-me on (each frame keeps what is
@@ -125,7 +120,7 @@ TEST_F(SignInEndToEnd, RegisterSignInAndTheNextStartSignsInByItselfWithNoSecretI
     ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":false})"), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", "not-the-password")), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
-    ASSERT_EQ(game.Do(WaitText("Invalid email or password")), "");
+    ASSERT_EQ(game.WaitFor("text", "Invalid email or password"), "");
     ASSERT_EQ(game.Do(R"({"cmd":"toggle","path":"Canvas/Login/RememberMe","on":true})"), "");
     ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
     EXPECT_EQ(Pref(game, "email"), kEmail);
@@ -204,7 +199,7 @@ TEST_F(SignInEndToEnd, TheSignInFormIsPlayedFromTheKeyboard) {
   for (const std::string& step : {key("Tab"), type(kEmail), key("Tab"), type(kPassword)})
     ASSERT_EQ(game.Do(step), "");
   ASSERT_EQ(game.Do(key("Enter")), "");  // Create
-  ASSERT_EQ(game.Do(WaitText("Registration success")), "");
+  ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
   ASSERT_EQ(game.Do(key("Escape")), "");  // Close
   ASSERT_EQ(game.Do(R"({"cmd":"step","frames":2})"), "");
   EXPECT_FALSE(shown("Canvas/RegistrationWindow"));
@@ -230,11 +225,11 @@ TEST_F(SignInEndToEnd, ATlsRealmWhoseKeyDoesNotMatchThePinIsRefused) {
   ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", kEmail)), "");
   ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", kPassword)), "");
   ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-  ASSERT_EQ(game.Do(WaitText("Registration success")), "");
+  ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
   ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", kEmail)), "");
   ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", kPassword)), "");
   ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
-  ASSERT_EQ(game.Do(WaitText("Get Token Sucsses")), "");
+  ASSERT_EQ(game.WaitFor("text", "Get Token Sucsses"), "");
   ASSERT_TRUE(WaitLogged(game, "The token exchange failed"));
   ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":4})"), "");
   const std::string logs = Logs(game);

@@ -48,23 +48,14 @@ class SocialEndToEnd : public ::testing::Test {
   // Runs frames until the object is shown (realm answers take real time, the friend list
   // refreshes every 10 s of game time).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 1500) {
-    for (int i = 0; i < rounds; ++i) {
-      if (IsShown(game, path)) return true;
-      game.Do(R"({"cmd":"step","frames":4})");
-    }
-    return false;
+    return game.StepUntil([&] { return IsShown(game, path); }, rounds, 4);
   }
   static std::string Text(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"text","path":")" + path + R"("})");
     return d["ok"].GetBool() ? d["result"].GetString() : "";
   }
   static bool ReachesScene(GameProcess& game, const std::string& scene) {
-    for (int i = 0; i < 3000; ++i) {
-      auto d = game.Call(R"({"cmd":"scene"})");
-      if (d["result"].IsString() && d["result"].GetString() == scene) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.ReachesScene(scene);
   }
   // The paths of an object's children.
   static std::vector<std::string> Children(GameProcess& game, const std::string& path) {
@@ -85,12 +76,13 @@ class SocialEndToEnd : public ::testing::Test {
     return out;
   }
   static bool HasLine(GameProcess& game, const std::string& channel, const std::string& text) {
-    for (int i = 0; i < 500; ++i) {
-      for (const auto& l : Lines(game, channel))
-        if (engine::ui::StripMarkup(l) == text) return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.StepUntil(
+        [&] {
+          for (const auto& l : Lines(game, channel))
+            if (engine::ui::StripMarkup(l) == text) return true;
+          return false;
+        },
+        1500);
   }
   static std::string Account(GameProcess& game) {
     auto state = game.Call(R"({"cmd":"state"})");
@@ -109,7 +101,7 @@ class SocialEndToEnd : public ::testing::Test {
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Email", email)), "");
     ASSERT_EQ(game.Do(SetText("Canvas/RegistrationWindow/Password", "secret-pass-7")), "");
     ASSERT_EQ(game.Do(Click("Canvas/RegistrationWindow/Create")), "");
-    ASSERT_EQ(game.Do(R"({"cmd":"wait","text":"Registration success","timeout":3000})"), "");
+    ASSERT_EQ(game.WaitFor("text", "Registration success"), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Email", email)), "");
     ASSERT_EQ(game.Do(SetText("Canvas/Login/Password", "secret-pass-7")), "");
     ASSERT_EQ(game.Do(Click("Canvas/Login/SignIn")), "");
@@ -189,15 +181,15 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   ASSERT_EQ(brenna.Do(Click("ResourceManger(Clone)/Canvas/PartyWindow/Accept")), "");
   for (GameProcess* g : {&rowan, &brenna})
     ASSERT_TRUE(Shown(*g, "Canvas/Chat/PartyList/Viewport/Content/PartyEntry(Clone)"));
-  bool joined = false;
-  for (int i = 0; i < 500 && !joined; ++i) {
-    auto state = brenna.Call(R"({"cmd":"state"})");
-    const auto& party = state["result"]["Party"];
-    joined = party.IsObject() && party["partyMembers"].IsObject() &&
-             party["partyMembers"].HasMember(brennaId.c_str()) &&
-             party["partyMembers"][brennaId.c_str()]["accepted"].GetBool();
-    if (!joined) brenna.Do(R"({"cmd":"step","frames":4})");
-  }
+  const bool joined = brenna.StepUntil(
+      [&] {
+        auto state = brenna.Call(R"({"cmd":"state"})");
+        const auto& party = state["result"]["Party"];
+        return party.IsObject() && party["partyMembers"].IsObject() &&
+               party["partyMembers"].HasMember(brennaId.c_str()) &&
+               party["partyMembers"][brennaId.c_str()]["accepted"].GetBool();
+      },
+      1500, 4);
   ASSERT_TRUE(joined);
 
   // A private message to Brenna: on her side it raises the badge of Rowan's entry; opening the
@@ -233,12 +225,8 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
     ASSERT_TRUE(ReachesScene(*g, "World"));
   }
   for (GameProcess* g : {&rowan, &brenna}) {
-    bool marked = false;
-    for (int i = 0; i < 500 && !marked; ++i) {
-      marked = !Children(*g, "Canvas/PartyMarkers").empty();
-      if (!marked) g->Do(R"({"cmd":"step","frames":4})");
-    }
-    EXPECT_TRUE(marked);
+    EXPECT_TRUE(
+        g->StepUntil([&] { return !Children(*g, "Canvas/PartyMarkers").empty(); }, 1500, 4));
   }
   Screenshot(rowan, "social-world-party.png");
 
@@ -256,12 +244,9 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   EXPECT_EQ(Text(rowan, "Canvas/Email/LetterBody/Message"), "From the smith");
   Screenshot(rowan, "social-mail.png");
   ASSERT_EQ(rowan.Do(Click("Canvas/Email/LetterBody/Rewards/EmailReward(Clone)")), "");
-  bool taken = false;
-  for (int i = 0; i < 500 && !taken; ++i) {
-    taken = !IsShown(rowan, "Canvas/Email/LetterBody/Rewards/EmailReward(Clone)");
-    if (!taken) rowan.Do(R"({"cmd":"step","frames":4})");
-  }
-  EXPECT_TRUE(taken);
+  EXPECT_TRUE(rowan.StepUntil(
+      [&] { return !IsShown(rowan, "Canvas/Email/LetterBody/Rewards/EmailReward(Clone)"); }, 1500,
+      4));
   // Reopened, the letter has nothing left to take.
   ASSERT_EQ(rowan.Do(Click("Canvas/Email/Back")), "");
   ASSERT_TRUE(ReachesScene(rowan, "World"));
@@ -272,12 +257,8 @@ TEST_F(SocialEndToEnd, FriendsPartyChannelsAndMail) {
   rowan.Do(R"({"cmd":"step","frames":4})");
   EXPECT_FALSE(IsShown(rowan, "Canvas/Email/LetterBody/Rewards/EmailReward(Clone)"));
   ASSERT_EQ(rowan.Do(Click(list + "/EmailEntry(Clone)/Delete")), "");
-  bool deleted = false;
-  for (int i = 0; i < 500 && !deleted; ++i) {
-    deleted = Children(rowan, list).size() == 1;  // the welcome letter is left
-    if (!deleted) rowan.Do(R"({"cmd":"step","frames":4})");
-  }
-  EXPECT_TRUE(deleted);
+  // The welcome letter is left.
+  EXPECT_TRUE(rowan.StepUntil([&] { return Children(rowan, list).size() == 1; }, 1500, 4));
 }
 
 }  // namespace

@@ -252,8 +252,9 @@ TEST_F(VendorEndToEnd, BuysAtTheCastlesVendorIsRefusedSellsAndReadsTheItemWindow
   ASSERT_TRUE(Shown(game, "Canvas/SystemMsgWindow"));
   EXPECT_EQ(Text(game, "Canvas/SystemMsgWindow/Text"), "Not enough gold.");
   game.Do(R"({"cmd":"step","frames":30})");
-  EXPECT_EQ(Gold(game), 110);
   ASSERT_EQ(game.Do(Click("Canvas/SystemMsgWindow")), "");
+  game.StepUntil([&] { return Gold(game) != 110; }, 15);  // a short while for a wrong answer
+  EXPECT_EQ(Gold(game), 110);
 
   // The eleventh bag cell holds the cap: the realm answers that the bag is full.
   Pause(game);

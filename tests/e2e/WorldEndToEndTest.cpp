@@ -39,16 +39,14 @@ class WorldEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
+  static bool ShownNow(GameProcess& game, const std::string& path) {
+    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
+           d["result"][0]["activeInHierarchy"].GetBool();
+  }
   // Runs frames until the object exists and is shown (realm answers take real time).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 3000) {
-    for (int i = 0; i < rounds; ++i) {
-      auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-      if (d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-          d["result"][0]["activeInHierarchy"].GetBool())
-        return true;
-      game.Do(R"({"cmd":"step","frames":2})");
-    }
-    return false;
+    return game.StepUntil([&] { return ShownNow(game, path); }, rounds);
   }
   static bool Hidden(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
@@ -84,7 +82,7 @@ class WorldEndToEnd : public ::testing::Test {
   static void Reveal(GameProcess& game, int x, int y) {
     SCOPED_TRACE("reveal " + std::to_string(x) + "," + std::to_string(y));
     ASSERT_EQ(game.Do(TapCell(x, y)), "");
-    ASSERT_TRUE(Shown(game, "Canvas/OpenTileWindow", 1));
+    ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
     EXPECT_TRUE(Hidden(game, "Canvas/OpenTileWindow"));
   }
@@ -138,7 +136,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_TRUE(Hidden(game, "Canvas/TipWindow"));
     ASSERT_EQ(game.Do(R"({"cmd":"release"})"), "");
     ASSERT_EQ(game.Do(R"({"cmd":"hold",)" + warrens + R"(,"seconds":1.2})"), "");
-    EXPECT_TRUE(Shown(game, "Canvas/TipWindow", 1));
+    EXPECT_TRUE(ShownNow(game, "Canvas/TipWindow"));
     EXPECT_EQ(Text(game, "Canvas/TipWindow/Title"), "Rat Warrens");
     ASSERT_EQ(game.Do(R"({"cmd":"release"})"), "");
     EXPECT_TRUE(Hidden(game, "Canvas/TipWindow"));
@@ -148,7 +146,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_EQ(game.Do(TapCell(-2, -4)), "");
     EXPECT_TRUE(Hidden(game, "Canvas/OpenTileWindow")) << "two cells into the fog";
     ASSERT_EQ(game.Do(TapCell(-3, -4)), "");
-    ASSERT_TRUE(Shown(game, "Canvas/OpenTileWindow", 1));
+    ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
     Screenshot(game, "world-fog-window.png");
     ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
     Reveal(game, -2, -4);
@@ -157,23 +155,20 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     ASSERT_TRUE(WalkTo(game, -1, -4));
 
     // The enter button shows; it opens the hunting ground's window with its counters.
-    ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton", 5));
+    ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
     ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
-    ASSERT_TRUE(Shown(game, "Canvas/LocationInfoWindow", 1));
+    ASSERT_TRUE(ShownNow(game, "Canvas/LocationInfoWindow"));
     EXPECT_EQ(Text(game, "Canvas/LocationInfoWindow/Title"), "Rat Warrens");
-    bool counted = false;
-    for (int i = 0; i < 1000 && !counted; ++i) {
-      counted = Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "0 / 20";
-      if (!counted) game.Do(R"({"cmd":"step","frames":2})");
-    }
-    EXPECT_TRUE(counted) << Text(game, "Canvas/LocationInfoWindow/WinCount/Value");
+    EXPECT_TRUE(game.StepUntil(
+        [&] { return Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "0 / 20"; }, 1500))
+        << Text(game, "Canvas/LocationInfoWindow/WinCount/Value");
     Screenshot(game, "world-location.png");
     ASSERT_EQ(game.Do(Click("Canvas/LocationInfoWindow/Close")), "");
 
     // Back through explored land and into Harrowgate at (-5, -2).
     ASSERT_TRUE(WalkTo(game, -4, -4));
     ASSERT_TRUE(WalkTo(game, -5, -2));
-    ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton", 5));
+    ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
     ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
     ASSERT_TRUE(ReachesScene(game, "Castle"));
     EXPECT_EQ(Pref(game, "PreviousScene"), "World");
