@@ -149,6 +149,16 @@ class VendorEndToEnd : public ::testing::Test {
         if (it["base_item_id"].GetInt() == templateId) out.push_back(it["id"].GetInt());
     return out;
   }
+  // How many pieces of this template the hero holds, over all its stacks.
+  static int CountOf(GameProcess& game, int templateId) {
+    int count = 0;
+    auto d = State(game);
+    const auto& items = d["result"]["inventory"];
+    if (items.IsArray())
+      for (const auto& it : items.GetArray())
+        if (it["base_item_id"].GetInt() == templateId) count += it["count"].GetInt();
+    return count;
+  }
   // The path of the vendor's view of this template, or "".
   static std::string Offer(GameProcess& game, int templateId) {
     for (int cell = 0; cell < 32; ++cell) {
@@ -312,6 +322,32 @@ TEST_F(VendorEndToEnd, BuysAtTheCastlesVendorIsRefusedSellsAndReadsTheItemWindow
   EXPECT_EQ(CaptionColour(game, "ReqStrength").substr(0, 7), "#D03A2E");
   EXPECT_EQ(CaptionColour(game, "ReqAgility").substr(0, 7), "#FFFFFF");
   Screenshot(game, "item-window-requirements.png");
+  // They sell for 11, which leaves two bag cells free.
+  ASSERT_EQ(game.Do(Click(kWindow + "Sell")), "");
+  ASSERT_TRUE(game.StepUntil([&] { return Gold(game) == 131; })) << Gold(game);
+
+  // Back at the vendor, two healing draughts (15 gold each) from the Potions filter: the second
+  // joins the first in one stack.
+  ASSERT_EQ(game.Do(Click("Canvas/Back")), "");
+  ASSERT_TRUE(game.ReachesScene("Castle"));
+  ASSERT_EQ(game.Do(Click("Canvas/Vendor")), "");
+  ASSERT_TRUE(game.ReachesScene("Vendor"));
+  ASSERT_TRUE(game.StepUntil([&] { return !Offer(game, 1302).empty(); }));
+  ASSERT_TRUE(game.StepUntil([&] { return Hidden(game, "Canvas/LoadingWindow"); }));
+  ASSERT_EQ(game.Do(Click("Canvas/Panel/Goods/FilterPotions")), "");
+  EXPECT_TRUE(Offer(game, 1302).empty()) << "the filter shows potions only";
+  for (const int gold : {116, 101}) {
+    Pause(game);
+    const std::string draught = Offer(game, 3001);
+    ASSERT_FALSE(draught.empty());
+    ASSERT_EQ(game.Do(Click(draught)), "");
+    ASSERT_TRUE(IsShown(game, kWindow));
+    EXPECT_EQ(Text(game, kWindow + "Name"), "Minor Healing Draught");
+    ASSERT_EQ(game.Do(Click(kWindow + "Buy")), "");
+    ASSERT_TRUE(game.StepUntil([&] { return Gold(game) == gold; })) << Gold(game) << Logs(game);
+  }
+  ASSERT_TRUE(game.StepUntil([&] { return IdsOf(game, 3001).size() == 1; }));
+  EXPECT_EQ(CountOf(game, 3001), 2);
   EXPECT_EQ(game.Quit(), 0);
 }
 
