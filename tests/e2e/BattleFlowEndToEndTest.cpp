@@ -13,6 +13,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "WorldWalk.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -25,12 +26,6 @@ using realm::testkit::RealmProcess;
 
 constexpr const char* kEmail = "tamsin@example.org";
 constexpr const char* kPassword = "tamsin-secret-3";
-constexpr float kCell = 0.4f;
-
-std::string TapCell(int x, int y) {
-  return R"({"cmd":"tap","space":"world","x":)" + std::to_string((x + 0.5f) * kCell) + R"(,"y":)" +
-         std::to_string((y + 0.5f) * kCell) + "}";
-}
 
 // The seed content with a Marsh Rat of 4 health whose every drop comes up.
 void WeakRat(const fs::path& realmData) {
@@ -78,22 +73,6 @@ class BattleFlowEndToEnd : public ::testing::Test {
   }
   static bool ReachesScene(GameProcess& game, const std::string& scene, int rounds = 3000) {
     return game.ReachesScene(scene, rounds);
-  }
-  static std::pair<int, int> HeroCell(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"position","path":"Player","grid":"World/Ground"})");
-    if (!d["ok"].GetBool()) return {9999, 9999};
-    return {d["result"]["cell"]["x"].GetInt(), d["result"]["cell"]["y"].GetInt()};
-  }
-  static bool WalkTo(GameProcess& game, int x, int y) {
-    if (game.Do(TapCell(x, y)) != "") return false;
-    for (int i = 0; i < 200; ++i) {
-      if (HeroCell(game) == std::make_pair(x, y)) {
-        game.Do(R"({"cmd":"step","frames":30})");
-        return true;
-      }
-      game.Do(R"({"cmd":"step","frames":10})");
-    }
-    return false;
   }
   static void Reveal(GameProcess& game, int x, int y) {
     ASSERT_EQ(game.Do(TapCell(x, y)), "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "WorldWalk.h"
 #include "protocol/Json.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
@@ -27,16 +28,10 @@ using realm::testkit::RealmProcess;
 
 constexpr const char* kEmail = "tamsin@example.org";
 constexpr const char* kPassword = "tamsin-secret-4";
-constexpr float kCell = 0.4f;  // world units per map cell
 const std::string kGoods = "Canvas/Panel/Goods/Grid/";
 const std::string kBag = "Canvas/Panel/PlayerUI/Bag/ViewportInventory/Grid/";
 const std::string kWorn = "Canvas/Panel/PlayerUI/Equipments/EquipGrid/";
 const std::string kWindow = "Canvas/ItemInfoWindow/";
-
-std::string TapCell(int x, int y) {
-  return R"({"cmd":"tap","space":"world","x":)" + std::to_string((x + 0.5f) * kCell) + R"(,"y":)" +
-         std::to_string((y + 0.5f) * kCell) + "}";
-}
 
 // Replaces the first `from` after `after` in a content file; false when either is missing.
 bool Edit(const fs::path& file, const std::string& after, const std::string& from,
@@ -166,22 +161,6 @@ class VendorEndToEnd : public ::testing::Test {
       if (Exists(game, path)) return path;
     }
     return "";
-  }
-  static std::pair<int, int> HeroCell(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"position","path":"Player","grid":"World/Ground"})");
-    if (!d["ok"].GetBool()) return {9999, 9999};
-    return {d["result"]["cell"]["x"].GetInt(), d["result"]["cell"]["y"].GetInt()};
-  }
-  static bool WalkTo(GameProcess& game, int x, int y) {
-    if (game.Do(TapCell(x, y)) != "") return false;
-    for (int i = 0; i < 200; ++i) {
-      if (HeroCell(game) == std::make_pair(x, y)) {
-        game.Do(R"({"cmd":"step","frames":30})");
-        return true;
-      }
-      game.Do(R"({"cmd":"step","frames":10})");
-    }
-    return false;
   }
   static void Reveal(GameProcess& game, int x, int y) {
     SCOPED_TRACE("reveal " + std::to_string(x) + "," + std::to_string(y));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "WorldWalk.h"
 #include "protocol/Json.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
@@ -22,13 +23,6 @@ using realm::testkit::RealmProcess;
 
 constexpr const char* kEmail = "rowan@example.org";
 constexpr const char* kPassword = "rowan-secret-7";
-constexpr float kCell = 0.4f;  // world units per map cell
-
-// A tap on the centre of a map cell, in world coordinates.
-std::string TapCell(int x, int y) {
-  return R"({"cmd":"tap","space":"world","x":)" + std::to_string((x + 0.5f) * kCell) + R"(,"y":)" +
-         std::to_string((y + 0.5f) * kCell) + "}";
-}
 
 class WorldEndToEnd : public ::testing::Test {
  protected:
@@ -57,26 +51,9 @@ class WorldEndToEnd : public ::testing::Test {
   static bool ReachesScene(GameProcess& game, const std::string& scene) {
     return game.ReachesScene(scene);
   }
-  static std::pair<int, int> HeroCell(GameProcess& game) {
-    auto d = game.Call(R"({"cmd":"position","path":"Player","grid":"World/Ground"})");
-    if (!d["ok"].GetBool()) return {9999, 9999};
-    return {d["result"]["cell"]["x"].GetInt(), d["result"]["cell"]["y"].GetInt()};
-  }
   static rapidjson::Document Position(GameProcess& game, const std::string& path) {
     rapidjson::Document d = game.Call(R"({"cmd":"position","path":")" + path + R"("})");
     return d;
-  }
-  // Taps the cell and runs frames until the hero stands on it.
-  static bool WalkTo(GameProcess& game, int x, int y) {
-    if (game.Do(TapCell(x, y)) != "") return false;
-    for (int i = 0; i < 200; ++i) {
-      if (HeroCell(game) == std::make_pair(x, y)) {
-        game.Do(R"({"cmd":"step","frames":30})");  // to the cell's centre
-        return true;
-      }
-      game.Do(R"({"cmd":"step","frames":10})");
-    }
-    return false;
   }
   // Lifts the fog from a cell: the tap opens the window, Explore confirms.
   static void Reveal(GameProcess& game, int x, int y) {
