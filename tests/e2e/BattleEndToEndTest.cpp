@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -59,9 +60,7 @@ std::string FirstName(const rapidjson::Value& v) {
 class BattleEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings(const RealmProcess& realm) const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm.Field(key));
+    std::vector<std::string> s = RealmAddresses(realm);
     return s;
   }
   // The warrior branch for the registered account, set with a session of the test's own, as

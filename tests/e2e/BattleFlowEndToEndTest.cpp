@@ -13,6 +13,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "WorldWalk.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
@@ -52,9 +53,7 @@ void WeakRat(const fs::path& realmData) {
 class BattleFlowEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings(const RealmProcess& realm) const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm.Field(key));
+    std::vector<std::string> s = RealmAddresses(realm);
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }

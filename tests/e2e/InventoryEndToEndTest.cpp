@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "protocol/Json.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
@@ -33,9 +34,7 @@ std::string Drag(const std::string& from, const std::string& to) {
 class InventoryEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings() const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm_->Field(key));
+    std::vector<std::string> s = RealmAddresses(*realm_);
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }

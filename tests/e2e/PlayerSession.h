@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -23,9 +24,7 @@ class PlayerSession : public ::testing::Test {
   static constexpr const char* kPassword = "ivy-lantern-77";
 
   std::vector<std::string> Settings() const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm->Field(key));
+    std::vector<std::string> s = RealmAddresses(*realm);
     return s;
   }
   // Starts (or starts again) the game on the data folder.

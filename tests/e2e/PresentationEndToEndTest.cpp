@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
 
@@ -30,9 +31,8 @@ constexpr const char* kSettings = "Canvas/Window";
 class PresentationEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings(const RealmProcess& realm) const {
-    std::vector<std::string> s = {"tutorial=on"};
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm.Field(key));
+    std::vector<std::string> s = RealmAddresses(realm);
+    s.push_back("tutorial=on");
     return s;
   }
   static std::string Text(GameProcess& game, const std::string& path) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "realm/testkit/HttpClient.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -31,9 +32,7 @@ constexpr int kBearElixir = 3101;  // Elixir of the Bear, 60 gold
 class QuickSlotsEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings() const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm.Field(key));
+    std::vector<std::string> s = RealmAddresses(realm);
     return s;
   }
   static bool ShownNow(GameProcess& game, const std::string& path) {

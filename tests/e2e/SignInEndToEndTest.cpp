@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
 
@@ -32,9 +33,7 @@ std::string ReadFile(const fs::path& file) {
 class SignInEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings(const RealmProcess& realm) const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm.Field(key));
+    std::vector<std::string> s = RealmAddresses(realm);
     return s;
   }
   static std::string SetText(const std::string& path, const std::string& text) {

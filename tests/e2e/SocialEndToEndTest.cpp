@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "engine/ui/RichText.h"
 #include "realm/testkit/RealmProcess.h"
 #include "realm/testkit/TempDir.h"
@@ -31,9 +32,7 @@ std::string Frame() {
 class SocialEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings(const std::string& who) const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm_->Field(key));
+    std::vector<std::string> s = RealmAddresses(*realm_);
     s.push_back("cacheDir=" + (tmp.path() / who / "cache").string());
     return s;
   }

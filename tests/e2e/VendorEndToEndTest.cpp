@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "WorldWalk.h"
 #include "protocol/Json.h"
 #include "realm/testkit/HttpClient.h"
@@ -84,9 +85,7 @@ std::vector<std::string> TilesOf(const fs::path& content, int monsterId) {
 class VendorEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings() const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm_->Field(key));
+    std::vector<std::string> s = RealmAddresses(*realm_);
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "RealmAddresses.h"
 #include "WorldWalk.h"
 #include "protocol/Json.h"
 #include "realm/testkit/HttpClient.h"
@@ -27,9 +28,7 @@ constexpr const char* kPassword = "rowan-secret-7";
 class WorldEndToEnd : public ::testing::Test {
  protected:
   std::vector<std::string> Settings() const {
-    std::vector<std::string> s;
-    for (const char* key : {"serverURL", "serverWS", "cloudURL", "certificatePin"})
-      s.push_back(std::string(key) + "=" + realm_->Field(key));
+    std::vector<std::string> s = RealmAddresses(*realm_);
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
