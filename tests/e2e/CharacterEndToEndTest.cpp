@@ -11,10 +11,12 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "ContentEdit.h"
 #include "GameProcess.h"
 #include "RealmAddresses.h"
 #include "protocol/Json.h"
@@ -141,18 +143,9 @@ class CharacterEndToEnd : public ::testing::Test {
     fs::create_directories(to);
     for (const auto& e : fs::directory_iterator(from))
       if (e.path().extension() == ".json") fs::copy_file(e.path(), to / e.path().filename());
-    const auto edit = [&](const char* file, auto change) {
-      std::ifstream in(to / file);
-      std::stringstream text;
-      text << in.rdbuf();
-      rapidjson::Document d;
-      d.Parse(text.str().c_str());
-      ASSERT_TRUE(d.IsObject()) << file;
-      change(d);
-      rapidjson::StringBuffer out;
-      rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
-      d.Accept(w);
-      std::ofstream(to / file, std::ios::trunc) << out.GetString();
+    const auto edit = [&](const char* file,
+                          const std::function<void(rapidjson::Document&)>& change) {
+      EditContent(to / file, change);
     };
     edit("heroes.json", [](rapidjson::Document& d) {
       ASSERT_TRUE(d["start"].IsObject() && d["levels"].IsArray() && !d["levels"].Empty());

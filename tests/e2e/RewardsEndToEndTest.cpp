@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 
+#include "ContentEdit.h"
 #include "PlayerSession.h"
 #include "client/rewards/RewardRules.h"
 #include "realm/testkit/HttpClient.h"
@@ -72,6 +73,18 @@ class RewardsEndToEnd : public PlayerSession {
 
   // The realm again on its own content: the seed with a Marsh Rat that falls to the first blow
   // and a first daily quest of two wins, so that the walk does not hang on the dice.
+  // A new hero on the world map of a realm with the weak rat, its rename window put off; the
+  // account id is left empty when the game has none.
+  void ArriveWithAWeakRat(std::string& account) {
+    RealmWithAWeakRat();
+    StartGame();
+    RegisterAndReachTheWorld();
+    Step(2);
+    if (Shown("Canvas/RenameWindow")) {
+      ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
+    }
+    account = AccountId();
+  }
   void RealmWithAWeakRat() {
     realm.reset();
     const fs::path to = tmp.path() / "realm" / "game";
@@ -79,18 +92,9 @@ class RewardsEndToEnd : public PlayerSession {
     for (const auto& e : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "realm" / "data"))
       if (e.path().extension() == ".json")
         fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
-    const auto edit = [&](const char* file, const std::function<void(rapidjson::Document&)>& f) {
-      std::ifstream in(to / file);
-      std::stringstream text;
-      text << in.rdbuf();
-      rapidjson::Document d;
-      d.Parse(text.str().c_str());
-      ASSERT_TRUE(d.IsObject()) << file;
-      f(d);
-      rapidjson::StringBuffer out;
-      rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
-      d.Accept(w);
-      std::ofstream(to / file, std::ios::trunc) << out.GetString();
+    const auto edit = [&](const char* file,
+                          const std::function<void(rapidjson::Document&)>& change) {
+      EditContent(to / file, change);
     };
     edit("monsters.json", [](rapidjson::Document& d) {
       auto& rat = d["monsters"][0];
@@ -199,14 +203,8 @@ TEST_F(RewardsEndToEnd, TheDailyRewardIsClaimedOnceAndPremiumNeedsCrystals) {
 }
 
 TEST_F(RewardsEndToEnd, BattlesWonCompleteADailyQuestWhoseCrystalsArriveByPush) {
-  RealmWithAWeakRat();
-  StartGame();
-  RegisterAndReachTheWorld();
-  Step(2);
-  if (Shown("Canvas/RenameWindow")) {
-    ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
-  }
-  const std::string account = AccountId();
+  std::string account;
+  ArriveWithAWeakRat(account);
   ASSERT_NE(account, "");
 
   // Not reached after one win: the quest shows its progress and no claim.
@@ -277,14 +275,8 @@ TEST_F(RewardsEndToEnd, AFreeChestOpensAndThenShowsItsTimerAgain) {
 }
 
 TEST_F(RewardsEndToEnd, PremiumDoublesTheWalkAndKeepsTheAdvertAway) {
-  RealmWithAWeakRat();
-  StartGame();
-  RegisterAndReachTheWorld();
-  Step(2);
-  if (Shown("Canvas/RenameWindow")) {
-    ASSERT_EQ(game->Do(Click("Canvas/RenameWindow/Later")), "");
-  }
-  const std::string account = AccountId();
+  std::string account;
+  ArriveWithAWeakRat(account);
   ASSERT_NE(account, "");
   // A base account's walk: six frames towards a cell two to the east.
   const float start = HeroX();
