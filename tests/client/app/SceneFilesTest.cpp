@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ComponentOf.h"
 #include "GameFixture.h"
 #include "client/app/GameComponents.h"
 #include "client/core/LoadingScript.h"
@@ -113,21 +114,24 @@ TEST(SceneFiles, TheWorldRateButtonOpensTheRatingWindowWhoseStarsAnswer) {
       {"3", "***.."}, {"1", "*...."}, {"2", "**..."}};
   for (const auto& [star, expected] : taps) {
     SCOPED_TRACE(star);
-    auto* toggle = engine::GameObject::FindByPath(std::string("Canvas/RateWindow/Stars/") + star)
-                       ->GetComponent<engine::ui::Toggle>();
+    auto* toggle = engine::GameObject::FindComponentByPath<engine::ui::Toggle>(
+        std::string("Canvas/RateWindow/Stars/") + star);
     ASSERT_NE(toggle, nullptr);
     toggle->SetIsOn(!toggle->isOn);
     EXPECT_EQ(lit(), expected);
   }
   auto* message = engine::GameObject::FindByPath("Canvas/RateWindow/Message");
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(message->GetComponent<engine::ui::Text>()->text, "Thank you!");
+  auto* thanks = message->GetComponent<engine::ui::Text>();
+  ASSERT_NE(thanks, nullptr);
+  EXPECT_EQ(thanks->text, "Thank you!");
   EXPECT_EQ(engine::PlayerPrefs::GetString("rate"), "true");
   EXPECT_FALSE(button->activeSelf());
   EXPECT_TRUE(window->activeSelf()) << "up to three stars keep the window open";
-  engine::GameObject::FindByPath("Canvas/RateWindow/Close")
-      ->GetComponent<engine::ui::Button>()
-      ->onClick.Invoke();
+  auto* close =
+      engine::GameObject::FindComponentByPath<engine::ui::Button>("Canvas/RateWindow/Close");
+  ASSERT_NE(close, nullptr);
+  close->onClick.Invoke();
   EXPECT_FALSE(window->activeSelf());
 }
 
@@ -139,7 +143,7 @@ TEST(SceneFiles, TheArenaMessageWindowShowsTheShopNoticeAndClosesByTimeOrTap) {
   engine::GameObject* manager = engine::GameObject::Find("ScenesManager");
   ASSERT_TRUE(window && manager);
   auto* text =
-      engine::GameObject::FindByPath("Canvas/SystemMessage/Msg")->GetComponent<engine::ui::Text>();
+      engine::GameObject::FindComponentByPath<engine::ui::Text>("Canvas/SystemMessage/Msg");
   ASSERT_NE(text, nullptr);
   for (const bool byTap : {false, true}) {
     SCOPED_TRACE(byTap ? "tap" : "time");
@@ -148,7 +152,7 @@ TEST(SceneFiles, TheArenaMessageWindowShowsTheShopNoticeAndClosesByTimeOrTap) {
     ASSERT_TRUE(window->activeSelf());
     EXPECT_EQ(text->text, "Shop available in the castle only");
     if (byTap) {
-      window->GetComponent<engine::ui::Button>()->onClick.Invoke();
+      velmora_test::ComponentOf<engine::ui::Button>(*window).onClick.Invoke();
     } else {
       engine.Advance(1.5);
       EXPECT_TRUE(window->activeSelf());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BattleFixture.h"
+#include "ComponentOf.h"
 #include "client/battle/BattlRegistrationButton.h"
 #include "client/battle/BattleFlowWidgets.h"
 #include "client/state/Configuration.h"
@@ -293,16 +294,18 @@ TEST_F(Battle, TheResultWindowShowsMySpoilsAndTheDamageListInTextOrder) {
   EXPECT_EQ(Screen().WinnerText->text, "WIN");
   EXPECT_TRUE(Shown("Canvas/afterBattleWindow/FireworkL"));
   ASSERT_TRUE(Shown("Canvas/afterBattleWindow/Gold"));
-  EXPECT_EQ(Must("Canvas/afterBattleWindow/Gold/Amount").GetComponent<engine::ui::Text>()->text,
-            "7");
+  EXPECT_EQ(
+      velmora_test::ComponentOf<engine::ui::Text>(Must("Canvas/afterBattleWindow/Gold/Amount"))
+          .text,
+      "7");
   EXPECT_TRUE(Shown("Canvas/afterBattleWindow/Items/77")) << "an item tile named by the item's id";
   // 120, 7 and 95 compared as texts: 120, 7, 95; my team's rows on the left.
   engine_->Step(1);
   std::vector<std::string> first, second;
   for (auto* row : Must("Canvas/afterBattleWindow/FirstTeamDamage").childObjects())
-    first.push_back(row->GetComponent<velmora::BattleResultInfo>()->DamageText->text);
+    first.push_back(velmora_test::ComponentOf<velmora::BattleResultInfo>(*row).DamageText->text);
   for (auto* row : Must("Canvas/afterBattleWindow/SecondTeamDamage").childObjects())
-    second.push_back(row->GetComponent<velmora::BattleResultInfo>()->DamageText->text);
+    second.push_back(velmora_test::ComponentOf<velmora::BattleResultInfo>(*row).DamageText->text);
   EXPECT_EQ(first, (std::vector<std::string>{"120", "95"}));
   EXPECT_EQ(second, std::vector<std::string>{"7"});
   EXPECT_EQ(velmora::BattleResultScript::Order(script.battle.roundInfo->playersBattleStatistics),
@@ -388,7 +391,7 @@ TEST_F(Battle, TheTeamWindowListsBothTeamsWithTheirClasses) {
   auto* first = rows[0]->GetComponent<velmora::PlayerInfo>();
   EXPECT_EQ(first->Class->text, "Fire Mage");
   EXPECT_EQ(first->HealthText->text, "120 / 300");
-  EXPECT_EQ(rows[1]->GetComponent<velmora::PlayerInfo>()->Class->text, "--")
+  EXPECT_EQ(velmora_test::ComponentOf<velmora::PlayerInfo>(*rows[1]).Class->text, "--")
       << "a branch outside the table leaves the text as it was";
   EXPECT_EQ(Must("Canvas/TeamInfoWindow/SecondTeam").childObjects().size(), 1u);
   engine::render::SaveScreenshot(std::filesystem::path(VELMORA_BINARY_DIR) / "battle-teams.png");
@@ -400,7 +403,7 @@ TEST_F(Battle, TheLocationWindowRegistersForItsMonsterAndPollsItsBoss) {
   auto hero = Hero();
   PushCharacter(*hero);
   auto& window = Must("Canvas/LocationInfoWindow");
-  window.GetComponent<velmora::GlobalLocationInfo>()->_locationId = 14;
+  velmora_test::ComponentOf<velmora::GlobalLocationInfo>(window)._locationId = 14;
   window.SetActive(true);
   engine_->Step(1);
   Tap(&Must("Canvas/LocationInfoWindow/Registration/BattlRegistrationButton"));
@@ -444,7 +447,7 @@ TEST_F(Battle, TheArenaRegistersShowsItsAnswerAndLeavingCancels) {
   EXPECT_NE(reg.target.find("battleType=ONE_TO_ONE"), std::string::npos);
   EXPECT_EQ(reg.body, "\"ONE_TO_ONE\"");
   ASSERT_TRUE(PumpUntil([&] { engine_->Step(1); }, [&] { return Shown("Canvas/SystemMessage"); }));
-  EXPECT_EQ(Must("Canvas/SystemMessage/Msg").GetComponent<engine::ui::Text>()->text,
+  EXPECT_EQ(velmora_test::ComponentOf<engine::ui::Text>(Must("Canvas/SystemMessage/Msg")).text,
             "Wait For Opponents...");
   Tap(&Must("Canvas/Leave"));
   EXPECT_TRUE(Requested("/battle/arenacancel", 1));

@@ -7,9 +7,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ComponentOf.h"
 #include "GameFixture.h"
 #include "PumpUntil.h"
-#include "realm/testkit/RealmHarness.h"
 #include "client/app/GameComponents.h"
 #include "client/battle/BattleController.h"
 #include "client/battle/BattleSkill.h"
@@ -28,6 +28,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/world/Animator.h"
+#include "realm/testkit/RealmHarness.h"
 
 namespace {
 
@@ -103,11 +104,11 @@ class BattleAgainstTheRealm : public ::testing::Test {
   static void Choose(const std::string& group, int part) {
     auto* o = engine::GameObject::FindByPath(group + "/" + kParts[part % 5]);
     ASSERT_NE(o, nullptr) << group;
-    o->GetComponent<engine::ui::Toggle>()->SetIsOn(true);
+    velmora_test::ComponentOf<engine::ui::Toggle>(*o).SetIsOn(true);
   }
   static void Tap(engine::GameObject* o) {
     ASSERT_NE(o, nullptr);
-    o->GetComponent<engine::ui::Button>()->onClick.Invoke();
+    velmora_test::ComponentOf<engine::ui::Button>(*o).onClick.Invoke();
   }
 
   realm::game::test::RealmHarness realm_;
@@ -132,7 +133,7 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
   auto* scenes = engine::GameObject::Find("ScenesManager");
   ASSERT_NE(scenes, nullptr);
   ASSERT_NE(scenes->GetComponent<velmora::ScenesManager>(), nullptr);
-  scenes->GetComponent<velmora::ScenesManager>()->RegistartionToBattle("Bot");
+  velmora_test::ComponentOf<velmora::ScenesManager>(*scenes).RegistartionToBattle("Bot");
   ASSERT_TRUE(Frames([&] { return Screen() != nullptr && Screen()->InitFinished; }));
   velmora::BattleController& screen = *Screen();
   ASSERT_TRUE(screen.player && screen.currentEnemy);
@@ -177,9 +178,9 @@ TEST_F(BattleAgainstTheRealm, AHeroFightsAMonsterToTheEndUnderTheRealmsRules) {
         const auto tick = realm_.Post("/realm-admin/clock", R"({"advance":31})",
                                       realm::game::test::RealmHarness::kAdminKey);
         ASSERT_EQ(tick.status, 200) << tick.body;
-        resolved = PumpUntil([&] { engine_->Step(1); },
-                             [&] { return Over() || Held().round > round; },
-                             std::chrono::seconds(5));
+        resolved =
+            PumpUntil([&] { engine_->Step(1); }, [&] { return Over() || Held().round > round; },
+                      std::chrono::seconds(5));
       }
       ASSERT_TRUE(resolved) << "the round timer resolves the round";
     }

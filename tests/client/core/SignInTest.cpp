@@ -3,6 +3,7 @@
 // certificate pin of a TLS realm.
 #include <atomic>
 
+#include "ComponentOf.h"
 #include "HttpPeer.h"
 #include "SessionFixture.h"
 #include "client/core/FireAuth.h"
@@ -66,7 +67,7 @@ class SignInTest : public SessionFixture {
   void Type(const std::string& path, const std::string& text) {
     auto* o = engine::GameObject::FindByPath(path);
     ASSERT_NE(o, nullptr) << path;
-    o->GetComponent<engine::ui::InputField>()->SetText(text);
+    velmora_test::ComponentOf<engine::ui::InputField>(*o).SetText(text);
   }
   std::string Status() { return Auth().status->text; }
   bool WaitStatus(const std::string& text) {
@@ -77,9 +78,10 @@ class SignInTest : public SessionFixture {
   }
 
   void Register(const std::string& email, const std::string& secret) {
-    engine::GameObject::FindByPath("Canvas/RegistrationWindow")
-        ->GetComponent<velmora::WindowSwitch>()
-        ->Show();
+    auto* window =
+        engine::GameObject::FindComponentByPath<velmora::WindowSwitch>("Canvas/RegistrationWindow");
+    ASSERT_NE(window, nullptr);
+    window->Show();
     Type("Canvas/RegistrationWindow/Email", email);
     Type("Canvas/RegistrationWindow/Password", secret);
     Auth().createNewUser();
@@ -95,7 +97,8 @@ class SignInTest : public SessionFixture {
       auto* w = engine::GameObject::FindByPath("PopupCanvas/TestPlayer");
       return w != nullptr && w->activeSelf();
     }));
-    auto* dialog = engine::GameObject::Find("FireAuth")->GetComponent<velmora::TestPlayerDialog>();
+    auto* dialog = engine::GameObject::FindComponent<velmora::TestPlayerDialog>("FireAuth");
+    ASSERT_NE(dialog, nullptr);
     if (!name) return dialog->Cancel();
     Type("PopupCanvas/TestPlayer/Name", *name);
     dialog->Confirm();
@@ -124,7 +127,9 @@ TEST_F(SignInTest, RegisterThenSignInExchangesTheTokenAndASecondStartSignsInByIt
 
   Register("ada@example.org", kPassword);
   ASSERT_TRUE(WaitStatus("Registration success")) << Status();
-  EXPECT_FALSE(engine::GameObject::FindByPath("Canvas/RegistrationWindow")->activeSelf());
+  engine::GameObject* registration = engine::GameObject::FindByPath("Canvas/RegistrationWindow");
+  ASSERT_NE(registration, nullptr);
+  EXPECT_FALSE(registration->activeSelf());
   engine().Step(30);
   EXPECT_EQ(Scene(), "Auth") << "registering does not enter the game";
   EXPECT_FALSE(FireAuth::VelmoraToken);
@@ -203,7 +208,7 @@ TEST_F(SignInTest, TestPlayersOfGameServicesAndTheSocialNetworkSignIn) {
   AnswerDialog(std::nullopt);
   EXPECT_TRUE(WaitStatus("LOGING FAIL!!!!")) << Status();
 
-  auto* social = engine::GameObject::Find("FireAuth")->GetComponent<velmora::SocialLogin>();
+  auto* social = engine::GameObject::FindComponent<velmora::SocialLogin>("FireAuth");
   ASSERT_NE(social, nullptr);
   social->CallSocialLogin();
   AnswerDialog(std::nullopt);

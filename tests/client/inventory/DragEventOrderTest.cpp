@@ -70,7 +70,7 @@ TEST_P(DragEventOrder, FollowsTheDropProtocol) {
   Open("Inventory");
   for (const char* path : {"Canvas/ViewportInventory/Grid/0", "Canvas/ViewportInventory/Grid/1",
                            "Canvas/ViewportInventory/Grid", "Canvas/ViewportInventory"})
-    engine::GameObject::FindByPath(path)->AddComponent<DadRecorder>();
+    if (auto* object = engine::GameObject::FindByPath(path)) object->AddComponent<DadRecorder>();
   ASSERT_TRUE(PutView(c.from, MakeItem(41, velmora::ItemType::HELMET)));
   const int start = velmora::DadItem::SubscribeDragStart(
       [](velmora::DadItem& v) { Journal().push_back("drag start " + v.name()); });

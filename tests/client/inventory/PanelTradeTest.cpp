@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ComponentOf.h"
 #include "GameFixture.h"
 #include "InventoryScene.h"
 #include "client/core/MainController.h"
@@ -85,7 +86,7 @@ TEST_P(PanelTrade, PaysOnlyWhenTheBuyerHasMoreThanTheCost) {
   auto& text = label.AddComponent<engine::ui::Text>();
   text.text = "10";
   price.priceText = &text;
-  view->GetComponent<velmora::StackItem>()->SetStack(3);
+  velmora_test::ComponentOf<velmora::StackItem>(*view).SetStack(3);
   engine().Step(1);
 
   DragWithThePointer(engine(), "Canvas/Seller/0/7", "Canvas/Buyer/1");

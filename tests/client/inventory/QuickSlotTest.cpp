@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "ComponentOf.h"
 #include "GameFixture.h"
 #include "InventoryScene.h"
 #include "client/inventory/ClickItem.h"
@@ -123,7 +124,7 @@ class QuickSlots : public InventoryTest {
     ASSERT_TRUE(source);
     engine::GameObject& o = source->gameObject();
     o.AddComponent<velmora::ClickItem>();
-    source->GetComponent<velmora::StackItem>()->SetStack(2);
+    velmora_test::ComponentOf<velmora::StackItem>(*source).SetStack(2);
     cooldown = &o.AddComponent<CooldownItem>();
     cooldown->cooldown = 5;
     engine::GameObject& mask = engine::GameObject::Create("Mask", &o.transform());
@@ -238,7 +239,7 @@ TEST_F(QuickSlots, DraggingOntoASlotMakesALinkedCopyAndTheViewStaysInTheBag) {
   EXPECT_TRUE(copy->stackObject->activeSelf()) << "a count above 1 is shown";
 
   // The copy follows its source: the count, then the cooldown.
-  source->GetComponent<velmora::StackItem>()->SetStack(1);
+  velmora_test::ComponentOf<velmora::StackItem>(*source).SetStack(1);
   cooldown->StartCooldown();
   engine().Advance(0.8);
   EXPECT_FALSE(copy->stackObject->activeSelf()) << "a count of 1 is hidden";
@@ -286,7 +287,7 @@ TEST_F(QuickSlots, TapsAndDoubleClicksUseTheItemOnlyWhenItIsNotCooling) {
   engine().Step(1);
   Tap("Canvas/Bar/Slot0/3001");
   EXPECT_EQ(Uses(), 1) << "refused while cooling";
-  source->GetComponent<velmora::ClickItem>()->UseItem();
+  velmora_test::ComponentOf<velmora::ClickItem>(*source).UseItem();
   EXPECT_EQ(Uses(), 1) << "a double click is refused too";
   engine().Advance(5.1);
   Tap("Canvas/Bar/Slot0/3001");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ComponentOf.h"
 #include "SoundFixture.h"
 #include "client/net/WebsoketManager.h"
 #include "client/presentation/AssetsStorage.h"
@@ -183,7 +184,7 @@ TEST_F(EventSoundsTest, EveryButtonOfALoadedScreenAndEveryLaterOneGetsAClick) {
   // The click is heard in full although the click leaves the screen.
   engine::GameObject* play = engine::GameObject::FindByPath("Canvas/Play");
   ASSERT_NE(play, nullptr);
-  play->GetComponent<engine::ui::Button>()->onClick.Invoke();
+  velmora_test::ComponentOf<engine::ui::Button>(*play).onClick.Invoke();
   Open("World");
   engine().Step(1);
   engine::GameObject* click = engine::GameObject::Find("CloseSound");

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "ComponentOf.h"
 #include "SoundFixture.h"
 #include "client/core/AdvertisingService.h"
 #include "client/presentation/AssetsStorage.h"
@@ -132,8 +133,8 @@ TEST_F(SoundTest, WithoutTheSoundBundleTheMusicAndClicksStaySilent) {
   auto& music = Music();
   EXPECT_EQ(Track(music), "");
   auto& button = ClickButton(1, false);
-  button.GetComponent<engine::ui::Button>()->onClick.Invoke();
-  EXPECT_FALSE(button.GetComponent<AudioSource>()->isPlaying());
+  velmora_test::ComponentOf<engine::ui::Button>(button).onClick.Invoke();
+  EXPECT_FALSE(velmora_test::ComponentOf<AudioSource>(button).isPlaying());
 }
 
 TEST_F(SoundTest, AButtonClicksWithTheStoredVolumeAndMute) {
@@ -146,19 +147,20 @@ TEST_F(SoundTest, AButtonClicksWithTheStoredVolumeAndMute) {
   EXPECT_FLOAT_EQ(source->volume, 0.25f);
   EXPECT_FALSE(source->mute);
   EXPECT_FALSE(source->isPlaying()) << "it waits for a click";
-  button.GetComponent<engine::ui::Button>()->onClick.Invoke();
+  velmora_test::ComponentOf<engine::ui::Button>(button).onClick.Invoke();
   EXPECT_TRUE(source->isPlaying());
 
   PlayerPrefs::SetInt("SoundMute", 1);
   auto& later = ClickButton(2, false);
-  EXPECT_TRUE(later.GetComponent<AudioSource>()->mute) << "a later button reads the stored mute";
+  EXPECT_TRUE(velmora_test::ComponentOf<AudioSource>(later).mute)
+      << "a later button reads the stored mute";
 }
 
 TEST_F(SoundTest, AClosingButtonIsHeardInFullAfterItsWindowIsGone) {
   auto& window = engine::GameObject::Create("Window");
   auto& close = ClickButton(0, true, &window.transform());
   EXPECT_EQ(close.GetComponent<AudioSource>(), nullptr) << "its click plays elsewhere";
-  close.GetComponent<engine::ui::Button>()->onClick.Invoke();
+  velmora_test::ComponentOf<engine::ui::Button>(close).onClick.Invoke();
   engine::Object::Destroy(window);
   engine().Step(2);
   engine::GameObject* sound = engine::GameObject::Find("CloseSound");
@@ -178,7 +180,7 @@ TEST_F(SoundTest, AClosingButtonsClickTakesTheSwitchPressedSinceItWasSetUp) {
   auto& close = ClickButton(0, true);
   PlayerPrefs::SetInt("SoundMute", 1);
   PlayerPrefs::SetFloat("SoundVolume", 0.2f);
-  close.GetComponent<engine::ui::Button>()->onClick.Invoke();
+  velmora_test::ComponentOf<engine::ui::Button>(close).onClick.Invoke();
   engine::GameObject* sound = engine::GameObject::Find("CloseSound");
   ASSERT_NE(sound, nullptr);
   auto* source = sound->GetComponent<AudioSource>();
@@ -253,12 +255,12 @@ TEST_F(GameSettingsTest, TheSwitchMutesEverySourceAtOnceAndEveryLaterOne) {
   EXPECT_FALSE(s.On->isOn);
   EXPECT_EQ(PlayerPrefs::GetInt("SoundMute"), 1);
   EXPECT_TRUE(music.audioSource->mute);
-  EXPECT_TRUE(button.GetComponent<AudioSource>()->mute);
-  EXPECT_TRUE(ClickButton(1, false).GetComponent<AudioSource>()->mute);
+  EXPECT_TRUE(velmora_test::ComponentOf<AudioSource>(button).mute);
+  EXPECT_TRUE(velmora_test::ComponentOf<AudioSource>(ClickButton(1, false)).mute);
   s.On->SetIsOn(true);
   EXPECT_EQ(PlayerPrefs::GetInt("SoundMute"), 0);
   EXPECT_FALSE(music.audioSource->mute);
-  EXPECT_FALSE(button.GetComponent<AudioSource>()->mute);
+  EXPECT_FALSE(velmora_test::ComponentOf<AudioSource>(button).mute);
 }
 
 TEST_F(GameSettingsTest, TheSoundSliderLeavesTheMusicAloneAndTheMusicSliderTheSounds) {
@@ -270,12 +272,12 @@ TEST_F(GameSettingsTest, TheSoundSliderLeavesTheMusicAloneAndTheMusicSliderTheSo
   auto& s = Settings();
   s.SliderSound->SetValue(0.2f);
   EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("SoundVolume"), 0.2f);
-  EXPECT_FLOAT_EQ(button.GetComponent<AudioSource>()->volume, 0.2f);
+  EXPECT_FLOAT_EQ(velmora_test::ComponentOf<AudioSource>(button).volume, 0.2f);
   EXPECT_FLOAT_EQ(music.audioSource->volume, 0.5f);
   s.SliderMusic->SetValue(0.8f);
   EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("MusicVolume"), 0.8f);
   EXPECT_FLOAT_EQ(music.audioSource->volume, 0.8f);
-  EXPECT_FLOAT_EQ(button.GetComponent<AudioSource>()->volume, 0.2f);
+  EXPECT_FLOAT_EQ(velmora_test::ComponentOf<AudioSource>(button).volume, 0.2f);
 }
 
 TEST_F(GameSettingsTest, TheRewardedVideoEntryIsPaidByThisScreen) {

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "ComponentOf.h"
 #include "GameFixture.h"
-#include "client/app/GameComponents.h"
 #include "HttpPeer.h"
 #include "PumpUntil.h"
 #include "SeedWorld.h"
 #include "WsPeer.h"
+#include "client/app/GameComponents.h"
 #include "client/core/Configuration.h"
 #include "client/core/FireAuth.h"
 #include "client/core/MainController.h"
@@ -246,7 +247,7 @@ TEST_F(WorldScreen, TilesBecomeLevelColouredLabelsAndTheHerosCastleShowsTheEnter
   // The hero stands on the castle: the enter button shows the castle picture and opens it.
   GameObject& button = Object("Canvas/LoadLocationButton");
   EXPECT_TRUE(button.activeSelf());
-  EXPECT_EQ(button.GetComponent<engine::ui::Image>()->sprite->id, "world/map/enter_2");
+  EXPECT_EQ(velmora_test::ComponentOf<engine::ui::Image>(button).sprite->id, "world/map/enter_2");
   Controller().OpenLocation();
   engine_->RunFrame();
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Castle");
@@ -261,14 +262,15 @@ TEST_F(WorldScreen, AHuntingLocationsWindowShowsItsWinsAndRefreshesThemEveryTwoS
   Walk();
   GameObject& button = Object("Canvas/LoadLocationButton");
   ASSERT_TRUE(button.activeSelf());
-  EXPECT_EQ(button.GetComponent<engine::ui::Image>()->sprite->id, "world/map/enter_0");
+  EXPECT_EQ(velmora_test::ComponentOf<engine::ui::Image>(button).sprite->id, "world/map/enter_0");
   Controller().OpenLocation();
   GameObject& window = Object("Canvas/LocationInfoWindow");
   ASSERT_TRUE(window.activeSelf());
   auto* info = window.GetComponent<velmora::GlobalLocationInfo>();
   EXPECT_EQ(info->_locationId, 10);
-  EXPECT_EQ(Object("Canvas/LocationInfoWindow/Title").GetComponent<engine::ui::Text>()->text,
-            "Rat Warrens");
+  EXPECT_EQ(
+      velmora_test::ComponentOf<engine::ui::Text>(Object("Canvas/LocationInfoWindow/Title")).text,
+      "Rat Warrens");
   ASSERT_TRUE(Frames([&] { return info->text->text == "3 / 20"; }));
   EXPECT_FLOAT_EQ(info->WinCountSlider->maxValue, 20);
   EXPECT_FLOAT_EQ(info->WinCountSlider->value, 3);
@@ -471,14 +473,16 @@ TEST_F(WorldScreen, AVendorOpensItsScreenWithItsStoredValues) {
   Walk();
   GameObject& button = Object("Canvas/LoadLocationButton");
   ASSERT_TRUE(button.activeSelf());
-  EXPECT_EQ(button.GetComponent<engine::ui::Image>()->sprite->id, "world/map/enter_1");
+  EXPECT_EQ(velmora_test::ComponentOf<engine::ui::Image>(button).sprite->id, "world/map/enter_1");
   // A press on the hero's own cell (beside the hero: a press on the hero's own collider is not
   // the map's) asks first; the confirmation enters.
   const auto p = CellPoint(-7, -2);
   Tap({p.x + 8, p.y + 8});
   ASSERT_TRUE(Object("Canvas/AskWindowOpenLocation").activeSelf());
-  EXPECT_EQ(Object("Canvas/AskWindowOpenLocation/Question").GetComponent<engine::ui::Text>()->text,
-            "Enter Tinker's Wagon?");
+  EXPECT_EQ(
+      velmora_test::ComponentOf<engine::ui::Text>(Object("Canvas/AskWindowOpenLocation/Question"))
+          .text,
+      "Enter Tinker's Wagon?");
   const auto r = engine::ui::UiSystem::ScreenRect(static_cast<engine::RectTransform&>(
       Object("Canvas/AskWindowOpenLocation/Enter").transform()));
   Tap({r.x + r.width / 2, r.y + r.height / 2});
@@ -620,11 +624,14 @@ TEST_F(SeedWorldScreen, LocationsOnExploredLandAreLabelledAboveIt) {
   }
   EXPECT_GE(seen, 5);
   engine_->Step(2);
-  EXPECT_EQ(Object("Canvas/TopBar/HPPlayer/Value").GetComponent<engine::ui::Text>()->text,
-            "96 / 130");
-  EXPECT_EQ(Object("Canvas/TopBar/Gold/Value").GetComponent<engine::ui::Text>()->text, "1250");
-  EXPECT_EQ(Object("Canvas/TopBar/EXPPlayer/Value").GetComponent<engine::ui::Text>()->text,
-            "420 / 900");
+  EXPECT_EQ(
+      velmora_test::ComponentOf<engine::ui::Text>(Object("Canvas/TopBar/HPPlayer/Value")).text,
+      "96 / 130");
+  EXPECT_EQ(velmora_test::ComponentOf<engine::ui::Text>(Object("Canvas/TopBar/Gold/Value")).text,
+            "1250");
+  EXPECT_EQ(
+      velmora_test::ComponentOf<engine::ui::Text>(Object("Canvas/TopBar/EXPPlayer/Value")).text,
+      "420 / 900");
   const fs::path shots = fs::path(VELMORA_BINARY_DIR) / "screenshots";
   fs::create_directories(shots);
   std::string error;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ComponentOf.h"
 #include "SceneFixtures.h"
 #include "engine/core/Instantiate.h"
 
@@ -51,7 +52,7 @@ TEST_F(InstantiateTest, ReferencesInsideTheCopyPointIntoTheCopyAndOthersKeepThei
   ASSERT_EQ(copy.transform().childCount(), 1);
   GameObject& copiedLabel = copy.transform().GetChild(0)->gameObject();
   EXPECT_EQ(copiedLabel.name(), "Label");
-  EXPECT_EQ(copiedLabel.GetComponent<Target>()->hits, 7);
+  EXPECT_EQ(velmora_test::ComponentOf<Target>(copiedLabel).hits, 7);
   EXPECT_EQ(cw->caption, "copy me");
   EXPECT_EQ(cw->window.get(), &copiedLabel);
   EXPECT_EQ(cw->target.get(), &outsideTarget);
@@ -60,7 +61,7 @@ TEST_F(InstantiateTest, ReferencesInsideTheCopyPointIntoTheCopyAndOthersKeepThei
                           engine::Ref<GameObject>(&copy)));
 
   cw->onClick.Invoke();
-  EXPECT_EQ(copiedLabel.GetComponent<Target>()->hits, 8);
+  EXPECT_EQ(velmora_test::ComponentOf<Target>(copiedLabel).hits, 8);
   EXPECT_EQ(labelTarget.hits, 7);
   EXPECT_THAT(Journal(), ::testing::IsEmpty());
 }

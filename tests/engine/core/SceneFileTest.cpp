@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ComponentOf.h"
 #include "SceneFixtures.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/RectTransform.h"
@@ -98,13 +99,13 @@ TEST_F(SceneFileTest, EveryFieldKindReferenceAndBindingIsRead) {
 
   w->onClick.Invoke();
   EXPECT_THAT(Journal(), ElementsAre("said hello"));
-  EXPECT_EQ(target->GetComponent<Target>()->hits, 1);
+  EXPECT_EQ(velmora_test::ComponentOf<Target>(*target).hits, 1);
 }
 
 TEST_F(SceneFileTest, FieldsAreWrittenBackAsJsonForTheDriver) {
   content.Scene("Full", kFullScene);
   engine().LoadSceneNow("Full");
-  Widget* w = GameObject::Find("Canvas/Button")->GetComponent<Widget>();
+  Widget* w = GameObject::FindComponentByPath<Widget>("Canvas/Button");
   ASSERT_NE(w, nullptr);
   rapidjson::Document doc;
   auto field = [&](const char* name) {
@@ -121,8 +122,9 @@ TEST_F(SceneFileTest, FieldsAreWrittenBackAsJsonForTheDriver) {
   EXPECT_STREQ(field("target")["component"].GetString(), "Target");
   EXPECT_STREQ(field("prefab")["prefab"].GetString(), "Drop");
   EXPECT_STREQ(field("onClick")[0]["method"].GetString(), "Target.Say");
-  EXPECT_TRUE(engine::InvokeMethod(*GameObject::Find("Target")->GetComponent<Target>(), "Say",
-                                   engine::Arg("from the driver")));
+  auto* target = GameObject::FindComponent<Target>("Target");
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(engine::InvokeMethod(*target, "Say", engine::Arg("from the driver")));
   EXPECT_THAT(Journal(), ElementsAre("said from the driver"));
 }
 
@@ -172,7 +174,7 @@ TEST_F(SceneFileTest,
       {"type": "Target"},
       {"type": "Widget", "fields": {"onClick": [{"target": {"ref": "t"}, "method": "Target.Say"}]}}]}]})");
   engine().LoadSceneNow("Toggle");
-  Widget* w = GameObject::Find("T")->GetComponent<Widget>();
+  Widget* w = GameObject::FindComponent<Widget>("T");
   ASSERT_NE(w, nullptr);
   GameObject& owner = GameObject::Create("Owner");
   w->onClick.AddListener(owner, [](const engine::Arg&) { coretest::Note("owned listener"); });
@@ -197,13 +199,15 @@ TEST_F(SceneFileTest, ABindingMayPassAnObjectWhichCopiesRemapAndWhoseLossSkipsTh
   engine().LoadSceneNow("Arena");
   GameObject* panel = GameObject::FindByPath("Panel");
   ASSERT_NE(panel, nullptr);
-  Widget* w = GameObject::FindByPath("Panel/Button")->GetComponent<Widget>();
+  Widget* w = GameObject::FindComponentByPath<Widget>("Panel/Button");
   ASSERT_NE(w, nullptr);
   w->onClick.Invoke();
 
   GameObject& copy = engine::Instantiate(*panel);
   copy.SetName("Copy");
-  copy.transform().GetChild(1)->gameObject().GetComponent<Widget>()->onClick.Invoke();
+  engine::Transform* copiedButton = copy.transform().GetChild(1);
+  ASSERT_NE(copiedButton, nullptr);
+  velmora_test::ComponentOf<Widget>(copiedButton->gameObject()).onClick.Invoke();
 
   engine::Object::Destroy(GameObject::FindByPath("Panel/Window"));
   engine().RunFrame();
@@ -221,7 +225,7 @@ TEST_F(SceneFileTest, PrefabsMayReferToThemselvesAndEachOther) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->window.get(), &ping);
   ASSERT_NE(w->prefab.get(), nullptr);
-  EXPECT_EQ(w->prefab->GetComponent<Widget>()->prefab.get(), &ping);
+  EXPECT_EQ(velmora_test::ComponentOf<Widget>(*w->prefab).prefab.get(), &ping);
   EXPECT_EQ(&engine::LoadPrefab("Ping"), &ping);  // read once
 }
 

@@ -76,7 +76,7 @@ TEST_F(ShowcaseTest, HeadlessScreenshotShowsTheWholeScene) {
 
 TEST_F(ShowcaseTest, SceneWidgetsAnswerThePointer) {
   // A button bound in the file triggers the hero's attack.
-  auto* hero = GameObject::Find("Player")->GetComponent<world::Animator>();
+  auto* hero = GameObject::FindComponent<world::Animator>("Player");
   ASSERT_NE(hero, nullptr);
   ASSERT_EQ(hero->currentState(), "Idle");
   ClickAt(*GameObject::FindByPath("Canvas/Character/ReadyButton"));
@@ -88,13 +88,14 @@ TEST_F(ShowcaseTest, SceneWidgetsAnswerThePointer) {
   ASSERT_NE(legs, nullptr);
   ClickAt(*legs);
   auto* group =
-      GameObject::FindByPath("Canvas/Character/toggleGroupBlock")->GetComponent<ui::ToggleGroup>();
+      GameObject::FindComponentByPath<ui::ToggleGroup>("Canvas/Character/toggleGroupBlock");
+  ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->ActiveToggles().size(), 1u);
   EXPECT_EQ(group->ActiveToggles()[0]->gameObject().name(), "Legs");
 
   // The escaped player name stays text.
-  auto* line = GameObject::FindByPath("Canvas/Chat/ScrollMsg/Viewport/messagesContentGeneral/Line2")
-                   ->GetComponent<ui::Text>();
+  auto* line = GameObject::FindComponentByPath<ui::Text>(
+      "Canvas/Chat/ScrollMsg/Viewport/messagesContentGeneral/Line2");
   ASSERT_NE(line, nullptr);
   EXPECT_NE(line->text.find("&lt;color=red>Evil"), std::string::npos);
 }

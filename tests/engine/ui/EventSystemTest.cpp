@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ComponentOf.h"
 #include "UiFixture.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
@@ -80,12 +81,12 @@ TEST_F(EventSystemTest, TopmostTargetComesFromTheHigherCanvasThenTheLaterSibling
   EXPECT_EQ(names, (std::vector<std::string>{"Second", "First", "Background"}));
 
   // A lower sorting order puts the whole canvas below.
-  high.GetComponent<Canvas>()->sortingOrder = -1;
+  velmora_test::ComponentOf<Canvas>(high).sortingOrder = -1;
   MakeImage("Cover", high, {300, 0}, {100, 100});
   EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Background");
   // Not a raycast target, or let through by a canvas group: the pointer goes past.
-  high.GetComponent<Canvas>()->sortingOrder = 10;
-  popup.GetComponent<Image>()->raycastTarget = false;
+  velmora_test::ComponentOf<Canvas>(high).sortingOrder = 10;
+  velmora_test::ComponentOf<Image>(popup).raycastTarget = false;
   EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Cover");
   high.AddComponent<CanvasGroup>().blocksRaycasts = false;
   EXPECT_EQ(ui.Raycast(At({300, 0}))->name(), "Background");
@@ -152,7 +153,7 @@ TEST_F(EventSystemTest, CanvasesScaleFromTheReferenceSizeToTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     Screen::Set(c.width, c.height, c.density);
-    EXPECT_NEAR(canvas.GetComponent<Canvas>()->scaleFactor(), c.scale, 1e-4f);
+    EXPECT_NEAR(velmora_test::ComponentOf<Canvas>(canvas).scaleFactor(), c.scale, 1e-4f);
     engine().RunFrame();
     // The corner image keeps to the upper right corner, at the scaled size.
     const Rect r = UiSystem::ScreenRect(rt);
@@ -220,7 +221,8 @@ TEST_F(DragTest, SecondClickCountsAsDoubleOnlyWithinTheTimeout) {
     double gap;
     int count;
   } cases[] = {{0.1, 2}, {0.25, 2}, {0.5, 1}};
-  auto* rec = GameObject::Find("Item")->GetComponent<Recorder>();
+  auto* rec = GameObject::FindComponent<Recorder>("Item");
+  ASSERT_NE(rec, nullptr);
   for (const auto& c : cases) {
     Click(At({-200, 0}));
     engine().Advance(c.gap);

@@ -168,8 +168,9 @@ TEST_F(WidgetTest, GridAndVerticalLayoutPlaceChildren) {
   for (int i = 0; i < 5; ++i) MakeImage(std::to_string(i), grid, {0, 0}, {10, 10});
   UiSystem::Get().Rebuild();
   auto rectOf = [](const char* path) {
-    return UiSystem::ScreenRect(
-        static_cast<RectTransform&>(GameObject::FindByPath(path)->transform()));
+    GameObject* cell = GameObject::FindByPath(path);
+    if (cell == nullptr) return Rect{};
+    return UiSystem::ScreenRect(static_cast<RectTransform&>(cell->transform()));
   };
   // The grid's top-left corner is at (490, 510) on screen; cells go left to right, then down.
   EXPECT_EQ(rectOf("Canvas/Grid/0"), (Rect{495, 415, 90, 90}));

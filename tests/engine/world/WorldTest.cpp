@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ComponentOf.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Screen.h"
@@ -108,7 +109,7 @@ TEST_F(WorldTest, TileMapAnswersCellQueries) {
     EXPECT_EQ(fog.HasTile(cell), c.tile != nullptr);
   }
   ExpectNear(fog.GetCellCenterWorld({1, 1, 0}), {13, 3, 0});
-  ExpectNear(gridObject.GetComponent<Grid>()->GetCellCenterWorld({0, 0, 0}), {11, 1, 0});
+  ExpectNear(velmora_test::ComponentOf<Grid>(gridObject).GetCellCenterWorld({0, 0, 0}), {11, 1, 0});
 
   fog.SetTile({-1, 0, 0}, nullptr);  // a revealed cell
   EXPECT_FALSE(fog.HasTile({-1, 0, 0}));
@@ -150,7 +151,9 @@ TEST_F(WorldTest, PointAndLineTestsReportTheTaggedCollider) {
     }
   }
   // A disabled collider is not there.
-  GameObject::Find("Rock")->GetComponent<BoxCollider2D>()->SetEnabled(false);
+  auto* rock = GameObject::FindComponent<BoxCollider2D>("Rock");
+  ASSERT_NE(rock, nullptr);
+  rock->SetEnabled(false);
   EXPECT_FALSE(Physics2D::Linecast({0, 0}, {10, 0}));
   (void)hero;
 }

@@ -97,6 +97,11 @@ class GameObject final : public Object {
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
   // An object by its path of names from a root ("Canvas/Login/SignIn"), active or not.
   static GameObject* FindByPath(std::string_view path);
+  // The component of type T on the object Find or FindByPath gives; null when either is missing.
+  template <class T>
+  static T* FindComponent(std::string_view name, bool includeInactive = false);
+  template <class T>
+  static T* FindComponentByPath(std::string_view path);
   // The path of names from the root, as FindByPath takes it.
   std::string path() const;
 
@@ -126,6 +131,18 @@ class GameObject final : public Object {
 #include "engine/core/Registry.h"
 
 namespace engine {
+
+template <class T>
+T* GameObject::FindComponent(std::string_view name, bool includeInactive) {
+  GameObject* object = Find(name, includeInactive);
+  return object == nullptr ? nullptr : object->GetComponent<T>();
+}
+
+template <class T>
+T* GameObject::FindComponentByPath(std::string_view path) {
+  GameObject* object = FindByPath(path);
+  return object == nullptr ? nullptr : object->GetComponent<T>();
+}
 
 template <class T>
 T& GameObject::AddComponent() {
