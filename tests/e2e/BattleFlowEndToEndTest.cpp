@@ -57,14 +57,9 @@ class BattleFlowEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
-  static bool ShownNow(GameProcess& game, const std::string& path) {
-    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-           d["result"][0]["activeInHierarchy"].GetBool();
-  }
   // Runs frames until the object is shown (realm answers take real time).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 3000) {
-    return game.StepUntil([&] { return ShownNow(game, path); }, rounds);
+    return game.StepUntil([&] { return game.ShownNow(path); }, rounds);
   }
   static std::string Scene(GameProcess& game) {
     auto d = game.Call(R"({"cmd":"scene"})");
@@ -75,7 +70,7 @@ class BattleFlowEndToEnd : public ::testing::Test {
   }
   static void Reveal(GameProcess& game, int x, int y) {
     ASSERT_EQ(game.Do(TapCell(x, y)), "");
-    ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
+    ASSERT_TRUE(game.ShownNow("Canvas/OpenTileWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
   }
   static std::string Text(GameProcess& game, const std::string& path) {
@@ -103,14 +98,14 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
 
   // To Rat Warrens, three cells of fog east of the start, and into its window.
   ASSERT_EQ(game.Do(TapCell(-3, -4)), "");
-  ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
+  ASSERT_TRUE(game.ShownNow("Canvas/OpenTileWindow"));
   ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
   Reveal(game, -2, -4);
   Reveal(game, -1, -4);
   ASSERT_TRUE(WalkTo(game, -1, -4));
   ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
   ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
-  ASSERT_TRUE(ShownNow(game, "Canvas/LocationInfoWindow"));
+  ASSERT_TRUE(game.ShownNow("Canvas/LocationInfoWindow"));
   ASSERT_TRUE(game.StepUntil(
       [&] { return Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "0 / 20"; }, 1500));
 
@@ -118,7 +113,7 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
   ASSERT_EQ(game.Do(Click("Canvas/LocationInfoWindow/Registration/BattlRegistrationButton")), "");
   ASSERT_TRUE(ReachesScene(game, "Battle"));
   ASSERT_TRUE(Shown(game, "Canvas/SkillPanel/ReadyButton"));
-  game.StepUntil([&] { return !ShownNow(game, "Canvas/FrontImage"); }, 2000,
+  game.StepUntil([&] { return !game.ShownNow("Canvas/FrontImage"); }, 2000,
                  3);  // the screen sets itself up
   ASSERT_EQ(
       game.Do(R"({"cmd":"toggle","path":"Canvas/RightPanel/toggleGroupHit/Chest","on":true})"), "");
@@ -133,7 +128,7 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
         if (tree["ok"].GetBool() && tree["result"]["children"].IsArray() &&
             !tree["result"]["children"].Empty())
           sawText = true;
-        if (ShownNow(game, "Canvas/afterBattleWindow")) return true;
+        if (game.ShownNow("Canvas/afterBattleWindow")) return true;
         if (++looks % 100 == 0 && looks <= 600)  // the round timer, six times at most
           realm::testkit::Http(
               realm.gamePort(), "POST", "/realm-admin/clock", R"({"advance":31})",
@@ -159,7 +154,7 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
       },
       1500);
   EXPECT_TRUE(heard == "coins" || heard == "levelUp") << heard;
-  ASSERT_TRUE(ShownNow(game, "Canvas/afterBattleWindow/Gold"));
+  ASSERT_TRUE(game.ShownNow("Canvas/afterBattleWindow/Gold"));
   const int gold = std::atoi(Text(game, "Canvas/afterBattleWindow/Gold/Amount").c_str());
   EXPECT_GE(gold, 3);
   EXPECT_LE(gold, 8);
@@ -198,7 +193,7 @@ TEST_F(BattleFlowEndToEnd, FromTheWorldToAMonsterAndBackWithItsSpoils) {
   ASSERT_TRUE(ReachesScene(game, "World"));
   ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
   ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
-  ASSERT_TRUE(ShownNow(game, "Canvas/LocationInfoWindow"));
+  ASSERT_TRUE(game.ShownNow("Canvas/LocationInfoWindow"));
   EXPECT_TRUE(game.StepUntil(
       [&] { return Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "1 / 20"; }, 1500))
       << Text(game, "Canvas/LocationInfoWindow/WinCount/Value");

@@ -37,15 +37,10 @@ class CharacterEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
-  static bool ShownNow(GameProcess& game, const std::string& path) {
-    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-           d["result"][0]["activeInHierarchy"].GetBool();
-  }
   // Runs frames until the object exists and is shown (rounds = 1: whether it is shown now).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 3000) {
-    if (rounds <= 1) return ShownNow(game, path);
-    return game.StepUntil([&] { return ShownNow(game, path); }, rounds);
+    if (rounds <= 1) return game.ShownNow(path);
+    return game.StepUntil([&] { return game.ShownNow(path); }, rounds);
   }
   static std::string Scene(GameProcess& game) { return game.Scene(); }
   static bool ReachesScene(GameProcess& game, const std::string& scene) {

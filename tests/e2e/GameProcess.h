@@ -160,6 +160,17 @@ class GameProcess {
     return d["error"].GetString();
   }
 
+  // Whether an object is at this path (shown or not), and whether it is shown now.
+  bool Exists(const std::string& path) {
+    rapidjson::Document d = Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty();
+  }
+  bool ShownNow(const std::string& path) {
+    rapidjson::Document d = Call(R"({"cmd":"find","path":")" + path + R"("})");
+    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
+           d["result"][0]["activeInHierarchy"].GetBool();
+  }
+
   // The name of the screen shown.
   std::string Scene() {
     rapidjson::Document d = Call(R"({"cmd":"scene"})");

@@ -38,10 +38,6 @@ class InventoryEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
-  static bool Exists(GameProcess& game, const std::string& path) {
-    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty();
-  }
   // Runs frames until `done` holds (realm answers take real time).
   template <class F>
   static bool Until(GameProcess& game, F done, int rounds = 3000) {
@@ -77,7 +73,7 @@ class InventoryEndToEnd : public ::testing::Test {
     for (int nth = 0; nth < 3; ++nth) {
       const int id = IdOf(game, 2201, nth);
       const std::string path = kBag + std::to_string(cell) + "/" + std::to_string(id);
-      if (id > 0 && Exists(game, path)) return path;
+      if (id > 0 && game.Exists(path)) return path;
     }
     return "";
   }
@@ -133,39 +129,39 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
     const int axe = IdOf(game, 1107), ring = IdOf(game, 2001), knives = IdOf(game, 2201);
     hood = IdOf(game, 1301);
     const int charm = IdOf(game, 1401);
-    ASSERT_TRUE(Until(game, [&] { return Exists(game, kBag + "4/" + std::to_string(sword)); }));
+    ASSERT_TRUE(Until(game, [&] { return game.Exists(kBag + "4/" + std::to_string(sword)); }));
     ASSERT_TRUE(Loaded(game));
     Screenshot(game, "inventory.png");
 
     // The arming sword (+2 strength) takes the right hand; the old sword goes to its bag cell.
     ASSERT_EQ(game.Do(Drag(kBag + "4/" + std::to_string(sword), kWorn + "RightHandCell")), "");
-    EXPECT_TRUE(Exists(game, kWorn + "RightHandCell/" + std::to_string(sword)));
-    EXPECT_TRUE(Exists(game, kBag + "4/" + std::to_string(oldSword)));
+    EXPECT_TRUE(game.Exists(kWorn + "RightHandCell/" + std::to_string(sword)));
+    EXPECT_TRUE(game.Exists(kBag + "4/" + std::to_string(oldSword)));
     EXPECT_TRUE(Until(game, [&] { return Strength(game) == strength + 2; }))
         << "the pushed hero has the sword's strength: " << Strength(game);
 
     // A buckler in the left hand, then the two-handed axe onto the sword: both hands show the
     // axe, the buckler and the arming sword are back in the bag.
     ASSERT_EQ(game.Do(Drag(kBag + "0/" + std::to_string(buckler), kWorn + "LeftHandCell")), "");
-    EXPECT_TRUE(Exists(game, kWorn + "LeftHandCell/" + std::to_string(buckler)));
+    EXPECT_TRUE(game.Exists(kWorn + "LeftHandCell/" + std::to_string(buckler)));
     ASSERT_EQ(game.Do(Drag(kBag + "5/" + std::to_string(axe), kWorn + "RightHandCell")), "");
-    EXPECT_TRUE(Exists(game, kWorn + "RightHandCell/" + std::to_string(axe)));
-    EXPECT_TRUE(Exists(game, kWorn + "LeftHandCell/" + std::to_string(axe)));
-    EXPECT_TRUE(Exists(game, kBag + "0/" + std::to_string(buckler)));
-    EXPECT_TRUE(Exists(game, kBag + "5/" + std::to_string(sword)));
+    EXPECT_TRUE(game.Exists(kWorn + "RightHandCell/" + std::to_string(axe)));
+    EXPECT_TRUE(game.Exists(kWorn + "LeftHandCell/" + std::to_string(axe)));
+    EXPECT_TRUE(game.Exists(kBag + "0/" + std::to_string(buckler)));
+    EXPECT_TRUE(game.Exists(kBag + "5/" + std::to_string(sword)));
 
     // The tin band needs level 2: refused with the fixed message, it stays in the bag.
     ASSERT_EQ(game.Do(Drag(kBag + "6/" + std::to_string(ring), kWorn + "RightRingCell")), "");
     EXPECT_EQ(Text(game, "Canvas/SystemMsgWindow/Text"),
               "Not enough character stats. Check item requirements.");
-    EXPECT_TRUE(Exists(game, kBag + "6/" + std::to_string(ring)));
+    EXPECT_TRUE(game.Exists(kBag + "6/" + std::to_string(ring)));
     Screenshot(game, "inventory-refused.png");
     ASSERT_EQ(game.Do(Click("Canvas/SystemMsgWindow")), "");  // a tap closes the message
     ASSERT_TRUE(Hidden(game, "Canvas/SystemMsgWindow"));
 
     // A drop on nothing leaves the charm where it was.
     ASSERT_EQ(game.Do(Drag(kBag + "2/" + std::to_string(charm), "Canvas/Panel/Title")), "");
-    EXPECT_TRUE(Exists(game, kBag + "2/" + std::to_string(charm)));
+    EXPECT_TRUE(game.Exists(kBag + "2/" + std::to_string(charm)));
 
     // Split 5 of the 12 knives into cell 15, then merge them back.
     ASSERT_EQ(game.Do(Click("Canvas/Panel/PlayerUI/SplitToggle")), "");
@@ -193,13 +189,13 @@ TEST_F(InventoryEndToEnd, DragsEquipsSplitsMergesAndDiscards) {
     ASSERT_TRUE(Until(game, [&] { return !Hidden(game, "Canvas/DeleteConfirm"); }));
     EXPECT_EQ(Text(game, "Canvas/DeleteConfirm/Question"), "Discard Felt Hood for good?");
     ASSERT_EQ(game.Do(Click("Canvas/DeleteConfirm/Cancel")), "");
-    ASSERT_TRUE(Until(game, [&] { return Exists(game, hoodView); }));
+    ASSERT_TRUE(Until(game, [&] { return game.Exists(hoodView); }));
     ASSERT_TRUE(Loaded(game));
     EXPECT_GT(IdOf(game, 1301), 0) << "nothing was deleted";
     ASSERT_EQ(game.Do(Drag(hoodView, trash)), "");
     ASSERT_TRUE(Until(game, [&] { return !Hidden(game, "Canvas/DeleteConfirm"); }));
     ASSERT_EQ(game.Do(Click("Canvas/DeleteConfirm/Yes")), "");
-    EXPECT_FALSE(Exists(game, hoodView));
+    EXPECT_FALSE(game.Exists(hoodView));
     EXPECT_TRUE(Until(game, [&] { return IdOf(game, 1301) < 0; }));
     EXPECT_EQ(game.Quit(), 0);
   }

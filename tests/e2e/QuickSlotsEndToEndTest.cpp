@@ -35,13 +35,8 @@ class QuickSlotsEndToEnd : public ::testing::Test {
     std::vector<std::string> s = RealmAddresses(realm);
     return s;
   }
-  static bool ShownNow(GameProcess& game, const std::string& path) {
-    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-           d["result"][0]["activeInHierarchy"].GetBool();
-  }
   static bool Shown(GameProcess& game, const std::string& path) {
-    return game.StepUntil([&] { return ShownNow(game, path); }, 1500);
+    return game.StepUntil([&] { return game.ShownNow(path); }, 1500);
   }
   static std::string Text(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"text","path":")" + path + R"("})");
@@ -179,10 +174,10 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   const std::string inBag = found["result"][0]["path"].GetString();
   const std::string row = "Canvas/Panel/QuickSlots/QuickSlotRow/";
   ASSERT_TRUE(Shown(game, row + "Slot1"));
-  ASSERT_TRUE(game.StepUntil([&] { return !ShownNow(game, "Canvas/LoadingWindow"); }, 1500));
+  ASSERT_TRUE(game.StepUntil([&] { return !game.ShownNow("Canvas/LoadingWindow"); }, 1500));
   ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + inBag + R"(","to":")" + row + R"(Slot1"})"), "");
   ASSERT_TRUE(Shown(game, row + "Slot1/" + draught)) << "a linked copy on the inventory screen";
-  EXPECT_TRUE(ShownNow(game, inBag)) << "the draught stays in the bag";
+  EXPECT_TRUE(game.ShownNow(inBag)) << "the draught stays in the bag";
   game.Do(R"({"cmd":"step","frames":2})");
   EXPECT_EQ(Pref(game, "QuickSlots"), ",3001,,");
   game.Do(R"({"cmd":"screenshot","file":")" + (Shots() / "inventory-quick-slots.png").string() +
@@ -222,12 +217,12 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + elixirView + R"(","to":")" + kBar + R"(Slot0"})"),
             "");
   ASSERT_TRUE(Shown(game, std::string(kBar) + "Slot0/" + elixir)) << "a linked copy";
-  EXPECT_TRUE(ShownNow(game, elixirView)) << "the elixir itself stays in the bag";
+  EXPECT_TRUE(game.ShownNow(elixirView)) << "the elixir itself stays in the bag";
   ASSERT_EQ(game.Do(R"({"cmd":"drag","from":")" + std::string(kBar) + "Slot0/" + elixir +
                     R"(","to":"Canvas/Panel"})"),
             "");
   game.Do(R"({"cmd":"step","frames":4})");
-  EXPECT_FALSE(ShownNow(game, std::string(kBar) + "Slot0/" + elixir)) << "dragged out: removed";
+  EXPECT_FALSE(game.ShownNow(std::string(kBar) + "Slot0/" + elixir)) << "dragged out: removed";
   ASSERT_EQ(game.Do(Click(std::string(kBar) + "BagButton")), "");  // the bag closes again
 
   // A tap drinks: the realm pushes the battle with more health and the slot cools down. The
@@ -241,7 +236,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   const std::string linked = ViewIn(game, std::string(kBar) + "Slot1");
   ASSERT_FALSE(linked.empty()) << "the slot holds the other draught";
   const std::string slot = std::string(kBar) + "Slot1/" + linked;
-  EXPECT_TRUE(ShownNow(game, slot + "/Seconds"));
+  EXPECT_TRUE(game.ShownNow(slot + "/Seconds"));
   EXPECT_EQ(Field(game, slot, "QuickItem", "myState"), "Cooldown");
   // The realm answers in real time while the game's clock runs on, so some of the 20 s may be
   // gone already.
@@ -268,7 +263,7 @@ TEST_F(QuickSlotsEndToEnd, ADraughtOnAQuickSlotHealsInBattleAndItsSlotShowsTheCo
   // The cooldown ends on the game clock; the slot is ready again.
   ASSERT_EQ(game.Do(R"({"cmd":"advance","seconds":)" + std::to_string(later + 1) + "}"), "");
   game.Do(R"({"cmd":"step","frames":2})");
-  EXPECT_FALSE(ShownNow(game, slot + "/Seconds"));
+  EXPECT_FALSE(game.ShownNow(slot + "/Seconds"));
   EXPECT_EQ(Field(game, slot, "QuickItem", "myState"), "Active");
 }
 

@@ -92,10 +92,6 @@ class VendorEndToEnd : public ::testing::Test {
   static rapidjson::Document Find(GameProcess& game, const std::string& path) {
     return game.Call(R"({"cmd":"find","path":")" + path + R"("})");
   }
-  static bool Exists(GameProcess& game, const std::string& path) {
-    auto d = Find(game, path);
-    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty();
-  }
   static bool IsShown(GameProcess& game, const std::string& path) {
     auto d = Find(game, path);
     return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
@@ -105,7 +101,7 @@ class VendorEndToEnd : public ::testing::Test {
     return game.StepUntil([&] { return IsShown(game, path); }, 3000);
   }
   static bool Hidden(GameProcess& game, const std::string& path) {
-    return Exists(game, path) && !IsShown(game, path);
+    return game.Exists(path) && !IsShown(game, path);
   }
   static std::string Text(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"text","path":")" + path + R"("})");
@@ -157,7 +153,7 @@ class VendorEndToEnd : public ::testing::Test {
   static std::string Offer(GameProcess& game, int templateId) {
     for (int cell = 0; cell < 32; ++cell) {
       const std::string path = kGoods + std::to_string(cell) + "/" + std::to_string(templateId);
-      if (Exists(game, path)) return path;
+      if (game.Exists(path)) return path;
     }
     return "";
   }
@@ -266,7 +262,7 @@ TEST_F(VendorEndToEnd, BuysAtTheCastlesVendorIsRefusedSellsAndReadsTheItemWindow
   ASSERT_TRUE(game.StepUntil([&] { return IdsOf(game, 1302).size() == 1; }));
   const int capId = IdsOf(game, 1302)[0];
   const std::string capView = kBag + "10/" + std::to_string(capId);
-  ASSERT_TRUE(game.StepUntil([&] { return Exists(game, capView); }));
+  ASSERT_TRUE(game.StepUntil([&] { return game.Exists(capView); }));
   ASSERT_TRUE(game.StepUntil([&] { return Hidden(game, "Canvas/LoadingWindow"); }));
   EXPECT_EQ(Text(game, "Canvas/Panel/Money/Gold/Amount"), "110");
   Screenshot(game, "inventory-after-purchase.png");
@@ -276,7 +272,7 @@ TEST_F(VendorEndToEnd, BuysAtTheCastlesVendorIsRefusedSellsAndReadsTheItemWindow
   ASSERT_EQ(game.Do(Click(kWindow + "Sell")), "");
   ASSERT_TRUE(game.StepUntil([&] { return Gold(game) == 120; }, 3000)) << Gold(game);
   EXPECT_TRUE(IdsOf(game, 1302).empty());
-  EXPECT_FALSE(Exists(game, capView));
+  EXPECT_FALSE(game.Exists(capView));
   ASSERT_TRUE(
       game.StepUntil([&] { return Text(game, "Canvas/Panel/Money/Gold/Amount") == "120"; }));
 
@@ -345,7 +341,7 @@ TEST_F(VendorEndToEnd, AHuntingGroundsDropListFollowsTheServersOrder) {
   Screenshot(game, "location-window.png");
   ASSERT_EQ(game.Do(Click("Canvas/LocationInfoWindow/Drops")), "");
   const std::string list = "Canvas/LocationInfoWindow/DropList/Content/";
-  ASSERT_TRUE(game.StepUntil([&] { return Exists(game, list + "1"); }, 3000));
+  ASSERT_TRUE(game.StepUntil([&] { return game.Exists(list + "1"); }, 3000));
 
   // One panel per monster in the location's order (2 before 1), tiles in each table's order.
   auto names = [&](const std::string& path) {
@@ -375,7 +371,7 @@ TEST_F(VendorEndToEnd, AHuntingGroundsDropListFollowsTheServersOrder) {
   // Closed, the list's panels go; opened again, they are built anew.
   ASSERT_EQ(game.Do(Click("Canvas/LocationInfoWindow/DropList/Close")), "");
   game.Do(R"({"cmd":"step","frames":2})");
-  EXPECT_FALSE(Exists(game, list + "1"));
+  EXPECT_FALSE(game.Exists(list + "1"));
   EXPECT_EQ(game.Quit(), 0);
 }
 

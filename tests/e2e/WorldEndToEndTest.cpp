@@ -32,14 +32,9 @@ class WorldEndToEnd : public ::testing::Test {
     s.push_back("cacheDir=" + (tmp.path() / "cache").string());
     return s;
   }
-  static bool ShownNow(GameProcess& game, const std::string& path) {
-    auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
-    return d["ok"].GetBool() && d["result"].IsArray() && !d["result"].Empty() &&
-           d["result"][0]["activeInHierarchy"].GetBool();
-  }
   // Runs frames until the object exists and is shown (realm answers take real time).
   static bool Shown(GameProcess& game, const std::string& path, int rounds = 3000) {
-    return game.StepUntil([&] { return ShownNow(game, path); }, rounds);
+    return game.StepUntil([&] { return game.ShownNow(path); }, rounds);
   }
   static bool Hidden(GameProcess& game, const std::string& path) {
     auto d = game.Call(R"({"cmd":"find","path":")" + path + R"("})");
@@ -58,7 +53,7 @@ class WorldEndToEnd : public ::testing::Test {
   static void Reveal(GameProcess& game, int x, int y) {
     SCOPED_TRACE("reveal " + std::to_string(x) + "," + std::to_string(y));
     ASSERT_EQ(game.Do(TapCell(x, y)), "");
-    ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
+    ASSERT_TRUE(game.ShownNow("Canvas/OpenTileWindow"));
     ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
     EXPECT_TRUE(Hidden(game, "Canvas/OpenTileWindow"));
   }
@@ -112,7 +107,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_TRUE(Hidden(game, "Canvas/TipWindow"));
     ASSERT_EQ(game.Do(R"({"cmd":"release"})"), "");
     ASSERT_EQ(game.Do(R"({"cmd":"hold",)" + warrens + R"(,"seconds":1.2})"), "");
-    EXPECT_TRUE(ShownNow(game, "Canvas/TipWindow"));
+    EXPECT_TRUE(game.ShownNow("Canvas/TipWindow"));
     EXPECT_EQ(Text(game, "Canvas/TipWindow/Title"), "Rat Warrens");
     ASSERT_EQ(game.Do(R"({"cmd":"release"})"), "");
     EXPECT_TRUE(Hidden(game, "Canvas/TipWindow"));
@@ -122,7 +117,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     EXPECT_EQ(game.Do(TapCell(-2, -4)), "");
     EXPECT_TRUE(Hidden(game, "Canvas/OpenTileWindow")) << "two cells into the fog";
     ASSERT_EQ(game.Do(TapCell(-3, -4)), "");
-    ASSERT_TRUE(ShownNow(game, "Canvas/OpenTileWindow"));
+    ASSERT_TRUE(game.ShownNow("Canvas/OpenTileWindow"));
     Screenshot(game, "world-fog-window.png");
     ASSERT_EQ(game.Do(Click("Canvas/OpenTileWindow/Explore")), "");
     Reveal(game, -2, -4);
@@ -133,7 +128,7 @@ TEST_F(WorldEndToEnd, ANewHeroExploresWalksToAHuntingGroundIntoACastleAndBack) {
     // The enter button shows; it opens the hunting ground's window with its counters.
     ASSERT_TRUE(Shown(game, "Canvas/LoadLocationButton"));
     ASSERT_EQ(game.Do(Click("Canvas/LoadLocationButton")), "");
-    ASSERT_TRUE(ShownNow(game, "Canvas/LocationInfoWindow"));
+    ASSERT_TRUE(game.ShownNow("Canvas/LocationInfoWindow"));
     EXPECT_EQ(Text(game, "Canvas/LocationInfoWindow/Title"), "Rat Warrens");
     EXPECT_TRUE(game.StepUntil(
         [&] { return Text(game, "Canvas/LocationInfoWindow/WinCount/Value") == "0 / 20"; }, 1500))
